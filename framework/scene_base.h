@@ -1,0 +1,43 @@
+// Every screen of the game is a scene: entered once, updated and drawn frame by
+// frame by the shared frame loop until its update names the next scene, then left.
+#pragma once
+
+#include <cstdint>
+
+// Scene ids; 0 means "stay in this scene".
+namespace SceneId {
+constexpr int32_t Stay = 0;
+constexpr int32_t Title = 1;
+constexpr int32_t Stage = 2;
+constexpr int32_t Spell = 3;
+constexpr int32_t Replay = 4;
+constexpr int32_t Record = 5;
+constexpr int32_t Result = 7;
+constexpr int32_t Ending = 8;
+constexpr int32_t Quit = -2;
+}  // namespace SceneId
+
+class Scene_Base {
+public:
+    Scene_Base() = default;
+    virtual ~Scene_Base();
+
+    // Resets the frame timing and takes the frame-skip setting; overrides call
+    // this first.
+    virtual bool Enter(bool skipAllowed);
+    virtual bool Leave() { return true; }
+    // One frame of logic: 0 stays, anything else is the next scene id.
+    virtual int32_t Update() = 0;
+    // Draws one frame into the current target (the screen image).
+    virtual void Draw() = 0;
+
+    int32_t nextScene = 0;
+    int32_t leaveFrames = 0;
+    int32_t frameCount = 0;
+    int32_t framePeriod = 17;
+    int32_t frameStart = 0;
+    int32_t lateness = 0;
+    int32_t skipRun = 0;
+    uint8_t skipAllowed = 0;
+    uint8_t drawThisFrame = 1;
+};

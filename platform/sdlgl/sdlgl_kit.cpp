@@ -1,0 +1,3 @@
+#include "platform/sdlgl/sdlgl_kit.h"
+
+Kit* CreateSdlGlKit() { return nullptr; }

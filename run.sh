@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Velmora set-up: installs what is missing (Debian 12), builds the game and its
+# content, then plays it (no argument) or runs the whole test suite ("test").
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libjpeg-dev zlib1g-dev
+  libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho
+  libgtest-dev clang libclang-rt-14-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+case "${1:-play}" in
+  test)
+    cmake --preset asan >/dev/null
+    cmake --build build-asan -j "$jobs"
+    cd build-asan
+    export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+    ctest --output-on-failure -j "$jobs"
+    ;;
+  play)
+    cmake --preset release >/dev/null
+    cmake --build build -j "$jobs"
+    cd build/game 2>/dev/null || { mkdir -p build/game && cd build/game; }
+    exec ../velmora
+    ;;
+  *)
+    echo "usage: ./run.sh [test]" >&2
+    exit 2
+    ;;
+esac
