@@ -58,7 +58,9 @@ TEST_F(KitFilesTest, PlainSetReadsSeeksAndLists) {
 }
 
 TEST(KitText, Cp932RoundTripAndReplacement) {
-    const char* utf8 = "エラー";
+    // Literals of the game are CP932; u8 keeps this one UTF-8.
+    const char* utf8 = reinterpret_cast<const char*>(u8"エラー");
+    EXPECT_STREQ("エラー", "\x83\x47\x83\x89\x81\x5b");
     char sjis[32], back[32];
     size_t n = Utf8ToCp932(utf8, strlen(utf8), sjis, sizeof sjis);
     EXPECT_EQ(n, 6u);
