@@ -1,0 +1,121 @@
+// The sound mixer of the SDL/GL backend: sound handles (Ogg Vorbis and WAVE read
+// through the kit's file access), up to N voices per handle, loop points,
+// volume levels, and the mix itself into stereo float at the output rate. The
+// SDL audio device pulls Mix(); without a device the mixer runs silent and
+// play state follows the clock. Every public call is safe from the game thread
+// while the device plays.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct MixerSound;    // a loaded handle (internal)
+struct StreamVoice;   // the decoder of one streamed voice (internal)
+
+class Mixer {
+public:
+    // Sounds that decode to at most this long are kept decoded in memory;
+    // longer Ogg files are streamed from the file while they play.
+    static constexpr int kMemorySeconds = 10;
+
+    explicit Mixer(int outputRate = 48000);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // ---- output ----------------------------------------------------------
+    // Opens the default SDL audio device (SDL_INIT_AUDIO only) as stereo float
+    // and starts pulling Mix() from its callback, with a worker decoding
+    // streamed music ahead. False when there is no device: the mixer then runs
+    // silent on the monotonic clock (RunSilent) and every call still works.
+    bool OpenDevice();
+    // Closes the device (and the audio subsystem it opened); sounds stay loaded.
+    void CloseDevice();
+    bool HasDevice() const { return device_ != 0; }
+    int OutputRate() const { return outputRate_; }
+    const std::string& DeviceName() const { return deviceName_; }
+
+    // No-device mode: nothing is decoded; voices advance by the time clockMs()
+    // (milliseconds) says has passed, so IsPlaying ends a sound after its length
+    // and Stop remembers where it was. OpenDevice falls back to this with the
+    // monotonic clock; tests pass a clock of their own. Until either runs, the
+    // mixer advances only through Mix() (the manual mode tests drive).
+    void RunSilent(std::function<int64_t()> clockMs);
+
+    // ---- the kit's sound operations (results as the kit's) ---------------
+    // Loads an .ogg or .wav through OpenKitFile/ReadKitFile. voices: how many
+    // may sound at once (<= 0 means 1). Handle >= 1, or -1 (with a log line).
+    int Load(const char* path, int voices);
+    // Frees a handle (its voices stop). 0 / -1.
+    int Delete(int s);
+    void DeleteAll();
+    // playType 0 normal (waits for the end when a device plays and the sound
+    // does not repeat), 1 background, 3 loop. fromTop 1 starts at the first
+    // frame, 0 where the handle last stopped. A handle already sounding gets
+    // another voice; past its voice count the oldest voice is cut.
+    int Play(int s, int playType, int fromTop);
+    // Stops every voice of the handle and remembers the newest one's position.
+    int Stop(int s);
+    // 1 while any voice sounds, 0 when none, -1 for an invalid handle.
+    int IsPlaying(int s);
+    // Level in hundredths of a decibel (10000 unity, <= 0 silent); applies at
+    // once to sounding voices and to later plays.
+    int SetLevel(int level, int s);
+    // Loop start in milliseconds (frame = ms * rate / 1000, rounded down); once
+    // set (>= 0) every play of the handle jumps back there at its end, without a
+    // gap. -1 clears it; the loop type without one repeats from the start.
+    int SetLoopStart(int ms, int s);
+
+    // ---- mixing ----------------------------------------------------------
+    // Adds every sounding voice into out (frames x 2 interleaved floats,
+    // overwritten), linear resampling, mono to both sides, clamped to -1..1.
+    void Mix(float* out, int frames);
+    // Decodes ahead for streamed voices: the worker's step, for tests in the
+    // manual mode. Never called from the audio callback.
+    void PumpStreams();
+
+    // ---- facts, for tests and the log ------------------------------------
+    int SourceRate(int s) const;            // -1 for an invalid handle
+    int64_t LengthFrames(int s) const;      // decoded length in source frames
+    bool IsStreamed(int s) const;
+    int64_t RememberedPosition(int s) const;   // where a fromTop 0 play starts
+    int VoiceCount(int s) const;            // voices sounding now
+
+private:
+    struct Voice;
+    MixerSound* Find(int s) const;
+    void AdvanceSilentLocked();
+    void StopLocked(MixerSound& snd);
+    void WorkerLoop();
+    void StartWorker();
+    void StopWorker();
+    static void AudioCallback(void* self, uint8_t* stream, int len);
+
+    mutable std::mutex mutex_;              // guards everything below but the streams' rings
+    std::map<int, std::unique_ptr<MixerSound>> sounds_;
+    int nextHandle_ = 1;
+    int outputRate_;
+    uint32_t device_ = 0;                  // SDL_AudioDeviceID
+    bool audioSubsystem_ = false;
+    std::string deviceName_;
+
+    std::function<int64_t()> silentClock_;
+    int64_t silentLastMs_ = 0;
+
+    // Streamed voices the worker feeds.
+    std::mutex streamMutex_;
+    std::vector<std::shared_ptr<StreamVoice>> streams_;
+    std::thread worker_;
+    std::condition_variable workerWake_;
+    bool workerQuit_ = false;
+    uint64_t voiceSerial_ = 0;
+    std::vector<float> scratch_;
+};
