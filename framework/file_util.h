@@ -1,0 +1,121 @@
+// Plain data files of the game (records, replays, settings, texts): read whole with a
+// size cap, written whole or not at all, and read or built field by field in
+// little-endian order. Paths are game paths ("dat\score.dat"), mapped by MapGamePath.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Largest data file the game reads by default (a full replay is under 1 MiB).
+constexpr size_t kMaxDataFileBytes = 16u << 20;
+
+// True when the game path names an existing regular file.
+bool DataFileExists(const char* gamePath);
+
+// Reads the whole file. False when it is missing, unreadable, or larger than maxBytes
+// (out is then empty).
+bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out,
+                  size_t maxBytes = kMaxDataFileBytes);
+
+// Writes the bytes to a temp file beside the target, flushes it to disk and renames
+// it over the target. On any failure the old file stays as it was and false results.
+bool WriteFileAtomic(const char* gamePath, const void* data, size_t size);
+inline bool WriteFileAtomic(const char* gamePath, const std::vector<uint8_t>& bytes) {
+    return WriteFileAtomic(gamePath, bytes.data(), bytes.size());
+}
+
+// Renames a file (replacing the target). False when it fails.
+bool RenameDataFile(const char* fromGamePath, const char* toGamePath);
+// Deletes a file; a missing file is no error (true).
+bool DeleteDataFile(const char* gamePath);
+// Creates a folder below the working folder; an existing one is no error (true).
+bool CreateDataFolder(const char* gamePath);
+
+// Cuts a CP932 text to at most maxBytes bytes without splitting a double-byte character.
+size_t Cp932CutLength(const char* text, size_t length, size_t maxBytes);
+
+// Reads a text file line by line the way the game's text loaders do: a line ends at LF,
+// CR bytes are dropped, a line longer than maxBytes is cut at a character boundary
+// (the rest of that line is skipped). The end is noticed only by a read that meets it,
+// so a file ending in LF yields one last empty line.
+class TextLineReader {
+public:
+    explicit TextLineReader(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+    // False once a read has met the end of the file; no line is read then.
+    bool AtEnd() const { return atEnd_; }
+    // Reads the next line into out (without LF or CR). False when AtEnd() already held.
+    bool Next(std::string& out, size_t maxBytes);
+
+private:
+    std::vector<uint8_t> data_;
+    size_t pos_ = 0;
+    bool atEnd_ = false;
+};
+
+// Appends little-endian fields to a byte image.
+class ByteWriter {
+public:
+    void U8(uint8_t v) { bytes.push_back(v); }
+    void U16(uint16_t v) {
+        U8(static_cast<uint8_t>(v));
+        U8(static_cast<uint8_t>(v >> 8));
+    }
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) {
+        U16(static_cast<uint16_t>(v));
+        U16(static_cast<uint16_t>(v >> 16));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void Bytes(const void* p, size_t n) {
+        auto* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    void Zeros(size_t n) { bytes.insert(bytes.end(), n, 0); }
+
+    std::vector<uint8_t> bytes;
+};
+
+// Reads little-endian fields from a byte range. A read past the end reads nothing,
+// leaves the value 0 and sets failed(); every later read fails too.
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit ByteReader(const std::vector<uint8_t>& v) : data_(v.data()), size_(v.size()) {}
+
+    uint8_t U8() { return Take(1) ? data_[pos_ - 1] : 0; }
+    uint16_t U16() {
+        if (!Take(2)) return 0;
+        return static_cast<uint16_t>(data_[pos_ - 2] | (data_[pos_ - 1] << 8));
+    }
+    int16_t I16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32() {
+        if (!Take(4)) return 0;
+        const uint8_t* p = data_ + pos_ - 4;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    bool Bytes(void* out, size_t n);
+    bool Skip(size_t n) { return Take(n); }
+
+    size_t position() const { return pos_; }
+    size_t remaining() const { return failed_ ? 0 : size_ - pos_; }
+    bool failed() const { return failed_; }
+
+private:
+    bool Take(size_t n) {
+        if (failed_ || n > size_ - pos_) {
+            failed_ = true;
+            return false;
+        }
+        pos_ += n;
+        return true;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool failed_ = false;
+};
