@@ -1,5 +1,11 @@
 #include "framework/scene_base.h"
 
+#include "framework/config.h"
+#include "framework/input.h"
+#include "platform/kit.h"
+
+int32_t ScreenImage = 0;
+
 Scene_Base::~Scene_Base() {
     framePeriod = 17;
     frameCount = 0;
@@ -20,4 +26,59 @@ bool Scene_Base::Enter(bool allowSkip) {
     drawThisFrame = 1;
     skipAllowed = allowSkip ? 1 : 0;
     return true;
+}
+
+int32_t Scene_Base::Run(Scene_Base* s) {
+    Kit& k = kit();
+    for (;;) {
+        if (k.PumpWindowMessages() != 0) return SceneId::Quit;
+        ++s->frameCount;
+        if (s->nextScene != 0) ++s->leaveFrames;
+        s->frameStart = k.GetMillisecondClock();
+
+        if (s->skipAllowed) {
+            if (s->lateness > 0) s->frameStart += s->lateness;
+            if (s->lateness > s->framePeriod) {
+                ++s->skipRun;
+                s->drawThisFrame = 0;
+            } else {
+                s->drawThisFrame = 1;
+                s->skipRun = 0;
+            }
+            if (s->skipRun > 5) {
+                // Too far behind to catch up: draw every frame from now on.
+                s->skipAllowed = 0;
+                s->drawThisFrame = 1;
+            }
+        } else {
+            s->lateness = 0;
+        }
+
+        UpdatePadInput();
+        const int32_t result = s->Update();
+
+        if (s->drawThisFrame) {
+            k.SelectRenderTarget(ScreenImage);
+            k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
+            k.ClearRenderTarget();
+            s->Draw();
+            k.SelectRenderTarget(kBackBuffer);
+            k.SetTextureFilterMode(1);
+            const int w = g_config.fullScreen ? g_config.fullScreenWidth : g_config.windowWidth;
+            const int h = g_config.fullScreen ? g_config.fullScreenHeight : g_config.windowHeight;
+            k.SetClipRect(0, 0, w, h);
+            if (w == 800) k.DrawImage(0, 0, ScreenImage, 0);
+            else k.DrawImageStretched(0, 0, w, h, ScreenImage, 0);
+            k.PresentFrame();
+        }
+
+        const int32_t elapsed = k.GetMillisecondClock() - s->frameStart;
+        if (elapsed > s->framePeriod) {
+            s->lateness += elapsed - s->framePeriod;
+        } else {
+            if (s->framePeriod - elapsed > 0) k.WaitMilliseconds(s->framePeriod - elapsed);
+            s->lateness = 0;
+        }
+        if (result != 0) return result;
+    }
 }

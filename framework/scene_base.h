@@ -17,6 +17,10 @@ constexpr int32_t Ending = 8;
 constexpr int32_t Quit = -2;
 }  // namespace SceneId
 
+// The 800x600 off-screen image every scene draws into; the frame loop copies it
+// to the window. Made at start-up.
+extern int32_t ScreenImage;
+
 class Scene_Base {
 public:
     Scene_Base() = default;
@@ -30,6 +34,10 @@ public:
     virtual int32_t Update() = 0;
     // Draws one frame into the current target (the screen image).
     virtual void Draw() = 0;
+
+    // The shared frame loop: runs frames of 17 ms until Update names the next
+    // scene and returns that id, or -2 as soon as the window is closed.
+    static int32_t Run(Scene_Base* scene);
 
     int32_t nextScene = 0;
     int32_t leaveFrames = 0;

@@ -1,0 +1,116 @@
+#include "framework/image_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kit.h"
+
+ImageTableT ImageTable;
+
+void ResetImageTable() { std::memset(&ImageTable, 0, sizeof ImageTable); }
+
+namespace {
+
+// Cuts every group of a picture; a failed file leaves them -1.
+void CutGroups(Pic p, int32_t file) {
+    for (int g = 0; g < kCellGroupCount; ++g) {
+        Cell c = static_cast<Cell>(g);
+        if (CellPic(c) != p) continue;
+        for (int i = 0; i < CellCount(c); ++i) {
+            CellRectT r = CellRect(c, i);
+            ImageTable.cell[CellIndex(c, i)] =
+                file > 0 ? kit().CreateSubImage(r.x, r.y, r.w, r.h, file) : -1;
+        }
+    }
+}
+
+// A sheet picture has exactly one group, which LoadImageSheet fills.
+int32_t LoadSheet(Pic p) {
+    for (int g = 0; g < kCellGroupCount; ++g) {
+        Cell c = static_cast<Cell>(g);
+        if (CellPic(c) != p) continue;
+        const CellGroupInfo& info = CellInfo(c);
+        int32_t* out = &ImageTable.cell[CellIndex(c)];
+        int cols = info.order == CellOrder::Rows ? info.run : (info.count + info.run - 1) / info.run;
+        int rows = (info.count + cols - 1) / cols;
+        if (kit().LoadImageSheet(PictureOf(p).path, info.count, cols, rows, info.w, info.h, out) != 0) {
+            for (int i = 0; i < info.count; ++i) out[i] = -1;
+            return -1;
+        }
+        return out[0];
+    }
+    return -1;
+}
+
+void LogMissing(const char* path) {
+    char line[300];
+    std::snprintf(line, sizeof line, "画像ファイル %s の読み込みに失敗しました。\n", path);
+    AppendLogLine(line);
+}
+
+// White silhouette of a cell, made with the kit's brightness filter.
+int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
+    int32_t target = kit().CreateRenderTargetImage(w, h, 1);
+    int32_t src = ImageTable.At(source, i);
+    if (target > 0 && src > 0) kit().ApplyImageFilterInto(src, target, FilterKind::Hsb, 0, 0, 255);
+    return target;
+}
+
+}  // namespace
+
+bool LoadImages() {
+    for (int i = 0; i < kPictureCount; ++i) {
+        const PictureInfo& info = kPictures[i];
+        if (info.use != PicUse::Table) continue;
+        Pic p = static_cast<Pic>(i);
+        int32_t h;
+        if (info.load == PicLoad::Sheet) {
+            h = LoadSheet(p);
+            ImageTable.pic[i] = h > 0 ? h : -1;
+        } else {
+            h = kit().LoadImageFile(info.path, 0);
+            ImageTable.pic[i] = h;
+            if (info.load == PicLoad::Cut) CutGroups(p, h);
+        }
+        if (h <= 0) LogMissing(info.path);
+    }
+
+    kit().SetCreateRenderableImages(1);
+    // The 360x60 banner: the two halves of the epithet placed side by side.
+    ImageTable.banner360 = kit().CreateRenderTargetImage(360, 60, 1);
+    if (ImageTable.banner360 > 0) {
+        int32_t previous = kit().GetRenderTarget();
+        kit().SelectRenderTarget(ImageTable.banner360);
+        kit().ClearRenderTarget();
+        kit().SetBlendMode(kBlendNone, 255);
+        kit().DrawImage(0, 0, ImageTable.At(Cell::SprelleEpithetHalves, 0), 1);
+        kit().DrawImage(180, 0, ImageTable.At(Cell::SprelleEpithetHalves, 1), 1);
+        kit().SelectRenderTarget(previous);
+    }
+    ImageTable.flashCopies[0] = MakeFlashCopy(Cell::TilesDestroyed, 0, 200, 200);
+    ImageTable.flashCopies[1] = MakeFlashCopy(Cell::TilesDestroyed, 1, 200, 200);
+    ImageTable.flashCopies[2] = MakeFlashCopy(Cell::CaptionHoming, 0, 160, 320);
+    ImageTable.flashCopies[3] = MakeFlashCopy(Cell::CaptionBroken, 0, 160, 320);
+    kit().SetCreateRenderableImages(0);
+    return true;
+}
+
+void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {
+    kit().SetBlendMode(kBlendNone, 255);
+    for (const TitleLogoPlacement& pl : kTitleLogoPlacements) {
+        const CellRectT r = CellRect(kTitleLogoParts[pl.part]);
+        const int32_t img = ImageTable.At(kTitleLogoParts[pl.part]);
+        // Corners in float steps, truncated as the kit takes integers.
+        float x1 = x + scale * pl.ox, y1 = y + scale * pl.oy;
+        float x2 = x + scale * (pl.ox + r.w), y2 = y + scale * (pl.oy + r.h);
+        kit().DrawImageStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                                 static_cast<int>(y2), img, 1);
+        if (glow > 0 && (pl.part == 7 || pl.part == 6)) {
+            float g = glow / 8.0f;
+            kit().SetBlendMode(kBlendAdd, glow / 2);
+            kit().DrawImageStretched(static_cast<int>(x1 - g), static_cast<int>(y1 - g),
+                                     static_cast<int>(x2 + g), static_cast<int>(y2 + g), img, 1);
+            kit().SetBlendMode(kBlendNone, 255);
+        }
+    }
+}

@@ -1,0 +1,134 @@
+#include "stage/ripple.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/image_table.h"
+#include "framework/vmath.h"
+
+RippleMesh RippleMeshes[3];
+
+void ResetRippleMeshes() {
+    for (RippleMesh& m : RippleMeshes) {
+        m.Free();
+        m = RippleMesh{};
+    }
+}
+
+void RippleMesh::Free() {
+    std::free(vertices);
+    vertices = nullptr;
+    enabled = 0;
+}
+
+// Which corner of its cell each of the six vertices takes.
+static bool CornerRight(int k) { return k == 2 || k == 3 || k == 5; }
+static bool CornerDown(int row, int k) {
+    return (row % 2 == 0) ? (k == 1 || k == 4 || k == 5) : (k == 0 || k == 2 || k == 3);
+}
+
+bool RippleMesh::Create(float left, float top, float w, float h) {
+    if (!(w > 0) || !(h > 0)) return false;
+    Free();
+    vertices = static_cast<Vertex2D*>(std::calloc(kVertexCount, sizeof(Vertex2D)));
+    if (!vertices) return false;
+    x0 = left;
+    y0 = top;
+    width = w;
+    height = h;
+    columns = kColumns;
+    rows = kRows;
+    triangleCount = kVertexCount / 3;
+    const float cw = w / kColumns;
+    const float ch = h / kRows;
+    Vertex2D* v = vertices;
+    for (int i = 0; i < kRows; ++i)
+        for (int j = 0; j < kColumns; ++j)
+            for (int k = 0; k < 6; ++k, ++v) {
+                int sx = CornerRight(k) ? 1 : 0;
+                int sy = CornerDown(i, k) ? 1 : 0;
+                float sigma = ((i + sy) % 2 == 1) ? 1.0f : -1.0f;
+                float colX = cw * static_cast<float>(j + sx);
+                float shift = static_cast<float>(0.25 * cw) * sigma;
+                float x = x0 + colX;
+                v->x = x + shift;
+                float rowY = ch * static_cast<float>(i + sy);
+                v->y = y0 + rowY;
+                v->b = v->g = v->r = v->a = 255;
+            }
+    enabled = 1;
+    return true;
+}
+
+bool RippleMesh::SetScreen(int32_t image, float scale) {
+    int w = 0, h = 0;
+    if (!vertices || image <= 0 || kit().QueryImageSize(image, &w, &h) != 0 || w <= 0 || h <= 0)
+        return false;
+    texture = image;
+    textureWidth = vmath::TruncToInt(static_cast<float>(w) * scale);
+    textureHeight = static_cast<float>(h) * scale;
+    for (int n = 0; n < kVertexCount; ++n) {
+        float dx = vertices[n].x - x0;
+        float dy = vertices[n].y - y0;
+        vertices[n].u = dx / static_cast<float>(textureWidth);
+        vertices[n].v = dy / textureHeight;
+    }
+    kit().SetCreateRenderableImages(0);
+    screenImage = kit().CreateRenderTargetImage(w, h, 0);
+    useScreenImage = 0;
+    return true;
+}
+
+bool RippleMesh::AddRipple(float time, float speed, const float rest[14]) {
+    if (!enabled || !vertices) return false;
+    wrapWidth = rest ? rest[0] : 0.0f;
+    const float travel = speed * time;
+    for (int n = 0; n < kVertexCount; ++n) {
+        float xr = vertices[n].x - x0;
+        float xs = xr - travel;
+        float ys = vertices[n].y - y0;
+        float u = xs / static_cast<float>(textureWidth);
+        vertices[n].u = u;
+        vertices[n].v = ys / textureHeight;
+        // Keep each triangle on one side of the texture seam.
+        if (n % 3 != 0 && wrapWidth != 0) {
+            float prev = vertices[n - 1].u;
+            float d = u - prev;
+            float half = wrapWidth / 2;
+            if (d > half) vertices[n].u = u - wrapWidth;
+            else if (-d > half) vertices[n].u = u + wrapWidth;
+        }
+    }
+    return true;
+}
+
+bool InitRipple() {
+    ResetRippleMeshes();
+    RippleMesh& m = RippleMeshes[0];
+    if (!m.Create(-20, -10, 460, 560)) return false;
+    if (!m.SetScreen(ImageTable.Of(Pic::Sippou), 1.0f)) {
+        // Without its picture the ripple stays off; spell backgrounds then skip it.
+        m.enabled = 0;
+        AppendLogLine("波紋用の画像がないため、波紋効果を無効にします。\n");
+    }
+    return true;
+}
+
+void FreeRipple() {
+    for (RippleMesh& m : RippleMeshes) m.Free();
+}
+
+void DrawRipple() {
+    RippleMesh& m = RippleMeshes[0];
+    if (!m.enabled || !m.vertices) return;
+    kit().SetTextureWrapMode(1);
+    kit().DrawVertexArray3D(m.vertices, RippleMesh::kVertexCount, Primitive::TriangleList,
+                            m.useScreenImage ? m.screenImage : m.texture, 0);
+}
+
+bool AddRipple(float time) {
+    RippleMesh& m = RippleMeshes[0];
+    if (!m.enabled) return false;
+    static const float rest[14] = {};
+    return m.AddRipple(time, 1.0f, rest);
+}

@@ -1,0 +1,142 @@
+#include "framework/config.h"
+#include "framework/image_table.h"
+#include "framework/resources.h"
+#include "harness.h"
+
+namespace {
+
+class ResourcesTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        g_config = Config();
+        ResetSoundHandles();
+    }
+};
+
+TEST(VolumeRule, PercentToLevel) {
+    struct { int percent, level; } cases[] = {{100, 10000}, {80, 9515}, {50, 8450}, {10, 4771},
+                                             {1, 0}, {0, 0}, {150, 10000}, {-3, 0}};
+    for (auto& c : cases) EXPECT_EQ(VolumeLevel(c.percent), c.level) << c.percent;
+}
+
+TEST_F(ResourcesTest, PlaySeScalesByFactorAndRespectsSilence) {
+    int s = hk->LoadSoundFile("se\\x.ogg", 3, -1);
+    g_config.seVolume = 100;
+    PlaySe(s, true, false, 0.5f);
+    EXPECT_EQ(hk->FindSound(s)->level, 8450);   // 127, then 49
+    EXPECT_EQ(hk->FindSound(s)->plays, 1);
+    hk->SetSoundLoopStart(0, s);                 // keep it "playing"
+    PlaySe(s, false);
+    EXPECT_EQ(hk->FindSound(s)->plays, 1);       // playing and no restart: volume only
+    PlaySe(s, true);
+    EXPECT_EQ(hk->FindSound(s)->plays, 2);
+    g_config.seVolume = 0;
+    PlaySe(s, true);
+    EXPECT_EQ(hk->FindSound(s)->plays, 2);
+}
+
+TEST_F(ResourcesTest, BgmSetsItsLoopStartAndVolumeOnlyWhilePlaying) {
+    ASSERT_TRUE(LoadSounds());
+    g_config.bgmVolume = 80;
+    SetBgmVolume(50, 2);
+    EXPECT_EQ(hk->FindSound(SoundTable.bgm[2].handle)->level, 10000);   // not playing: unchanged
+    PlayBgm(2, true);
+    const auto* s = hk->FindSound(SoundTable.bgm[2].handle);
+    EXPECT_EQ(s->loopStartMs, 1680);
+    EXPECT_EQ(s->level, 9515);
+    SetBgmVolume(50, 2);
+    EXPECT_EQ(s->level, 8450);
+    StopBgm(2);
+    EXPECT_FALSE(s->playing);
+}
+
+TEST_F(ResourcesTest, LoadSoundsStopsAtTheFirstFailure) {
+    hk->FailPath("se\\Graze.ogg");
+    EXPECT_FALSE(LoadSounds());
+    EXPECT_GT(SoundTable.se[SE_Crash1 - 2], 0);
+    EXPECT_EQ(SoundTable.se[SE_Graze], -1);
+    EXPECT_EQ(SoundTable.se[SE_Crash1], 0);
+}
+
+TEST_F(ResourcesTest, FontFaceNeedsExactlyOneInstalledFamily) {
+    hk->RegisterFontFamily("HGS明朝B", 2);
+    hk->RegisterFontFamily("ＭＳ 明朝", 1);
+    ChooseFontFace();
+    EXPECT_STREQ(FontFaceName, "ＭＳ 明朝");
+    ASSERT_TRUE(CreateFonts());
+    EXPECT_EQ(hk->FindFont(FontHandles.font40)->size, 40);
+    hk->failFonts = true;
+    EXPECT_FALSE(CreateFonts());
+}
+
+TEST_F(ResourcesTest, StringTableKeepsTheFirst150LinesCutAtCharacterBoundaries) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line" + std::to_string(i) + "\r\n";
+    // Line 3: 125 ASCII bytes, then a double-byte character that would end at byte 127.
+    std::string longLine(125, 'a');
+    longLine += "\x82\xa0";
+    text.replace(text.find("line3\r\n"), 7, longLine + "\r\n");
+    dir->Write("dat\\string.dat", text);
+    ASSERT_TRUE(LoadStringTable());
+    EXPECT_STREQ(StringTable[0], "line0");
+    EXPECT_STREQ(StringTable[149], "line149");
+    EXPECT_EQ(std::string(StringTable[3]), std::string(125, 'a'));
+    EXPECT_STREQ(StringTable[150], "");
+    dir->Write("dat\\string.dat", std::string());
+    std::remove("dat/string.dat");
+    EXPECT_FALSE(LoadStringTable());
+}
+
+TEST_F(ResourcesTest, ModelTablesShareTheRiceModelAndKeepTheirConstants) {
+    InitModelTables();
+    ASSERT_TRUE(LoadFieldModels());
+    ASSERT_TRUE(LoadObjectModels());
+    EXPECT_EQ(ObjectModel[3].handle, ObjectModel[5].handle);
+    EXPECT_FLOAT_EQ(ObjectModel[3].rotation[2], -0.34906557f);
+    EXPECT_FLOAT_EQ(ObjectModel[4].rotation[2], 0.69813114f);
+    EXPECT_FLOAT_EQ(ObjectModel[5].rotation[2], 0.17453279f);
+    EXPECT_EQ(FieldModel[0].pieceLength, 1800.0f);
+    EXPECT_EQ(FieldModel[3].pieceLength, 100.0f);
+    hk->FailPath("model_object\\forest_stall.mqo");
+    EXPECT_FALSE(LoadObjectModels());
+}
+
+TEST_F(ResourcesTest, ImagesAreCutFromTheManifestAndMissingFilesAreLogged) {
+    hk->InitSystem();
+    ResetImageTable();
+    hk->FailPath("img\\enemy_crow.png");
+    ASSERT_TRUE(LoadImages());
+    int32_t d = ImageTable.At(Cell::Digits40, 7);
+    ASSERT_GT(d, 0);
+    const auto* img = hk->FindImage(d);
+    CellRectT r = CellRect(Cell::Digits40, 7);
+    EXPECT_EQ(img->sx, r.x);
+    EXPECT_EQ(img->sy, r.y);
+    EXPECT_EQ(img->w, r.w);
+    EXPECT_EQ(ImageTable.Of(Pic::EnemyCrow), -1);
+    EXPECT_GT(ImageTable.banner360, 0);
+    for (int32_t f : ImageTable.flashCopies) EXPECT_GT(f, 0);
+    auto log = dir->Read("Log.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("img\\enemy_crow.png"), std::string::npos);
+    EXPECT_EQ(ImageTable.At(Cell::Digits40, 99), 0);   // outside the group
+}
+
+TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {
+    ResetImageTable();
+    LoadImages();
+    hk->ClearCalls();
+    DrawTitleLogo(64, 10, 20, 0.5f);
+    ASSERT_EQ(hk->calls.size(), 18u);
+    const DrawCall& first = hk->calls[0];   // part 13 at (0, 100)
+    EXPECT_EQ(first.img, ImageTable.At(kTitleLogoParts[13]));
+    EXPECT_EQ(first.x, 10);
+    EXPECT_EQ(first.y, 70);
+    EXPECT_EQ(first.x2, 10 + 300);
+    int glows = 0;
+    for (const auto& c : hk->calls) glows += c.blend == kBlendAdd && c.strength == 32;
+    EXPECT_EQ(glows, 2);
+    EXPECT_EQ(hk->blendMode(), kBlendNone);
+}
+
+}  // namespace
