@@ -30,9 +30,10 @@ public:
     // -1 for a damaged stream.
     int Read(float* stereo, int maxFrames);
 
+    struct State;   // the decoder and its file (internal)
+
 private:
     VorbisStream() = default;
-    struct State;
     std::unique_ptr<State> state_;
     int rate_ = 0;
     int channels_ = 0;

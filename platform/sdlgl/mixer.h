@@ -90,32 +90,36 @@ public:
     int VoiceCount(int s) const;            // voices sounding now
 
 private:
-    struct Voice;
+    enum class Mode { Manual, Device, Silent };
     MixerSound* Find(int s) const;
     void AdvanceSilentLocked();
     void StopLocked(MixerSound& snd);
+    void EndVoicesLocked(MixerSound& snd, bool toRetired);
     void WorkerLoop();
     void StartWorker();
     void StopWorker();
     static void AudioCallback(void* self, uint8_t* stream, int len);
 
-    mutable std::mutex mutex_;              // guards everything below but the streams' rings
+    mutable std::mutex mutex_;   // guards everything below but the streams' rings
     std::map<int, std::unique_ptr<MixerSound>> sounds_;
     int nextHandle_ = 1;
     int outputRate_;
-    uint32_t device_ = 0;                  // SDL_AudioDeviceID
+    Mode mode_ = Mode::Manual;
+    uint32_t device_ = 0;        // SDL_AudioDeviceID
     bool audioSubsystem_ = false;
     std::string deviceName_;
+    uint64_t voiceSerial_ = 0;
 
     std::function<int64_t()> silentClock_;
     int64_t silentLastMs_ = 0;
 
-    // Streamed voices the worker feeds.
+    // Streamed voices the worker feeds, and the ones the audio callback let go
+    // of (freed by the worker, never inside the callback).
     std::mutex streamMutex_;
     std::vector<std::shared_ptr<StreamVoice>> streams_;
+    std::vector<std::shared_ptr<StreamVoice>> retired_;   // under mutex_
     std::thread worker_;
+    std::mutex workerMutex_;
     std::condition_variable workerWake_;
     bool workerQuit_ = false;
-    uint64_t voiceSerial_ = 0;
-    std::vector<float> scratch_;
 };
