@@ -187,4 +187,32 @@ TEST_F(HeadlessKitTest, LogLinesCarryTimestampsAndCrLf) {
               "1234:first\r\n1234:no end continues\r\nsecond part\r\n1234:already\r\n");
 }
 
+TEST_F(HeadlessKitTest, LogIndentsLongTextsAndRestartsEmpty) {
+    ASSERT_EQ(hk->InitSystem(), 0);
+    // A second start replaces the first log.
+    AppendLogLine("from the first start\n");
+    hk->SetClock(100);
+    ASSERT_EQ(CreateLogFile(), 0);
+    hk->SetClock(107);
+    LogIndent(2);
+    AppendLogLine("nested\n");
+    LogIndent(-5);   // never below zero
+    // 300 bytes with a line feed every 10: each doubles its line end, none gets a stamp.
+    std::string longText;
+    for (int i = 0; i < 30; ++i) longText += "123456789\n";
+    AppendLogLine(longText.c_str());
+    AppendLogLine("\xe3\x83\x86\n");   // bytes pass through unchanged
+    std::string expectLong;
+    for (int i = 0; i < 30; ++i) expectLong += "123456789\r\n";
+
+    testing::internal::CaptureStderr();
+    AppendLogLine("echoed\n");
+    std::string echoed = testing::internal::GetCapturedStderr();
+
+    auto bytes = dir->Read("Log.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "7:\t\tnested\r\n7:" + expectLong + "7:\xe3\x83\x86\r\n7:echoed\r\n");
+    EXPECT_EQ(echoed, "7:echoed\n");
+}
+
 }  // namespace
