@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,40 @@ TEST_F(DataPackTest, WriterRefusesBadInputAndNeverLeavesHalfAFile) {
     DataPack pack;
     ASSERT_TRUE(pack.Load("stage.dat"));
     EXPECT_EQ(pack.count, 32);
+}
+
+TEST_F(DataPackTest, MutatedFilesNeverReadPastWhatIsThere) {
+    std::vector<DataPackEntryIn> in = {{"a", std::vector<uint8_t>(40, 1)},
+                                       {"b", std::vector<uint8_t>(3, 2)},
+                                       {"c", std::vector<uint8_t>(17, 3)}};
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(BuildDataPack(in, kObjMapPackKey, good));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes = good;
+        // Flip a few bytes, mostly in the count and headers, and sometimes cut the end.
+        int flips = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < flips; ++i) {
+            size_t at = rng() % 3 == 0 ? rng() % bytes.size() : rng() % (2 + 68 * 3);
+            bytes[at] = static_cast<uint8_t>(rng());
+        }
+        if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
+        dir->Write("objmap.dat", bytes);
+        DataPack pack;
+        if (!pack.Load("objmap.dat")) {
+            ASSERT_TRUE(Empty(pack));
+            continue;
+        }
+        uint64_t total = 2 + 68ull * pack.count;
+        for (int i = 0; i < pack.count; ++i) {
+            ASSERT_TRUE(pack.entries[i].loaded);
+            total += pack.entries[i].size;
+            pack.ToggleEntry(static_cast<uint16_t>(i), kObjMapPackKey);
+            DataPackRecords r;
+            ReadDataPackRecords(pack.entries[i].data, pack.entries[i].size, r);
+        }
+        ASSERT_LE(total, bytes.size());
+    }
 }
 
 }  // namespace
