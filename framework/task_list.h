@@ -95,7 +95,9 @@ public:
     int32_t Count() const { return storage ? capacity - freeCount : 0; }
 
     // Takes a cell and constructs a T in it; null (and nothing else happens) when the
-    // list is full. The new object is appended: it is the newest in the ring.
+    // list is full. The new object is appended: it is the newest in the ring. A
+    // creator that draws random numbers only once it has a slot tests HasFreeSlot()
+    // first, draws, then spawns.
     template <class T, class... Args>
     T* Spawn(Args&&... args);
 
