@@ -178,6 +178,35 @@ TEST_F(ConfigTest, InvalidKeyFallsBackAloneAndTheFileIsRewritten) {
     }
 }
 
+TEST_F(ConfigTest, DamagedOrOversizedFileFallsBackAndIsRewritten) {
+    std::string junk;
+    for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 167 + 13) & 0xFF);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"binary junk", junk},
+        {"empty", ""},
+        {"no section", "windowSize=2\r\nSE=5\r\n"},
+        {"oversized", "[config]\r\nwindowSize=2\r\n" + std::string(300 << 10, ';')},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        hk->messageBoxes.clear();
+        dir->Write("config.ini", k.bytes);
+        Config c;
+        ASSERT_TRUE(c.Load());
+        EXPECT_EQ(c.windowSize, 3);
+        EXPECT_EQ(c.seVolume, 100);
+        EXPECT_EQ(c.buttons[0], 0x10);
+        EXPECT_TRUE(NoticeShown());
+        hk->messageBoxes.clear();
+        Config again;
+        ASSERT_TRUE(again.Load());
+        EXPECT_FALSE(NoticeShown());
+    }
+}
+
 TEST_F(ConfigTest, QuestionComesBeforeTheNotice) {
     dir->Write("config.ini", Replace(kFullFile, "screenType=2", "screenType=0\r\nSE=x"));
     Config c;

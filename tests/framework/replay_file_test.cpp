@@ -343,6 +343,29 @@ TEST_F(ReplayFileTest, DamagedReplaysAreInvalidWithOneLogLine) {
     }
 }
 
+// Every shorter cut of a valid replay is refused, and no single changed byte makes
+// the check read outside the image (the sanitizer build watches the reads).
+TEST_F(ReplayFileTest, EveryCutAndEveryByteChangeIsHandled) {
+    const std::vector<uint8_t> good = StoryImage();
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_NE(CheckReplay(cut.data(), cut.size(), nullptr, nullptr), nullptr) << n;
+    }
+    for (size_t at = 0; at < good.size(); ++at)
+        for (int v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+            std::vector<uint8_t> b = good;
+            b[at] = static_cast<uint8_t>(v);
+            ReplayFile f;
+            ReplayInfo info;
+            if (!CheckReplay(b.data(), b.size(), &f, &info)) {
+                // Whatever passes is consistent with its own summary.
+                size_t runs = 0;
+                for (int i = 0; i < f.stageCount; ++i) runs += f.stages[i].runs.size();
+                EXPECT_EQ(b.size(), 120u + 32u + 80u * static_cast<size_t>(f.stageCount) + 4 * runs);
+            }
+        }
+}
+
 TEST_F(ReplayFileTest, MissingSlotIsEmptyAndNotLogged) {
     ReplayInfo info;
     info.status = ReplayStatus::Valid;
