@@ -52,6 +52,8 @@ void IniFile::Parse(const std::string& bytes) {
     lines_.clear();
     std::string section;
     size_t pos = 0;
+    // An editor may have put a UTF-8 byte-order mark in front; it is not part of a line.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();

@@ -33,6 +33,12 @@ TEST(Ini, ReadsValuesLikeTheProfileReader) {
     EXPECT_EQ(ini.Get("missing", "size", "fb"), "fb");
 }
 
+TEST(Ini, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+    IniFile ini;
+    ini.Parse("\xEF\xBB\xBF[config]\r\nSE=5\r\n");
+    EXPECT_EQ(ini.Get("config", "SE", "x"), "5");
+}
+
 TEST(Ini, DoubleByteNamesAreNotFoldedInTheirTrailByte) {
     // 0x83 0x41 and 0x83 0x61 are two different characters; only ASCII folds.
     IniFile ini;
