@@ -2,7 +2,18 @@
 // FreeType text.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/kit.h"
 
 // Creates the SDL/GL backend (nothing is opened until InitSystem).
 Kit* CreateSdlGlKit();
+
+// Diagnostics for tests and the benchmark; the kit must come from
+// CreateSdlGlKit (other kits give -1 / false).
+// GL draw calls issued since the kit was made.
+long SdlGlDrawCalls(Kit& k);
+// A draw target's pixels (or the back buffer's, -2) as stored: premultiplied
+// 0xAARRGGBB, top row first.
+bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h);

@@ -1,0 +1,729 @@
+#include "platform/sdlgl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sdlgl {
+
+namespace {
+
+// The live GL context's generation; 0 while none is live. Objects made under an
+// older context are not deleted through a newer one.
+unsigned g_liveContext = 0;
+unsigned g_contextCounter = 0;
+
+constexpr size_t kRingVertices = 1u << 18;   // 10 MB of batched vertices
+constexpr size_t kRingIndices = 1u << 19;
+constexpr size_t kMaxBatchVertices = 1u << 16;
+constexpr size_t kMaxBatchIndices = 3u << 16;
+constexpr size_t kRing3DVertices = 1u << 17;
+constexpr size_t kRing3DIndices = 1u << 18;
+
+const char* kVertex2D = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_rect;
+layout(location = 3) in vec4 a_colour;
+layout(location = 4) in vec4 a_flags;
+uniform vec4 u_proj;
+uniform vec2 u_texSize;
+out vec2 v_uv;
+flat out vec4 v_rect;
+flat out vec4 v_clamp;
+out vec4 v_colour;
+flat out vec4 v_flags;
+void main() {
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = a_uv;
+    v_rect = a_rect;
+    // Samples stay at least half a texel inside the image's own rectangle, so
+    // neighbouring cells of a sheet never bleed in.
+    vec2 halfTexel = 0.5 / u_texSize;
+    vec2 lo = a_rect.xy + halfTexel;
+    vec2 hi = max(lo, a_rect.xy + a_rect.zw - halfTexel);
+    v_clamp = vec4(lo, hi);
+    v_colour = a_colour;
+    v_flags = a_flags;
+}
+)";
+
+const char* kFragment2D = R"(#version 330 core
+uniform sampler2D u_tex;
+uniform float u_alphaRef;
+in vec2 v_uv;
+flat in vec4 v_rect;
+flat in vec4 v_clamp;
+in vec4 v_colour;
+flat in vec4 v_flags;
+out vec4 o_colour;
+void main() {
+    vec2 tc;
+    if (v_flags.y > 0.5)
+        tc = v_rect.xy + fract(v_uv) * v_rect.zw;
+    else
+        tc = clamp(v_rect.xy + v_uv * v_rect.zw, v_clamp.xy, v_clamp.zw);
+    vec4 t = texture(u_tex, tc);
+    if (v_flags.x > 0.5) t.a = 1.0;
+    if (t.a * 255.0 <= u_alphaRef) discard;
+    vec4 p = t * v_colour;
+    if (v_flags.z > 0.5) p = vec4(vec3(1.0 - p.a) + p.rgb, 1.0);
+    o_colour = p;
+}
+)";
+
+const char* kVertex3D = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_colour;
+uniform mat4 u_model;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+uniform mat3 u_normal;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_colour;
+out float v_depth;
+void main() {
+    vec4 view = u_view * (u_model * vec4(a_pos, 1.0));
+    gl_Position = u_proj * view;
+    v_depth = view.z;
+    v_normal = u_normal * a_normal;
+    v_uv = a_uv;
+    v_colour = a_colour;
+}
+)";
+
+const char* kFragment3D = R"(#version 330 core
+uniform sampler2D u_tex;
+uniform bool u_textured;
+uniform vec4 u_rect;
+uniform bool u_lit;
+uniform vec4 u_diffuse;
+uniform vec3 u_ambient;
+uniform vec3 u_emissive;
+uniform bool u_vertexColour;
+uniform bool u_opaque;
+uniform float u_opacity;
+uniform float u_alphaRef;
+uniform bool u_fogOn;
+uniform vec3 u_fogColour;
+uniform vec2 u_fogRange;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_colour;
+in float v_depth;
+out vec4 o_colour;
+void main() {
+    vec4 t = vec4(1.0);
+    if (u_textured) t = texture(u_tex, u_rect.xy + v_uv * u_rect.zw);
+    // Straight colour of the texel (textures hold premultiplied colour).
+    vec3 tc = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
+    float a = t.a * (u_vertexColour ? v_colour.a : u_diffuse.a);
+    if (u_opaque) a = 1.0;
+    if (a * 255.0 <= u_alphaRef) discard;
+    vec3 k;
+    if (u_lit) {
+        vec3 n = normalize(v_normal);
+        float d = max(0.0, dot(n, -normalize(vec3(1.0, -1.0, 1.0))));
+        k = clamp(u_emissive + 0.33 * u_ambient + u_diffuse.rgb * d, 0.0, 1.0);
+    } else {
+        k = u_vertexColour ? v_colour.rgb : u_diffuse.rgb;
+    }
+    vec3 c = tc * k;
+    if (u_fogOn) {
+        float f = clamp((u_fogRange.y - v_depth) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
+        c = f * c + (1.0 - f) * u_fogColour;
+    }
+    a *= u_opacity;
+    o_colour = vec4(c * a, a);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Projection for a draw target: pixel (0, 0) is the texture's first row.
+void TargetProjection(int w, int h, float proj[4]) {
+    proj[0] = 2.0f / static_cast<float>(w);
+    proj[1] = 2.0f / static_cast<float>(h);
+    proj[2] = -1.0f;
+    proj[3] = -1.0f;
+}
+
+}  // namespace
+
+void IdentityMatrix(float m[16]) {
+    std::memset(m, 0, sizeof(float) * 16);
+    m[0] = m[5] = m[10] = m[15] = 1;
+}
+
+Texture::~Texture() {
+    if (context == 0 || context != g_liveContext) return;
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (id) glDeleteTextures(1, &id);
+}
+
+StaticMesh::~StaticMesh() {
+    if (context == 0 || context != g_liveContext) return;
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+}
+
+unsigned Renderer::ContextGeneration() { return g_liveContext; }
+
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::Init(std::string* error) {
+    Shutdown();
+    g_liveContext = ++g_contextCounter;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
+
+    prog2d_ = Link(kVertex2D, kFragment2D, error);
+    prog3d_ = Link(kVertex3D, kFragment3D, error);
+    if (!prog2d_ || !prog3d_) {
+        Shutdown();
+        return false;
+    }
+    u2Proj_ = glGetUniformLocation(prog2d_, "u_proj");
+    u2TexSize_ = glGetUniformLocation(prog2d_, "u_texSize");
+    u2AlphaRef_ = glGetUniformLocation(prog2d_, "u_alphaRef");
+    glUseProgram(prog2d_);
+    glUniform1i(glGetUniformLocation(prog2d_, "u_tex"), 0);
+    auto u = [this](const char* n) { return glGetUniformLocation(prog3d_, n); };
+    u3_ = {u("u_model"),    u("u_view"),    u("u_proj"),     u("u_normal"),       u("u_fogOn"),
+           u("u_fogColour"), u("u_fogRange"), u("u_lit"),     u("u_diffuse"),      u("u_ambient"),
+           u("u_emissive"),  u("u_vertexColour"), u("u_opaque"), u("u_opacity"), u("u_alphaRef"),
+           u("u_rect"),      u("u_textured")};
+    glUseProgram(prog3d_);
+    glUniform1i(glGetUniformLocation(prog3d_, "u_tex"), 0);
+
+    // 2D stream.
+    glGenVertexArrays(1, &vao2d_);
+    glBindVertexArray(vao2d_);
+    glGenBuffers(1, &vbo2d_);
+    glGenBuffers(1, &ibo2d_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
+    glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo2d_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingIndices * 4, nullptr, GL_STREAM_DRAW);
+    const GLsizei s2 = sizeof(Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, rx)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s2,
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, s2,
+                          reinterpret_cast<void*>(offsetof(Vertex, opaque)));
+
+    // 3D stream.
+    glGenVertexArrays(1, &vao3d_);
+    glBindVertexArray(vao3d_);
+    glGenBuffers(1, &vbo3d_);
+    glGenBuffers(1, &ibo3d_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
+    glBufferData(GL_ARRAY_BUFFER, kRing3DVertices * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo3d_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRing3DIndices * 4, nullptr, GL_STREAM_DRAW);
+    const GLsizei s3 = sizeof(Vertex3);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s3,
+                          reinterpret_cast<void*>(offsetof(Vertex3, r)));
+    glBindVertexArray(0);
+
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+        GLint filter = (i & 1) ? GL_LINEAR : GL_NEAREST;
+        GLint wrap = (i & 2) ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = CreateTexture(1, 1, white, true);
+
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glFrontFace(GL_CCW);   // clockwise on our y-down screen
+    glCullFace(GL_BACK);
+
+    IdentityMatrix(camera_.view);
+    verts_.reserve(kMaxBatchVertices);
+    idx_.reserve(kMaxBatchIndices);
+    gpuVertOffset_ = gpuIdxOffset_ = gpu3VertOffset_ = gpu3IdxOffset_ = 0;
+    target_ = nullptr;
+    boundFbo_ = ~0u;
+    batchOpen_ = false;
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "the GL context refused the renderer's set-up";
+        Shutdown();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    if (g_liveContext == 0) return;
+    white_.reset();
+    if (prog2d_) glDeleteProgram(prog2d_);
+    if (prog3d_) glDeleteProgram(prog3d_);
+    if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
+    if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
+    GLuint buffers[4] = {vbo2d_, ibo2d_, vbo3d_, ibo3d_};
+    glDeleteBuffers(4, buffers);
+    if (samplers_[0]) glDeleteSamplers(4, samplers_);
+    prog2d_ = prog3d_ = vao2d_ = vao3d_ = vbo2d_ = ibo2d_ = vbo3d_ = ibo3d_ = 0;
+    std::memset(samplers_, 0, sizeof samplers_);
+    verts_.clear();
+    idx_.clear();
+    batchOpen_ = false;
+    target_ = nullptr;
+    ready_ = false;
+    g_liveContext = 0;
+}
+
+// ---- textures and targets ---------------------------------------------------
+
+TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alpha) {
+    if (w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_) return nullptr;
+    auto t = std::make_shared<Texture>();
+    t->w = w;
+    t->h = h;
+    t->alpha = alpha;
+    t->context = g_liveContext;
+    glGenTextures(1, &t->id);
+    glBindTexture(GL_TEXTURE_2D, t->id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    std::vector<uint8_t> black;
+    if (!pixels) {
+        black.assign(static_cast<size_t>(w) * h * 4, 0);
+        if (!alpha)
+            for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+        pixels = black.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return t;
+}
+
+TexturePtr Renderer::CreateTarget(int w, int h, bool alpha) {
+    TexturePtr t = CreateTexture(w, h, nullptr, alpha);
+    if (!t) return nullptr;
+    t->isTarget = true;
+    glGenFramebuffers(1, &t->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    boundFbo_ = t->fbo;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->id, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
+    return t;
+}
+
+void Renderer::EnsureDepth(Texture& t) {
+    if (t.depth || !t.fbo) return;
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.w, t.h);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    boundFbo_ = t.fbo;
+    // A new depth buffer starts at far.
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    if (target_) glBindFramebuffer(GL_FRAMEBUFFER, target_->fbo), boundFbo_ = target_->fbo;
+}
+
+void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
+    // Pending draws that sample this texture or draw into it go out first.
+    if (batchOpen_ && (state_.texture == &t || target_ == &t)) Flush();
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}
+
+bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels) {
+    Flush();
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.w || y + h > t.h) return false;
+    pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    GLuint fbo = t.fbo, temp = 0;
+    if (!fbo) {
+        glGenFramebuffers(1, &temp);
+        glBindFramebuffer(GL_FRAMEBUFFER, temp);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+        fbo = temp;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (temp) glDeleteFramebuffers(1, &temp);
+    boundFbo_ = ~0u;
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::SetTarget(Texture* t) {
+    if (t == target_) return;
+    Flush();
+    target_ = t;
+}
+
+void Renderer::ApplyTarget() {
+    GLuint fbo = target_ ? target_->fbo : 0;
+    if (fbo != boundFbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        boundFbo_ = fbo;
+    }
+    if (target_) glViewport(0, 0, target_->w, target_->h);
+}
+
+void Renderer::SetClip(int x1, int y1, int x2, int y2) {
+    if (clip_[0] == x1 && clip_[1] == y1 && clip_[2] == x2 && clip_[3] == y2) return;
+    Flush();
+    clip_[0] = x1;
+    clip_[1] = y1;
+    clip_[2] = x2;
+    clip_[3] = y2;
+}
+
+void Renderer::Clear(bool colour, bool depth) {
+    Flush();
+    if (!target_) return;
+    if (depth) EnsureDepth(*target_);
+    ApplyTarget();
+    glDisable(GL_SCISSOR_TEST);
+    GLbitfield bits = 0;
+    if (colour) {
+        glClearColor(0, 0, 0, target_->alpha ? 0.0f : 1.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((depth || colour) && target_->depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+// ---- batcher ------------------------------------------------------------------
+
+Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indices,
+                        uint32_t* base) {
+    if (static_cast<size_t>(nv) > kMaxBatchVertices || static_cast<size_t>(ni) > kMaxBatchIndices)
+        return nullptr;
+    if (batchOpen_ && (!(state == state_) || verts_.size() + nv > kMaxBatchVertices ||
+                       idx_.size() + ni > kMaxBatchIndices))
+        Flush();
+    if (!batchOpen_) {
+        state_ = state;
+        batchOpen_ = true;
+    }
+    *base = static_cast<uint32_t>(verts_.size());
+    verts_.resize(verts_.size() + nv);
+    idx_.resize(idx_.size() + ni);
+    *indices = idx_.data() + idx_.size() - ni;
+    return verts_.data() + verts_.size() - nv;
+}
+
+void Renderer::ApplyBlend(Blend b) {
+    switch (b) {
+        case Blend::Over:
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case Blend::Add:   // the destination's alpha stays
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case Blend::Sub:
+            glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case Blend::Multiply:
+            glBlendEquation(GL_FUNC_ADD);
+            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+            break;
+    }
+}
+
+void Renderer::DrawNow(const float proj[4], int texW, int texH, const Vertex* v, int nv,
+                       const uint32_t* idx, int ni) {
+    glUseProgram(prog2d_);
+    glBindVertexArray(vao2d_);
+    glUniform4f(u2Proj_, proj[0], proj[1], proj[2], proj[3]);
+    glUniform2f(u2TexSize_, static_cast<float>(texW), static_cast<float>(texH));
+    glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
+    if (gpuVertOffset_ + nv > kRingVertices) {
+        glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+        gpuVertOffset_ = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, gpuVertOffset_ * sizeof(Vertex), nv * sizeof(Vertex), v);
+    if (gpuIdxOffset_ + ni > kRingIndices) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingIndices * 4, nullptr, GL_STREAM_DRAW);
+        gpuIdxOffset_ = 0;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, gpuIdxOffset_ * 4, ni * 4, idx);
+    glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(gpuIdxOffset_ * 4),
+                             static_cast<GLint>(gpuVertOffset_));
+    gpuVertOffset_ += nv;
+    gpuIdxOffset_ += ni;
+    ++drawCalls;
+}
+
+void Renderer::Flush() {
+    if (!batchOpen_) return;
+    batchOpen_ = false;
+    if (verts_.empty() || idx_.empty() || !target_ || ClipEmpty()) {
+        verts_.clear();
+        idx_.clear();
+        return;
+    }
+    ApplyTarget();
+    glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
+    ApplyBlend(state_.blend);
+    const Texture* tex = state_.texture ? state_.texture : white_.get();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex->id);
+    glBindSampler(0, Sampler(state_.filter, state_.wrap != 0));
+    glUseProgram(prog2d_);
+    glUniform1f(u2AlphaRef_, static_cast<float>(state_.alphaRef));
+    float proj[4];
+    TargetProjection(target_->w, target_->h, proj);
+    DrawNow(proj, tex->w, tex->h, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
+            static_cast<int>(idx_.size()));
+    verts_.clear();
+    idx_.clear();
+}
+
+// ---- 3D -----------------------------------------------------------------------
+
+void Renderer::Setup3D(const Draw3D& d) {
+    Flush();
+    if (d.depth) EnsureDepth(*target_);
+    ApplyTarget();
+    glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
+    ApplyBlend(Blend::Over);
+    if (d.depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+    }
+    if (d.cull) glEnable(GL_CULL_FACE);
+    glUseProgram(prog3d_);
+
+    // Projection: F pixels per unit of x / z, the vertical field of view taken
+    // over the 600-pixel logical screen, centre in target pixels.
+    const float W = static_cast<float>(target_->w), H = static_cast<float>(target_->h);
+    const Camera3D& c = camera_;
+    const float F = 300.0f / std::tan(c.fov * 0.5f);
+    const float cx = c.centreSet ? c.cx : W * 0.5f;
+    const float cy = c.centreSet ? c.cy : H * 0.5f;
+    const float n = c.nearZ, f = c.farZ > c.nearZ ? c.farZ : c.nearZ + 1;
+    float proj[16] = {};
+    proj[0] = 2 * F / W;
+    proj[8] = 2 * cx / W - 1;
+    proj[5] = -2 * F / H;
+    proj[9] = 2 * cy / H - 1;
+    proj[10] = (f + n) / (f - n);
+    proj[14] = -2 * f * n / (f - n);
+    proj[11] = 1;
+    glUniformMatrix4fv(u3_.proj, 1, GL_FALSE, proj);
+    glUniformMatrix4fv(u3_.view, 1, GL_FALSE, c.view);
+    glUniformMatrix4fv(u3_.model, 1, GL_FALSE, d.model);
+    glUniformMatrix3fv(u3_.normal, 1, GL_FALSE, d.normal);
+    glUniform1i(u3_.fogOn, c.fog ? 1 : 0);
+    glUniform3f(u3_.fogColour, c.fogColour[0], c.fogColour[1], c.fogColour[2]);
+    float fs = c.fogStart, fe = c.fogEnd;
+    if (fe == fs) fe = fs + 1e-3f;
+    glUniform2f(u3_.fogRange, fs, fe);
+    glUniform1i(u3_.lit, d.lit ? 1 : 0);
+    glUniform4fv(u3_.diffuse, 1, d.diffuse);
+    glUniform3fv(u3_.ambient, 1, d.ambient);
+    glUniform3fv(u3_.emissive, 1, d.emissive);
+    glUniform1i(u3_.vertexColour, d.vertexColour ? 1 : 0);
+    glUniform1i(u3_.opaque, d.opaque ? 1 : 0);
+    glUniform1f(u3_.opacity, d.opacity);
+    glUniform1f(u3_.alphaRef, static_cast<float>(d.alphaRef));
+    glUniform4f(u3_.rect, d.rect.x, d.rect.y, d.rect.w, d.rect.h);
+    glUniform1i(u3_.textured, d.texture ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture->id : white_->id);
+    glBindSampler(0, Sampler(d.filter, d.repeat));
+}
+
+void Renderer::Finish3D(const Draw3D& d) {
+    if (d.depth) glDisable(GL_DEPTH_TEST);
+    if (d.cull) glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    ++drawCalls;
+}
+
+void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const uint32_t* idx,
+                               int ni) {
+    if (!target_ || ClipEmpty() || nv <= 0 || ni < 3) return;
+    if (static_cast<size_t>(nv) > kRing3DVertices || static_cast<size_t>(ni) > kRing3DIndices)
+        return;
+    Setup3D(d);
+    glBindVertexArray(vao3d_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
+    size_t& vOff = gpu3VertOffset_;
+    size_t& iOff = gpu3IdxOffset_;
+    if (vOff + nv > kRing3DVertices) {
+        glBufferData(GL_ARRAY_BUFFER, kRing3DVertices * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
+        vOff = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, vOff * sizeof(Vertex3), nv * sizeof(Vertex3), v);
+    if (iOff + ni > kRing3DIndices) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRing3DIndices * 4, nullptr, GL_STREAM_DRAW);
+        iOff = 0;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, iOff * 4, ni * 4, idx);
+    glDrawElementsBaseVertex(GL_TRIANGLES, ni - ni % 3, GL_UNSIGNED_INT,
+                             reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
+    vOff += nv;
+    iOff += ni;
+    Finish3D(d);
+}
+
+std::unique_ptr<StaticMesh> Renderer::CreateStaticMesh(const Vertex3* v, int nv,
+                                                       const uint32_t* idx, int ni) {
+    Flush();
+    auto m = std::make_unique<StaticMesh>();
+    m->context = g_liveContext;
+    glGenVertexArrays(1, &m->vao);
+    glBindVertexArray(m->vao);
+    glGenBuffers(1, &m->vbo);
+    glGenBuffers(1, &m->ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nv) * sizeof(Vertex3), v, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni) * 4, idx, GL_STATIC_DRAW);
+    const GLsizei s3 = sizeof(Vertex3);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s3,
+                          reinterpret_cast<void*>(offsetof(Vertex3, r)));
+    glBindVertexArray(0);
+    return m;
+}
+
+void Renderer::DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, int count) {
+    if (!target_ || ClipEmpty() || count < 3) return;
+    Setup3D(d);
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, count - count % 3, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * 4));
+    Finish3D(d);
+}
+
+// ---- presenting -----------------------------------------------------------------
+
+void Renderer::PresentToWindow(const Texture& back, int dw, int dh) {
+    Flush();
+    if (dw <= 0 || dh <= 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    boundFbo_ = 0;
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, dw, dh);
+
+    // The largest rectangle of the back buffer's shape, centred.
+    double scale = std::min(static_cast<double>(dw) / back.w, static_cast<double>(dh) / back.h);
+    int w = static_cast<int>(std::lround(back.w * scale));
+    int h = static_cast<int>(std::lround(back.h * scale));
+    int x = (dw - w) / 2, y = (dh - h) / 2;
+
+    Vertex v[4];
+    const float xs[4] = {0, 1, 1, 0}, ys[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        v[i] = Vertex{static_cast<float>(x + xs[i] * w), static_cast<float>(y + ys[i] * h),
+                      xs[i], ys[i], 0, 0, 1, 1, 255, 255, 255, 255, 255, 0, 0, 0};
+    }
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    ApplyBlend(Blend::Over);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, back.id);
+    glBindSampler(0, Sampler(1, false));
+    glUseProgram(prog2d_);
+    glUniform1f(u2AlphaRef_, -1.0f);
+    // The window's first row is its bottom one.
+    const float proj[4] = {2.0f / dw, -2.0f / dh, -1.0f, 1.0f};
+    DrawNow(proj, back.w, back.h, v, 4, idx, 6);
+}
+
+}  // namespace sdlgl

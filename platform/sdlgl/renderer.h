@@ -1,0 +1,209 @@
+// The OpenGL 3.3 core renderer of the SDL/GL kit: textures and draw targets
+// (premultiplied RGBA8, depth on demand), a sprite batcher that sends
+// consecutive draws with the same texture, blend, filter and target as one GL
+// draw call, the small 3D pipeline (camera, fog, light, depth), and the scaled
+// copy of the back buffer to the window. No SDL here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdlgl/gl.h"
+
+namespace sdlgl {
+
+// One GL texture, shared by an image and every sub-image cut from it.
+struct Texture {
+    GLuint id = 0;
+    int w = 0, h = 0;
+    bool alpha = true;      // false: an opaque draw target (alpha always 1)
+    bool isTarget = false;
+    GLuint fbo = 0;         // draw targets only
+    GLuint depth = 0;       // depth renderbuffer, made on first use
+    unsigned context = 0;   // the GL context generation that owns the names
+    ~Texture();
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Where an image lies in its texture, in texture coordinates (0..1).
+struct TexRect {
+    float x = 0, y = 0, w = 1, h = 1;
+};
+
+enum class Blend : uint8_t { Over, Add, Sub, Multiply };
+
+// One batched 2D vertex (40 bytes).
+struct Vertex {
+    float x, y;              // target pixels
+    float u, v;              // 0..1 across the image's own rectangle
+    float rx, ry, rw, rh;    // that rectangle in texture coordinates
+    uint8_t r, g, b, a;      // premultiplied colour factor
+    uint8_t opaque;          // 255: the texel's alpha counts as 1
+    uint8_t wrap;            // 255: coordinates repeat inside the rectangle
+    uint8_t multiply;        // 255: output for the multiply blend
+    uint8_t pad;
+};
+static_assert(sizeof(Vertex) == 40, "batched vertex layout");
+
+// Everything that splits a batch besides the target and the clip.
+struct BatchState {
+    const Texture* texture = nullptr;
+    Blend blend = Blend::Over;
+    uint8_t filter = 1;      // 0 nearest, 1 bilinear
+    uint8_t wrap = 0;        // sampler repeats
+    int16_t alphaRef = -1;   // alpha test: pass when alpha * 255 > ref; -1 none
+    bool operator==(const BatchState& o) const {
+        return texture == o.texture && blend == o.blend && filter == o.filter && wrap == o.wrap &&
+               alphaRef == o.alphaRef;
+    }
+};
+
+// A 3D vertex as the GPU gets it (36 bytes).
+struct Vertex3 {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t r, g, b, a;
+};
+static_assert(sizeof(Vertex3) == 36, "3D vertex layout");
+
+// Camera and scene state shared by every 3D draw.
+struct Camera3D {
+    float view[16];           // column-major world-to-view matrix
+    float fov = 1.0472f;      // vertical, over the 600-pixel logical height
+    float nearZ = 100.0f, farZ = 4000.0f;
+    bool centreSet = false;
+    float cx = 0, cy = 0;     // projection centre in target pixels
+    bool fog = false;
+    float fogColour[3] = {1, 1, 1};
+    float fogStart = 0, fogEnd = 1000;
+};
+
+// One 3D draw's own state.
+struct Draw3D {
+    const Texture* texture = nullptr;   // null: untextured
+    TexRect rect;
+    bool repeat = true;
+    uint8_t filter = 1;
+    float model[16];                    // column-major model-to-world
+    float normal[9];                    // column-major normal matrix
+    float diffuse[4] = {1, 1, 1, 1};
+    float ambient[3] = {1, 1, 1};
+    float emissive[3] = {0, 0, 0};
+    bool vertexColour = false;          // unlit colour and alpha from the vertices
+    bool lit = true;
+    bool opaque = false;                // texel and vertex alpha count as 1
+    float opacity = 1;
+    bool depth = false;
+    bool cull = false;
+    int16_t alphaRef = -1;
+};
+
+// A mesh kept on the GPU (models).
+struct StaticMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    unsigned context = 0;
+    ~StaticMesh();
+};
+
+void IdentityMatrix(float m[16]);
+
+class Renderer {
+public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Needs a current GL 3.3 core context. False with a reason when the
+    // context lacks something.
+    bool Init(std::string* error);
+    void Shutdown();
+    bool Ready() const { return ready_; }
+
+    // ---- textures and targets -------------------------------------------
+    // pixels: w * h premultiplied RGBA8, top row first (may be null: black).
+    TexturePtr CreateTexture(int w, int h, const uint8_t* pixels, bool alpha);
+    // A draw target, cleared (opaque black, or transparent with alpha).
+    TexturePtr CreateTarget(int w, int h, bool alpha);
+    // Replaces a region. Pending draws that sample the texture go out first,
+    // unless the caller knows they do not read the region (new glyphs).
+    void Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
+    void UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
+    // Reads premultiplied RGBA8 back, top row first (flushes pending draws).
+    bool Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels);
+    int MaxTextureSize() const { return maxTexture_; }
+
+    void SetTarget(Texture* t);
+    Texture* Target() const { return target_; }
+    // The clip in target pixels, already inside the target; empty draws nothing.
+    void SetClip(int x1, int y1, int x2, int y2);
+    bool ClipEmpty() const { return clip_[2] <= clip_[0] || clip_[3] <= clip_[1]; }
+    // Clears the whole current target, ignoring the clip.
+    void Clear(bool colour, bool depth);
+
+    // ---- the batcher ------------------------------------------------------
+    // Room for nv vertices and ni indices under the given state; the caller
+    // writes indices as *base + its own vertex number.
+    Vertex* Begin(const BatchState& state, int nv, int ni, uint32_t** indices, uint32_t* base);
+    void Flush();
+    const Texture* White() const { return white_.get(); }
+    long drawCalls = 0;   // GL draw calls since start (the benchmark reads it)
+
+    // ---- 3D ---------------------------------------------------------------
+    void SetCamera(const Camera3D& c) { camera_ = c; }
+    const Camera3D& Camera() const { return camera_; }
+    void DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const uint32_t* idx, int ni);
+    std::unique_ptr<StaticMesh> CreateStaticMesh(const Vertex3* v, int nv, const uint32_t* idx,
+                                                 int ni);
+    void DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, int count);
+
+    // ---- presenting -------------------------------------------------------
+    // Copies the back buffer into the window's drawable (dw x dh), bilinear,
+    // shape kept with black bars. The caller swaps.
+    void PresentToWindow(const Texture& back, int dw, int dh);
+
+    static unsigned ContextGeneration();
+
+private:
+    void ApplyTarget();
+    void DrawNow(const float proj[4], int texW, int texH, const Vertex* v, int nv,
+                 const uint32_t* idx, int ni);
+    void ApplyBlend(Blend b);
+    void EnsureDepth(Texture& t);
+    void Setup3D(const Draw3D& d);
+    void Finish3D(const Draw3D& d);
+    GLuint Sampler(int filter, bool repeat) const { return samplers_[(filter ? 1 : 0) + (repeat ? 2 : 0)]; }
+
+    bool ready_ = false;
+    int maxTexture_ = 0;
+
+    GLuint prog2d_ = 0, prog3d_ = 0;
+    GLint u2Proj_ = -1, u2TexSize_ = -1, u2AlphaRef_ = -1;
+    struct {
+        GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
+            emissive, vertexColour, opaque, opacity, alphaRef, rect, textured;
+    } u3_{};
+    GLuint vao2d_ = 0, vbo2d_ = 0, ibo2d_ = 0;
+    GLuint vao3d_ = 0, vbo3d_ = 0, ibo3d_ = 0;
+    GLuint samplers_[4] = {};
+    TexturePtr white_;
+
+    Texture* target_ = nullptr;
+    GLuint boundFbo_ = ~0u;
+    int clip_[4] = {0, 0, 0, 0};
+
+    // Pending batch.
+    BatchState state_;
+    bool batchOpen_ = false;
+    std::vector<Vertex> verts_;
+    std::vector<uint32_t> idx_;
+    size_t gpuVertOffset_ = 0, gpuIdxOffset_ = 0;   // ring positions, in elements
+    size_t gpu3VertOffset_ = 0, gpu3IdxOffset_ = 0;
+
+    Camera3D camera_{};
+};
+
+}  // namespace sdlgl

@@ -1,0 +1,436 @@
+// 2D drawing of the SDL/GL kit: every image draw, shapes, text and 2D vertex
+// arrays, all through the sprite batcher.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/sdlgl/sdlgl_backend.h"
+#include "platform/sdlgl/text.h"
+
+namespace sdlgl {
+
+namespace {
+
+Blend BlendFor(int mode) {
+    switch (mode) {
+        case kBlendAdd: return Blend::Add;
+        case kBlendSub: return Blend::Sub;
+        case kBlendMultiply: return Blend::Multiply;
+        default: return Blend::Over;   // none, alpha and anything unknown
+    }
+}
+
+// Integer square root: the largest n with n * n <= v.
+int ISqrt(long long v) {
+    if (v <= 0) return 0;
+    long long n = static_cast<long long>(std::sqrt(static_cast<double>(v)));
+    while (n * n > v) --n;
+    while ((n + 1) * (n + 1) <= v) ++n;
+    return static_cast<int>(n);
+}
+
+const double kUnitUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+}  // namespace
+
+// ---- the glyph atlas -------------------------------------------------------------
+
+const GlyphAtlas::Slot* GlyphAtlas::Place(Renderer& r, uint64_t key, int w, int h,
+                                          const std::vector<uint8_t>& cov) {
+    auto it = slots_.find(key);
+    if (it != slots_.end()) return &it->second;
+    if (w + 1 > kSize || h + 1 > kSize || cov.size() < static_cast<size_t>(w) * h) return nullptr;
+    if (!tex_) {
+        tex_ = r.CreateTexture(kSize, kSize, nullptr, true);
+        if (!tex_) return nullptr;
+    }
+    if (shelfX_ + w + 1 > kSize) {   // next shelf
+        shelfY_ += shelfH_;
+        shelfX_ = 0;
+        shelfH_ = 0;
+    }
+    if (shelfY_ + h + 1 > kSize) {
+        // Full: what is pending goes out, then the atlas starts again.
+        r.Flush();
+        slots_.clear();
+        shelfX_ = shelfY_ = shelfH_ = 0;
+    }
+    Slot s{shelfX_ + 1, shelfY_ + 1, w, h};
+    shelfX_ += w + 1;
+    shelfH_ = std::max(shelfH_, h + 1);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+        std::memset(&rgba[i * 4], cov[i], 4);   // premultiplied white
+    r.UploadUnused(*tex_, s.x, s.y, w, h, rgba.data());
+    return &(slots_[key] = s);
+}
+
+// ---- shared pieces -------------------------------------------------------------------
+
+bool SdlGlKit::Drawing() const {
+    return initialised_ && (blend_ == kBlendNone || strength_ > 0) && !renderer_.ClipEmpty();
+}
+
+SdlGlKit::Paint SdlGlKit::MakePaint(uint32_t rgb, int alpha) const {
+    const double s = (blend_ == kBlendNone ? 255 : strength_) / 255.0 * (alpha / 255.0);
+    auto ch = [&](int shift, int t) {
+        return static_cast<uint8_t>(std::lround((rgb >> shift & 0xFF) * (t / 255.0) * s));
+    };
+    return Paint{ch(16, tint_[0]), ch(8, tint_[1]), ch(0, tint_[2]),
+                 static_cast<uint8_t>(std::lround(255 * s))};
+}
+
+BatchState SdlGlKit::StateFor(const Texture* tex, bool wrap) const {
+    BatchState st;
+    st.texture = tex;
+    st.blend = BlendFor(blend_);
+    st.filter = static_cast<uint8_t>(filter_);
+    st.wrap = wrap ? 1 : 0;
+    st.alphaRef = static_cast<int16_t>(alphaRef_);
+    return st;
+}
+
+void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const double uv[4][2],
+                             int transparent) {
+    if (!Drawing()) return;
+    const Paint p = MakePaint(0xFFFFFF);
+    uint32_t* idx;
+    uint32_t base;
+    Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4, 6, &idx, &base);
+    const float tw = static_cast<float>(im.tex->w), th = static_cast<float>(im.tex->h);
+    const uint8_t opaque = (!transparent || !im.tex->alpha) ? 255 : 0;
+    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
+    for (int i = 0; i < 4; ++i)
+        v[i] = Vertex{static_cast<float>(xy[i][0]), static_cast<float>(xy[i][1]),
+                      static_cast<float>(uv[i][0]), static_cast<float>(uv[i][1]),
+                      im.x / tw, im.y / th, im.w / tw, im.h / th,
+                      p.r, p.g, p.b, p.a, opaque, 0, multiply, 0};
+    const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+}
+
+void SdlGlKit::EmitSolidRects(const std::vector<int>& rects, uint32_t colour) {
+    if (!Drawing() || rects.empty()) return;
+    const Paint p = MakePaint(colour & 0xFFFFFF);
+    const BatchState st = StateFor(renderer_.White());
+    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
+    const size_t total = rects.size() / 4;
+    constexpr size_t kChunk = 8192;
+    for (size_t first = 0; first < total; first += kChunk) {
+        const size_t n = std::min(kChunk, total - first);
+        uint32_t* idx;
+        uint32_t base;
+        Vertex* v = renderer_.Begin(st, static_cast<int>(n * 4), static_cast<int>(n * 6), &idx, &base);
+        for (size_t k = 0; k < n; ++k) {
+            const int* r = &rects[(first + k) * 4];
+            const float xs[4] = {float(r[0]), float(r[2]), float(r[2]), float(r[0])};
+            const float ys[4] = {float(r[1]), float(r[1]), float(r[3]), float(r[3])};
+            for (int i = 0; i < 4; ++i)
+                v[k * 4 + i] = Vertex{xs[i], ys[i], 0.5f, 0.5f, 0, 0, 1, 1, p.r, p.g, p.b, p.a,
+                                      255, 0, multiply, 0};
+            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) idx[k * 6 + i] = base + static_cast<uint32_t>(k * 4) + q[i];
+        }
+    }
+}
+
+// ---- image draws -------------------------------------------------------------------------
+
+int SdlGlKit::DrawImage(int x, int y, int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    const double xy[4][2] = {{double(x), double(y)},
+                             {double(x + im->w), double(y)},
+                             {double(x + im->w), double(y + im->h)},
+                             {double(x), double(y + im->h)}};
+    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    if (x1 == x2 || y1 == y2) return 0;
+    // Reversed corners flip the picture; 2D draws are never culled.
+    const double xy[4][2] = {{double(x1), double(y1)}, {double(x2), double(y1)},
+                             {double(x2), double(y2)}, {double(x1), double(y2)}};
+    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawImagePart(int x, int y, int sx, int sy, int w, int h, int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    // The part is limited to the image; what remains keeps its place.
+    const int u0 = std::max(sx, 0), v0 = std::max(sy, 0);
+    const int u1 = std::min(sx + w, im->w), v1 = std::min(sy + h, im->h);
+    if (u1 <= u0 || v1 <= v0) return 0;
+    const double dx = x + (u0 - sx), dy = y + (v0 - sy);
+    const double dw = u1 - u0, dh = v1 - v0;
+    const double xy[4][2] = {{dx, dy}, {dx + dw, dy}, {dx + dw, dy + dh}, {dx, dy + dh}};
+    const double a = double(u0) / im->w, b = double(u1) / im->w;
+    const double c = double(v0) / im->h, d = double(v1) / im->h;
+    const double uv[4][2] = {{a, c}, {b, c}, {b, d}, {a, d}};
+    EmitImageQuad(*im, xy, uv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawRotated(int x, int y, int px, int py, double sx, double sy, double angle,
+                          int img, int transparent, int mirrored) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    // Offsets from the pivot are scaled along the image's own axes, then turned
+    // clockwise on screen by the angle.
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double lx[4] = {0, double(im->w), double(im->w), 0};
+    const double ly[4] = {0, 0, double(im->h), double(im->h)};
+    double xy[4][2];
+    for (int i = 0; i < 4; ++i) {
+        const double dx = (lx[i] - px) * sx, dy = (ly[i] - py) * sy;
+        xy[i][0] = x + dx * c - dy * s;
+        xy[i][1] = y + dx * s + dy * c;
+    }
+    double uv[4][2];
+    for (int i = 0; i < 4; ++i) {
+        uv[i][0] = mirrored ? 1 - kUnitUv[i][0] : kUnitUv[i][0];
+        uv[i][1] = kUnitUv[i][1];
+    }
+    EmitImageQuad(*im, xy, uv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawImageRotated(int x, int y, double scale, double angle, int img,
+                               int transparent, int mirrored) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    return DrawRotated(x, y, im->w / 2, im->h / 2, scale, scale, angle, img, transparent, mirrored);
+}
+
+int SdlGlKit::DrawImageRotatedAroundPivot(int x, int y, int px, int py, double scale, double angle,
+                                          int img, int transparent, int mirrored) {
+    return DrawRotated(x, y, px, py, scale, scale, angle, img, transparent, mirrored);
+}
+
+int SdlGlKit::DrawImageRotatedScaledXY(int x, int y, int px, int py, double sx, double sy,
+                                       double angle, int img, int transparent, int mirrored) {
+    return DrawRotated(x, y, px, py, sx, sy, angle, img, transparent, mirrored);
+}
+
+int SdlGlKit::DrawImageMirrored(int x, int y, int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    const double xy[4][2] = {{double(x), double(y)},
+                             {double(x + im->w), double(y)},
+                             {double(x + im->w), double(y + im->h)},
+                             {double(x), double(y + im->h)}};
+    const double uv[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
+    EmitImageQuad(*im, xy, uv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawImageAtSubpixel(float x, float y, int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    const double xy[4][2] = {{x, y}, {x + im->w, y}, {x + im->w, y + im->h}, {x, y + im->h}};
+    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    return 0;
+}
+
+int SdlGlKit::DrawImageToQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                              int img, int transparent) {
+    const Image* im = Drawable(img);
+    if (!im) return -1;
+    // Triangles (1, 2, 3) and (1, 3, 4), each mapped affinely.
+    const double xy[4][2] = {{double(x1), double(y1)}, {double(x2), double(y2)},
+                             {double(x3), double(y3)}, {double(x4), double(y4)}};
+    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    return 0;
+}
+
+// ---- shapes ----------------------------------------------------------------------------
+
+int SdlGlKit::DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
+    if (!initialised_) return -1;
+    if (x2 <= x1 || y2 <= y1) return 0;
+    std::vector<int> r;
+    if (filled || x2 - x1 <= 2 || y2 - y1 <= 2) {
+        r = {x1, y1, x2, y2};
+    } else {   // the one-pixel border, no pixel twice
+        r = {x1, y1, x2, y1 + 1,          x1, y2 - 1, x2, y2,
+             x1, y1 + 1, x1 + 1, y2 - 1,  x2 - 1, y1 + 1, x2, y2 - 1};
+    }
+    EmitSolidRects(r, colour);
+    return 0;
+}
+
+int SdlGlKit::DrawCircleShape(int cx, int cy, int r, uint32_t colour, int filled) {
+    if (!initialised_) return -1;
+    if (r < 0) return 0;
+    // Pixel (i, j) is in when (i - cx)^2 + (j - cy)^2 <= r^2; half[k] is the
+    // reach of row cy - r + k, -1 outside the circle.
+    const long long rr = static_cast<long long>(r) * r;
+    std::vector<int> half(static_cast<size_t>(2 * r + 3), -1);
+    for (int dy = -r; dy <= r; ++dy) half[static_cast<size_t>(dy + r + 1)] = ISqrt(rr - static_cast<long long>(dy) * dy);
+    std::vector<int> rects;
+    for (int dy = -r; dy <= r; ++dy) {
+        const size_t k = static_cast<size_t>(dy + r + 1);
+        const int h = half[k], j = cy + dy;
+        if (filled) {
+            rects.insert(rects.end(), {cx - h, j, cx + h + 1, j + 1});
+            continue;
+        }
+        // Edge pixels: the ends of the row and those above or below which
+        // the next row does not reach.
+        const int inner = std::min({half[k - 1], half[k + 1], h - 1});
+        if (inner < 0) {
+            rects.insert(rects.end(), {cx - h, j, cx + h + 1, j + 1});
+        } else {
+            rects.insert(rects.end(), {cx - h, j, cx - inner, j + 1});
+            rects.insert(rects.end(), {cx + inner + 1, j, cx + h + 1, j + 1});
+        }
+    }
+    EmitSolidRects(rects, colour);
+    return 0;
+}
+
+int SdlGlKit::DrawLineSegment(int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (!initialised_) return -1;
+    // From the centre of pixel (x1, y1) toward that of (x2, y2), one pixel
+    // wide, the end pixel left out; runs along the major axis merge.
+    const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
+    const long long n = std::max(std::llabs(dx), std::llabs(dy));
+    if (n == 0) return 0;
+    const bool horizontal = std::llabs(dx) >= std::llabs(dy);
+    auto step = [n](long long d, long long k) {   // round(k * d / n), halves away from zero
+        const long long a = (2 * k * std::llabs(d) + n) / (2 * n);
+        return d < 0 ? -a : a;
+    };
+    std::vector<int> rects;
+    long long runStart = 0;
+    for (long long k = 1; k <= n; ++k) {
+        const bool breakRun = k == n || (horizontal ? step(dy, k) != step(dy, runStart)
+                                                    : step(dx, k) != step(dx, runStart));
+        if (!breakRun) continue;
+        // Pixels runStart .. k - 1 share a row (or a column).
+        const long long ax = x1 + step(dx, runStart), ay = y1 + step(dy, runStart);
+        const long long bx = x1 + step(dx, k - 1), by = y1 + step(dy, k - 1);
+        rects.insert(rects.end(), {static_cast<int>(std::min(ax, bx)), static_cast<int>(std::min(ay, by)),
+                                   static_cast<int>(std::max(ax, bx) + 1),
+                                   static_cast<int>(std::max(ay, by) + 1)});
+        runStart = k;
+    }
+    EmitSolidRects(rects, colour);
+    return 0;
+}
+
+// ---- vertex arrays ----------------------------------------------------------------------
+
+int SdlGlKit::DrawVertexArray3D(const Vertex2D* v, int n, Primitive prim, int texture,
+                                int transparent) {
+    if (!initialised_ || prim != Primitive::TriangleList) return -1;
+    const Image* im = nullptr;
+    if (texture != kNoTexture) {
+        im = Drawable(texture);
+        if (!im) return -1;
+    }
+    if (!v || n < 3 || !Drawing()) return 0;
+    const Texture* tex = im ? im->tex.get() : renderer_.White();
+    const bool wrap = wrap_ != 0 && im;
+    const BatchState st = StateFor(tex, wrap);
+    const float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
+    const float rx = im ? im->x / tw : 0, ry = im ? im->y / th : 0;
+    const float rw = im ? im->w / tw : 1, rh = im ? im->h / th : 1;
+    const bool opaque = !transparent || (im && !im->tex->alpha);
+    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
+    const int triangles = n / 3;
+    constexpr int kChunk = 8190;   // triangles per batch piece
+    for (int first = 0; first < triangles; first += kChunk) {
+        const int count = std::min(kChunk, triangles - first);
+        uint32_t* idx;
+        uint32_t base;
+        Vertex* out = renderer_.Begin(st, count * 3, count * 3, &idx, &base);
+        for (int i = 0; i < count * 3; ++i) {
+            const Vertex2D& s = v[first * 3 + i];
+            const Paint p = MakePaint(static_cast<uint32_t>(s.r) << 16 | s.g << 8 | s.b,
+                                      opaque ? 255 : s.a);
+            out[i] = Vertex{s.x, s.y, s.u, s.v, rx, ry, rw, rh, p.r, p.g, p.b, p.a,
+                            static_cast<uint8_t>(opaque ? 255 : 0),
+                            static_cast<uint8_t>(wrap ? 255 : 0), multiply, 0};
+            idx[i] = base + static_cast<uint32_t>(i);
+        }
+    }
+    return 0;
+}
+
+// ---- text -----------------------------------------------------------------------------
+
+int SdlGlKit::FindFontFamily(const char* sjisFace) { return FontSystem::FindFamily(sjisFace); }
+
+int SdlGlKit::CreateFontObject(const char* face, int size, int thickness, int type, int, int p6,
+                               int, int) {
+    if (size <= 0) return -1;
+    if (!fontSystem_) fontSystem_ = std::make_unique<FontSystem>();
+    std::unique_ptr<Font> f = fontSystem_->CreateFont(face ? face : "", size, thickness, type, p6);
+    if (!f) return -1;
+    const int h = nextFont_++;
+    fonts_[h] = std::move(f);
+    return h;
+}
+
+int SdlGlKit::DeleteFontObject(int font) {
+    auto it = fonts_.find(font);
+    if (it == fonts_.end()) return -1;
+    // Its glyphs stay in the atlas until it fills; their keys are unique.
+    renderer_.Flush();
+    fonts_.erase(it);
+    return 0;
+}
+
+void SdlGlKit::DrawGlyph(Font&, const Glyph& g, bool edge, int x, int y, const Paint& p) {
+    if (g.width <= 0 || g.height <= 0) return;
+    const std::vector<uint8_t>& cov = edge ? g.edge : g.coverage;
+    if (cov.empty()) return;
+    const GlyphAtlas::Slot* slot =
+        atlas_.Place(renderer_, static_cast<uint64_t>(g.id) << 1 | (edge ? 1 : 0), g.width, g.height, cov);
+    if (!slot) return;
+    const Texture* tex = atlas_.texture();
+    uint32_t* idx;
+    uint32_t base;
+    Vertex* v = renderer_.Begin(StateFor(tex), 4, 6, &idx, &base);
+    const float k = 1.0f / GlyphAtlas::kSize;
+    const float x0 = static_cast<float>(x + g.left), y0 = static_cast<float>(y + g.cellTop);
+    const float x1 = x0 + g.width, y1 = y0 + g.height;
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
+    for (int i = 0; i < 4; ++i)
+        v[i] = Vertex{xs[i], ys[i], float(kUnitUv[i][0]), float(kUnitUv[i][1]), slot->x * k,
+                      slot->y * k, slot->w * k, slot->h * k, p.r, p.g, p.b, p.a, 0, 0, multiply, 0};
+    const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+}
+
+int SdlGlKit::DrawTextWithFont(int x, int y, const char* sjis, uint32_t colour, int font,
+                               uint32_t edgeColour) {
+    auto it = fonts_.find(font);
+    if (it == fonts_.end() || !sjis || !initialised_) return -1;
+    if (!Drawing()) return 0;
+    Font& f = *it->second;
+    std::vector<PlacedGlyph> placed;
+    f.Layout(sjis, -1, placed);
+    // The outline of edged fonts goes under every glyph of the line.
+    if (f.EdgeWidth() > 0) {
+        const Paint pe = MakePaint(edgeColour & 0xFFFFFF);
+        for (const PlacedGlyph& pg : placed) DrawGlyph(f, *pg.glyph, true, x + pg.penX, y, pe);
+    }
+    const Paint p = MakePaint(colour & 0xFFFFFF);
+    for (const PlacedGlyph& pg : placed) DrawGlyph(f, *pg.glyph, false, x + pg.penX, y, p);
+    return 0;
+}
+
+int SdlGlKit::MeasureTextWidth(const char* sjis, int byteLength, int font) {
+    auto it = fonts_.find(font);
+    if (it == fonts_.end() || !sjis) return -1;
+    return it->second->Measure(sjis, byteLength);
+}
+
+}  // namespace sdlgl

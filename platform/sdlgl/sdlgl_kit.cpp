@@ -1,3 +1,0 @@
-#include "platform/sdlgl/sdlgl_kit.h"
-
-Kit* CreateSdlGlKit() { return nullptr; }

@@ -1,0 +1,143 @@
+// Blend modes, strength, tint, the alpha test and batching, read back as real
+// pixels from draw targets.
+#include "gl_fixture.h"
+
+namespace {
+
+using gltest::GlKitTest;
+
+class BlendTest : public GlKitTest {};
+
+struct BlendCase {
+    const char* name;
+    bool translucentBackground;   // stored (50, 100, 20) at alpha 128, else (100, 200, 40) opaque
+    uint32_t texel;               // straight 0xAARRGGBB
+    int mode, strength, transparent;
+    int a, r, g, b;               // expected stored (premultiplied) result
+};
+
+// Expected values worked by hand from the mode table on premultiplied storage.
+const BlendCase kBlendCases[] = {
+    {"alpha, half-covered texel", false, 0x80C8643C, kBlendAlpha, 255, 1, 255, 150, 150, 50},
+    {"none honours the texel's alpha", false, 0x80C8643C, kBlendNone, 255, 1, 255, 150, 150, 50},
+    {"none ignores strength", false, 0xFFC8643C, kBlendNone, 10, 1, 255, 200, 100, 60},
+    {"none opaque-keyed shows the premultiplied texel", false, 0x80C8643C, kBlendNone, 255, 0,
+     255, 100, 50, 30},
+    {"additive at half strength", false, 0xFFC8643C, kBlendAdd, 128, 1, 255, 200, 250, 70},
+    {"subtractive clamps at zero", false, 0xFFC8643C, kBlendSub, 255, 1, 255, 0, 100, 0},
+    {"multiply", false, 0xFFC8643C, kBlendMultiply, 255, 1, 255, 78, 78, 9},
+    {"unknown mode is alpha", false, 0x80C8643C, 7, 255, 1, 255, 150, 150, 50},
+    // Into a half-transparent target the destination alpha must survive.
+    {"additive keeps target alpha", true, 0xFFC8643C, kBlendAdd, 255, 1, 128, 250, 200, 80},
+    {"subtractive keeps target alpha", true, 0xFF14280A, kBlendSub, 255, 1, 128, 30, 60, 10},
+    {"multiply keeps target alpha", true, 0xFFC8643C, kBlendMultiply, 255, 1, 128, 39, 39, 5},
+    {"alpha at half strength adds coverage", true, 0xFFC8643C, kBlendAlpha, 128, 1, 192, 125, 100,
+     40},
+    {"strength zero draws nothing", true, 0xFFC8643C, kBlendAlpha, 0, 1, 128, 50, 100, 20},
+    {"additive with opaque key adds black outside the sprite", true, 0x00FFFFFF, kBlendAdd, 255, 0,
+     128, 50, 100, 20},
+};
+
+TEST_F(BlendTest, EachModeIntoATargetWithAlpha) {
+    for (const BlendCase& c : kBlendCases) {
+        SCOPED_TRACE(c.name);
+        const int pic = Solid(2, 2, c.texel);
+        const int t = Target(4, 4, true);
+        // Background: an opaque colour, or the same at strength 128 over nothing.
+        k().SetBlendMode(kBlendAlpha, c.translucentBackground ? 128 : 255);
+        k().DrawRectangle(0, 0, 4, 4, MakeDisplayColor(100, 200, 40), 1);
+        k().SetBlendMode(c.mode, c.strength);
+        EXPECT_EQ(k().DrawImage(1, 1, pic, c.transparent), 0);
+        k().ResetBlendAndTint();
+        EXPECT_ARGB_NEAR(Pixel(t, 1, 1), c.a, c.r, c.g, c.b, 2);
+        // Outside the sprite the background is untouched.
+        if (c.translucentBackground)
+            EXPECT_ARGB_NEAR(Pixel(t, 0, 0), 128, 50, 100, 20, 1);
+        else
+            EXPECT_ARGB_NEAR(Pixel(t, 3, 3), 255, 100, 200, 40, 1);
+        k().DeleteImage(t, 0);
+        k().DeleteImage(pic, 0);
+    }
+}
+
+TEST_F(BlendTest, OpaqueTargetStaysOpaqueUnderEveryMode) {
+    const int pic = Solid(2, 2, 0x40FF8000);
+    const int t = Target(2, 2, false);
+    EXPECT_ARGB_NEAR(Pixel(t, 0, 0), 255, 0, 0, 0, 0);
+    for (int mode : {kBlendNone, kBlendAlpha, kBlendAdd, kBlendSub, kBlendMultiply}) {
+        k().SetBlendMode(mode, 200);
+        k().DrawImage(0, 0, pic, 1);
+        EXPECT_EQ(gltest::Ch(Pixel(t, 0, 0), 3), 255) << "mode " << mode;
+    }
+}
+
+TEST_F(BlendTest, TintMultipliesImagesAndShapes) {
+    const int white = Solid(2, 2, 0xFFFFFFFF);
+    const int t = Target(6, 2, false);
+    k().SetTintColor(96, 128, 255);
+    k().DrawImage(0, 0, white, 1);
+    k().DrawRectangle(2, 0, 4, 2, MakeDisplayColor(255, 255, 128), 1);
+    // Packed: strength from A, tint from RGB, over black.
+    k().SetBlendAndTintPacked(0x80FF0000, kBlendAlpha);
+    k().DrawImage(4, 0, white, 1);
+    k().ResetBlendAndTint();
+    EXPECT_ARGB_NEAR(Pixel(t, 0, 0), 255, 96, 128, 255, 1);
+    EXPECT_ARGB_NEAR(Pixel(t, 2, 1), 255, 96, 128, 128, 1);
+    EXPECT_ARGB_NEAR(Pixel(t, 4, 1), 255, 128, 0, 0, 1);
+    // SetTintColorPacked ignores the alpha byte.
+    k().SetTintColorPacked(0x00204060);
+    k().DrawImage(0, 0, white, 1);
+    k().ResetBlendAndTint();
+    EXPECT_ARGB_NEAR(Pixel(t, 0, 0), 255, 0x20, 0x40, 0x60, 1);
+}
+
+TEST_F(BlendTest, AlphaTestPassesOnlyAboveTheReference) {
+    const int pic = Picture(2, 1, {0x80FFFFFF, 0x81FFFFFF});
+    const int t = Target(2, 1, false);
+    k().SetAlphaTestRule(AlphaTest::Greater, 128);
+    k().DrawImage(0, 0, pic, 1);
+    k().SetAlphaTestRule(AlphaTest::Default, 0);
+    EXPECT_ARGB_NEAR(Pixel(t, 0, 0), 255, 0, 0, 0, 0);
+    EXPECT_ARGB_NEAR(Pixel(t, 1, 0), 255, 129, 129, 129, 1);
+}
+
+TEST_F(BlendTest, BatchesSplitOnlyWhenTextureOrBlendChanges) {
+    int cells[4];
+    dir_->Write("sheet.png", gltest::EncodePng(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF)));
+    ASSERT_EQ(k().LoadImageSheet("sheet.png", 4, 2, 2, 4, 4, cells), 0);
+    const int other = Solid(4, 4, 0xFF00FF00);
+    const int t = Target(32, 32, false);
+    Pixels(t);   // flushes the clear
+
+    // Cells of one sheet under one blend: one call.
+    long before = k().DrawCallCount();
+    for (int i = 0; i < 200; ++i) k().DrawImageRotated(i % 30, i % 20, 1.0, i * 0.1, cells[i % 4], 1, 0);
+    Pixels(t);
+    EXPECT_EQ(k().DrawCallCount() - before, 1);
+
+    before = k().DrawCallCount();
+    for (int i = 0; i < 50; ++i) {
+        k().SetBlendMode(i % 2 ? kBlendAdd : kBlendAlpha, 255);
+        k().DrawImage(i % 30, 0, cells[0], 1);
+    }
+    k().ResetBlendAndTint();
+    Pixels(t);
+    EXPECT_EQ(k().DrawCallCount() - before, 50);
+
+    // Tint and strength travel with the vertices and do not split.
+    before = k().DrawCallCount();
+    for (int i = 0; i < 50; ++i) {
+        k().SetBlendAndTintPacked(0x10000000u * (1 + i % 15) | (i * 5u), kBlendAlpha);
+        k().DrawImage(i % 30, 0, cells[1], 1);
+    }
+    k().ResetBlendAndTint();
+    Pixels(t);
+    EXPECT_EQ(k().DrawCallCount() - before, 1);
+
+    before = k().DrawCallCount();
+    for (int i = 0; i < 50; ++i) k().DrawImage(i % 30, 0, i % 2 ? cells[0] : other, 1);
+    Pixels(t);
+    EXPECT_EQ(k().DrawCallCount() - before, 50);
+}
+
+}  // namespace

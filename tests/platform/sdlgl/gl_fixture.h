@@ -1,0 +1,131 @@
+// Shared fixture of the real-pixel tests: one SDL/GL kit per test suite on the
+// offscreen video driver (Mesa's software GL), started in a temp working folder,
+// with helpers to make pictures, targets and read pixels back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/kit.h"
+#include "platform/sdlgl/sdlgl_backend.h"
+
+namespace gltest {
+
+// Straight-alpha 0xAARRGGBB pixels to PNG bytes.
+inline std::vector<uint8_t> EncodePng(int w, int h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        rgba[i * 4 + 0] = static_cast<uint8_t>(argb[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(argb[i]);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(argb[i] >> 24);
+    }
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&img, nullptr, &size, 0, rgba.data(), 0, nullptr);
+    std::vector<uint8_t> out(size);
+    png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+// Channel of a 0xAARRGGBB value: 0 blue, 1 green, 2 red, 3 alpha.
+inline int Ch(uint32_t c, int i) { return static_cast<int>(c >> (8 * i) & 0xFF); }
+
+class GlKitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir_ = new testing_support::TempWorkDir();
+        kit_ = new sdlgl::SdlGlKit();
+        SetKit(kit_);
+        kit_->SetScreenMode(64, 48, 32, 60);
+        initResult_ = kit_->InitSystem();
+    }
+    static void TearDownTestSuite() {
+        kit_->ShutdownSystem();
+        delete kit_;
+        kit_ = nullptr;
+        SetKit(nullptr);
+        ResetLogForTests();
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_EQ(initResult_, 0) << "no offscreen GL 3.3 core context";
+        k().SelectRenderTarget(kBackBuffer);
+        k().ResetBlendAndTint();
+        k().SetTextureFilterMode(1);
+        k().SetTextureWrapMode(0);
+        k().SetAlphaTestRule(AlphaTest::Default, 0);
+    }
+
+    static sdlgl::SdlGlKit& k() { return *kit_; }
+
+    // A picture from straight-alpha pixels, loaded through the kit.
+    int Picture(int w, int h, const std::vector<uint32_t>& argb) {
+        std::string name = "pic" + std::to_string(++pictures_) + ".png";
+        dir_->Write(name, EncodePng(w, h, argb));
+        int handle = k().LoadImageFile(name.c_str(), 0);
+        EXPECT_GT(handle, 0);
+        return handle;
+    }
+    int Solid(int w, int h, uint32_t argb) {
+        return Picture(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, argb));
+    }
+
+    // A new target, selected and cleared.
+    int Target(int w, int h, bool alpha) {
+        int t = k().CreateRenderTargetImage(w, h, alpha ? 1 : 0);
+        EXPECT_GT(t, 0);
+        EXPECT_EQ(k().SelectRenderTarget(t), 0);
+        k().ClearRenderTarget();
+        return t;
+    }
+
+    std::vector<uint32_t> Pixels(int target) {
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(k().ReadTargetPixels(target, px));
+        return px;
+    }
+    uint32_t Pixel(int target, int x, int y) {
+        int w = 0;
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(k().ReadTargetPixels(target, px, &w));
+        return px.at(static_cast<size_t>(y) * w + x);
+    }
+
+    static testing_support::TempWorkDir* dir_;
+    static sdlgl::SdlGlKit* kit_;
+    static int initResult_;
+    static int pictures_;
+};
+
+inline testing_support::TempWorkDir* GlKitTest::dir_ = nullptr;
+inline sdlgl::SdlGlKit* GlKitTest::kit_ = nullptr;
+inline int GlKitTest::initResult_ = -1;
+inline int GlKitTest::pictures_ = 0;
+
+}  // namespace gltest
+
+// Expects a stored pixel to be within tol of (a, r, g, b) on every channel.
+#define EXPECT_ARGB_NEAR(px, a, r, g, b, tol)                                              \
+    do {                                                                                   \
+        const uint32_t px_ = (px);                                                         \
+        EXPECT_NEAR(gltest::Ch(px_, 3), (a), (tol)) << std::hex << "pixel 0x" << px_;      \
+        EXPECT_NEAR(gltest::Ch(px_, 2), (r), (tol)) << std::hex << "pixel 0x" << px_;      \
+        EXPECT_NEAR(gltest::Ch(px_, 1), (g), (tol)) << std::hex << "pixel 0x" << px_;      \
+        EXPECT_NEAR(gltest::Ch(px_, 0), (b), (tol)) << std::hex << "pixel 0x" << px_;      \
+    } while (0)
