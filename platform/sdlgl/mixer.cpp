@@ -218,8 +218,10 @@ void MixVoice(const MixerSound& s, MixerVoice& v, float* out, int frames, double
     }
 }
 
+// The frame a voice plays next: b once the interpolation has moved past a.
 int64_t VoicePosition(const MixerVoice& v, bool silent) {
-    return silent ? static_cast<int64_t>(v.silentPos) : v.aPos;
+    if (silent) return static_cast<int64_t>(v.silentPos);
+    return v.frac >= 1.0 ? v.bPos : v.aPos;
 }
 
 }  // namespace
@@ -303,7 +305,7 @@ void Mixer::RunSilent(std::function<int64_t()> clockMs) {
     silentLastMs_ = silentClock_ ? silentClock_() : 0;
     // Voices already sounding go on from where they are.
     for (auto& [h, snd] : sounds_)
-        for (MixerVoice& v : snd->voices) v.silentPos = static_cast<double>(v.aPos);
+        for (MixerVoice& v : snd->voices) v.silentPos = static_cast<double>(VoicePosition(v, false));
 }
 
 void Mixer::AudioCallback(void* self, uint8_t* stream, int len) {

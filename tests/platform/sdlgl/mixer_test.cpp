@@ -1,0 +1,264 @@
+// The mixer without a device: the test pulls Mix() itself (or runs it silent on
+// a fake clock) and checks the samples that come out.
+#include "platform/sdlgl/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "harness.h"
+#include "platform/codecs/vorbis.h"
+#include "sound_fixtures.h"
+
+using namespace sound_fixtures;
+
+namespace {
+
+// A 16-bit mono ramp whose every frame is a distinct value: frame i holds
+// (i * 10 - 10000) / 32768, so the output tells which frame played.
+std::vector<int> Ramp(int frames) {
+    std::vector<int> s(frames);
+    for (int i = 0; i < frames; ++i) s[i] = i * 10 - 10000;
+    return s;
+}
+float RampValue(int64_t frame) { return static_cast<float>(frame * 10 - 10000) / 32768.0f; }
+
+class MixerTest : public KitTest {
+protected:
+    // Mixes n frames and returns the left side (after checking mono went to
+    // both sides).
+    std::vector<float> Pull(int n) {
+        std::vector<float> buf(2 * static_cast<size_t>(n));
+        mixer.Mix(buf.data(), n);
+        std::vector<float> left(n);
+        for (int i = 0; i < n; ++i) {
+            left[i] = buf[2 * i];
+            EXPECT_EQ(buf[2 * i], buf[2 * i + 1]) << "frame " << i;
+        }
+        return left;
+    }
+    int LoadRamp(int frames, int rate = 8000) {
+        dir->Write("se\\ramp.wav", MakeWave(rate, 1, 16, Ramp(frames)));
+        return mixer.Load("se\\ramp.wav", 3);
+    }
+
+    Mixer mixer{8000};
+};
+
+}  // namespace
+
+TEST_F(MixerTest, RepeatsSampleExactlyFromTheLoopStart) {
+    // A 2000-frame sound at the output rate; frame 800 is 100 ms in.
+    struct Case {
+        const char* name;
+        int playType;
+        int loopMs;     // -2: never set
+        int64_t loopFrame;   // -1: the sound ends
+    };
+    const Case cases[] = {
+        {"background with a loop start", kPlayBack, 100, 800},
+        {"loop type with a loop start", kPlayLoop, 100, 800},
+        {"loop type without one", kPlayLoop, -2, 0},
+        {"loop start cleared again", kPlayLoop, -1, 0},
+        {"background without one", kPlayBack, -2, -1},
+        {"loop start at the last frame", kPlayBack, 249, 1992},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int s = LoadRamp(2000);
+        ASSERT_GT(s, 0);
+        if (c.loopMs != -2) ASSERT_EQ(mixer.SetLoopStart(c.loopMs, s), 0);
+        ASSERT_EQ(mixer.Play(s, c.playType, 1), 0);
+        const std::vector<float> out = Pull(5000);
+        for (int64_t k = 0; k < 5000; ++k) {
+            float want;
+            if (k < 2000) want = RampValue(k);
+            else if (c.loopFrame < 0) want = 0.0f;
+            else want = RampValue(c.loopFrame + (k - 2000) % (2000 - c.loopFrame));
+            ASSERT_EQ(out[k], want) << "output frame " << k;
+        }
+        EXPECT_EQ(mixer.IsPlaying(s), c.loopFrame < 0 ? 0 : 1);
+        mixer.Delete(s);
+    }
+}
+
+TEST_F(MixerTest, LevelsMapToGainAtOnce) {
+    // A steady 0.5 signal; the level changes while it sounds.
+    dir->Write("se\\flat.wav", MakeWave(8000, 1, 16, std::vector<int>(4000, 16384)));
+    const int s = mixer.Load("se\\flat.wav", 3);
+    ASSERT_GT(s, 0);
+    ASSERT_EQ(mixer.SetLoopStart(0, s), 0);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    const struct {
+        int level;
+        double gain;
+    } levels[] = {{10000, 1.0}, {12000, 1.0}, {9515, 0.572}, {8450, 0.168}, {4771, 0.0024},
+                  {1, 1.0e-5}, {0, 0.0}, {-300, 0.0}};
+    for (const auto& l : levels) {
+        ASSERT_EQ(mixer.SetLevel(l.level, s), 0);
+        const std::vector<float> out = Pull(10);
+        EXPECT_NEAR(out[5], 0.5 * l.gain, 0.5 * l.gain * 0.02 + 1e-9) << "level " << l.level;
+        if (l.gain == 0.0) EXPECT_EQ(out[5], 0.0f) << "silence is exact";
+    }
+}
+
+TEST_F(MixerTest, RestartResumeAndNaturalEnd) {
+    const int s = LoadRamp(1000);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    Pull(300);
+    ASSERT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.IsPlaying(s), 0);
+    EXPECT_EQ(mixer.RememberedPosition(s), 300);
+    EXPECT_EQ(Pull(5)[0], 0.0f) << "stopped voices are silent";
+
+    // fromTop 0 resumes where it stopped; fromTop 1 starts at the first frame.
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
+    EXPECT_EQ(Pull(1)[0], RampValue(300));
+    mixer.Stop(s);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    EXPECT_EQ(Pull(1)[0], RampValue(0));
+
+    // Played to its end, the next resume starts from the top again.
+    Pull(1200);
+    EXPECT_EQ(mixer.IsPlaying(s), 0);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
+    EXPECT_EQ(Pull(1)[0], RampValue(0));
+}
+
+TEST_F(MixerTest, AFourthVoiceCutsTheOldest) {
+    // Small values so the sum is not clamped: frame i holds i / 32768.
+    std::vector<int> ramp(2000);
+    for (int i = 0; i < 2000; ++i) ramp[i] = i;
+    dir->Write("se\\small.wav", MakeWave(8000, 1, 16, ramp));
+    const int s = mixer.Load("se\\small.wav", 3);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+        if (i < 3) Pull(100);
+    }
+    EXPECT_EQ(mixer.VoiceCount(s), 3);
+    // Voices now at 200, 100 and 0; the one at 300 is gone.
+    EXPECT_FLOAT_EQ(Pull(1)[0], (200 + 100 + 0) / 32768.0f);
+    ASSERT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.VoiceCount(s), 0);
+    EXPECT_EQ(mixer.RememberedPosition(s), 1) << "the newest voice's place";
+}
+
+TEST_F(MixerTest, SumIsClampedAndStereoKeepsItsSides) {
+    dir->Write("se\\loud.wav", MakeWave(8000, 2, 16, {24576, -24576, 24576, -24576}));
+    const int s = mixer.Load("se\\loud.wav", 3);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    float buf[4];
+    mixer.Mix(buf, 2);
+    EXPECT_EQ(buf[0], 1.0f);
+    EXPECT_EQ(buf[1], -1.0f);
+}
+
+TEST_F(MixerTest, ResamplesLinearly) {
+    // A 4000 Hz ramp into 8000 Hz: every other output frame lies half way.
+    const int s = LoadRamp(100, 4000);
+    ASSERT_EQ(mixer.SourceRate(s), 4000);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    const std::vector<float> out = Pull(200);
+    for (int k = 0; k < 198; ++k) {
+        const float a = RampValue(k / 2), b = RampValue(k / 2 + 1);
+        EXPECT_FLOAT_EQ(out[k], k % 2 ? a + (b - a) * 0.5f : a) << k;
+    }
+}
+
+TEST_F(MixerTest, InvalidHandlesAndBadFilesFail) {
+    dir->Write("se\\junk.wav", std::string("RIFF\x10\0\0\0WAVEjunk", 16));
+    dir->Write("se\\text.ogg", "hello");
+    EXPECT_EQ(mixer.Load("se\\junk.wav", 3), -1);
+    EXPECT_EQ(mixer.Load("se\\text.ogg", 3), -1);
+    EXPECT_EQ(mixer.Load("se\\missing.wav", 3), -1);
+    EXPECT_EQ(mixer.Load(nullptr, 3), -1);
+    for (int h : {0, -1, 99}) {
+        EXPECT_EQ(mixer.Play(h, kPlayBack, 1), -1);
+        EXPECT_EQ(mixer.Stop(h), -1);
+        EXPECT_EQ(mixer.IsPlaying(h), -1);
+        EXPECT_EQ(mixer.SetLevel(10000, h), -1);
+        EXPECT_EQ(mixer.SetLoopStart(0, h), -1);
+    }
+    // A deleted handle stays dead; handle numbers are not reused.
+    const int s = LoadRamp(10);
+    ASSERT_EQ(mixer.Delete(s), 0);
+    EXPECT_EQ(mixer.IsPlaying(s), -1);
+    EXPECT_GT(LoadRamp(10), s);
+}
+
+TEST_F(MixerTest, WithoutADevicePlayStateFollowsTheClock) {
+    int64_t now = 5000;
+    mixer.RunSilent([&] { return now; });
+    const int s = LoadRamp(8000);   // one second
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    now += 999;
+    EXPECT_EQ(mixer.IsPlaying(s), 1);
+    now += 1;
+    EXPECT_EQ(mixer.IsPlaying(s), 0);
+
+    // Stop remembers where the clock got to; loops go on.
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    now += 250;
+    ASSERT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.RememberedPosition(s), 2000);
+    ASSERT_EQ(mixer.SetLoopStart(500, s), 0);   // frame 4000
+    ASSERT_EQ(mixer.Play(s, kPlayNormal, 0), 0) << "returns at once without a device";
+    now += 1250;   // 2000 + 10000 frames: past the end by 4000, which is the loop's length
+    EXPECT_EQ(mixer.IsPlaying(s), 1);
+    mixer.Stop(s);
+    EXPECT_EQ(mixer.RememberedPosition(s), 4000);
+}
+
+TEST_F(MixerTest, LoopFrameIsComputedIn64Bits) {
+    // 22400 ms at 96000 Hz is 2150400 frames: ms * rate overflows 32 bits.
+    const int rate = 96000, frames = 2200000;
+    dir->Write("bgm.wav", MakeWave(rate, 1, 8, std::vector<int>(frames, 128)));
+    int64_t now = 0;
+    mixer.RunSilent([&] { return now; });
+    const int s = mixer.Load("bgm.wav", 3);
+    ASSERT_GT(s, 0);
+    ASSERT_EQ(mixer.SetLoopStart(22400, s), 0);
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    now = 23000;   // 2208000 frames: 8000 past the end
+    ASSERT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.RememberedPosition(s), 2150400 + 8000);
+}
+
+TEST_F(MixerTest, LongMusicIsStreamedAndLoopsWithoutAGap) {
+    // 11 s at 8000 Hz: past the in-memory limit.
+    const int rate = 8000, frames = 88000;
+    dir->Write("bgm\\long.ogg", EncodeOgg(rate, 1, Sine(rate, 1, frames, 220)));
+    const int s = mixer.Load("bgm\\long.ogg", 3);
+    ASSERT_GT(s, 0);
+    ASSERT_TRUE(mixer.IsStreamed(s));
+    ASSERT_EQ(mixer.LengthFrames(s), frames);
+
+    auto whole = VorbisStream::Open("bgm\\long.ogg", nullptr);
+    ASSERT_TRUE(whole);
+    PcmSound ref;
+    ASSERT_TRUE(DecodeAll(*whole, ref, nullptr));
+    ASSERT_EQ(ref.Frames(), frames);
+
+    ASSERT_EQ(mixer.SetLoopStart(10500, s), 0);   // frame 84000
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+    int64_t k = 0;
+    const int64_t total = frames + 10000;   // through the loop point twice
+    while (k < total) {
+        mixer.PumpStreams();
+        const int n = static_cast<int>(std::min<int64_t>(4000, total - k));
+        const std::vector<float> out = Pull(n);
+        for (int i = 0; i < n; ++i, ++k) {
+            const int64_t src = k < frames ? k : 84000 + (k - frames) % 4000;
+            ASSERT_NEAR(out[i], ref.samples[2 * src], 1e-6) << "output frame " << k;
+        }
+    }
+    EXPECT_EQ(mixer.IsPlaying(s), 1);
+    ASSERT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.RememberedPosition(s), 84000 + (total - frames) % 4000);
+    mixer.PumpStreams();   // frees the stopped stream
+
+    // Resumed from there.
+    ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
+    EXPECT_NEAR(Pull(1)[0], ref.samples[2 * (84000 + (total - frames) % 4000)], 1e-6);
+}
