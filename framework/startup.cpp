@@ -1,0 +1,234 @@
+#include "framework/startup.h"
+
+#include <clocale>
+#include <cstdio>
+
+#include "archive/archive_routing.h"
+#include "framework/config.h"
+#include "framework/data_pack.h"
+#include "framework/game_state.h"
+#include "framework/image_table.h"
+#include "framework/records.h"
+#include "framework/resources.h"
+#include "framework/scene_base.h"
+#include "platform/kit.h"
+#include "stage/ripple.h"
+
+Scene_Stage* StagePointer = nullptr;
+
+// ---- scenes ------------------------------------------------------------------
+
+namespace {
+
+SceneFactory g_factory = nullptr;
+
+// Scenes the game has so far; an id whose scene is not built ends the loop.
+Scene_Base* CreateGameScene(int32_t id) {
+    switch (id) {
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void SetSceneFactory(SceneFactory factory) { g_factory = factory; }
+
+Scene_Base* CreateScene(int32_t id) { return g_factory ? g_factory(id) : CreateGameScene(id); }
+
+// ---- start-up ----------------------------------------------------------------
+
+namespace {
+
+int Fail(const char* message) {
+    if (message) kit().ShowMessageBox(message, "エラー", MsgIcon::Warning, MsgButtons::Ok);
+    return -1;
+}
+
+// Static construction of the global records, in the game's order.
+void PrimeGlobals() {
+    ResetRippleMeshes();
+    ResetSoundHandles();
+    ResetFontHandles();
+    InitModelTables();
+    ClearStringTable();
+    ResetImageTable();
+    g_config = Config();
+    g_gameState = GameState();
+    g_gameState.mode = GameMode::Story;
+    g_gameState.difficulty = 0;
+    g_gameState.character = 0;
+    g_gameState.seed = 0;
+    g_gameState.replaySlot = 0;
+    g_gameState.practiceSpell = 0;
+    g_gameState.practiceSection = 0;
+    ResetGameState(g_gameState, true);
+    g_spellResults.Clear();
+    g_scoreData.Reset();
+    ScreenImage = 0;
+    StagePointer = nullptr;
+}
+
+bool LoadDataPacks() {
+    struct { DataPack* pack; const char* path; } packs[4] = {
+        {&StagePack, "dat\\stage.dat"}, {&StoryPack, "dat\\story.dat"},
+        {&CameraPack, "dat\\camera.dat"}, {&ObjMapPack, "dat\\objmap.dat"}};
+    for (auto& p : packs) {
+        if (!p.pack->Load(p.path)) {
+            std::fprintf(stderr, "velmora: cannot load the data pack %s\n", p.path);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReleaseDataPacks() {
+    for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
+        if (p->count > 0) p->Release(true);
+}
+
+void FadeInCaution(int32_t caution) {
+    for (int b = 0; b <= 255; b += 5) {
+        kit().ClearRenderTarget();
+        kit().SetTintColor(b, b, b);
+        kit().DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, caution, 0);
+        kit().PresentFrame();
+    }
+    kit().SetTintColor(255, 255, 255);
+}
+
+// One hidden frame that makes the kit prepare its blend and text paths.
+void WarmUp() {
+    Kit& k = kit();
+    k.EnableBackfaceCulling(1);
+    k.ClearRenderTarget();
+    k.SetBlendMode(kBlendAlpha, 127);
+    k.DrawImage(0, 0, ImageTable.At(Cell::ElfBody), 1);
+    k.SetBlendMode(kBlendAdd, 96);
+    k.SetBlendMode(kBlendMultiply, 96);
+    k.SetTintColor(127, 127, 127);
+    k.SetTintColor(255, 255, 255);
+    k.SetBlendMode(kBlendNone, 255);
+    k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
+    int32_t font = k.CreateFontObject("ＭＳ ゴシック", 24, -1, 2, -1, -1, 0, -1);
+    k.DrawTextWithFont(0, 0, "ダミー", MakeDisplayColor(1, 1, 1), font, 0);
+    k.DeleteFontObject(font);
+    k.PresentFrame();
+}
+
+// Runs scenes until one quits, the window closes or something fails.
+// Returns the last next id; sets closed when the window was closed.
+int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
+    bool running = true;
+    closed = false;
+    int32_t next = first;
+    while (running && !closed) {
+        if (kit().PumpWindowMessages() != 0) {
+            closed = true;
+            break;
+        }
+        delete scene;
+        scene = nullptr;
+        if (next == SceneId::Quit) break;
+        scene = CreateScene(next);
+        if (!scene) {
+            next = -1;
+            break;
+        }
+        AppendLogLine("シーンの初期化を実行します。\n");
+        if (!scene->Enter(g_config.skipFrame != 0)) {
+            AppendLogLine("シーンの初期化でエラーが発生しました。\n");
+            next = -1;
+            break;
+        }
+        AppendLogLine("シーンの内容を実行します。\n");
+        next = Scene_Base::Run(scene);
+        if (next == 0 || next == -1) {
+            AppendLogLine("シーンの内部でエラーが発生しました。\n");
+            next = -1;
+            break;
+        }
+        AppendLogLine("シーンの終了処理を実行します。\n");
+        if (!scene->Leave()) {
+            AppendLogLine("シーンの終了処理でエラーが発生しました。\n");
+            // A scene that cannot leave cleanly ends the program as a failure.
+            next = -1;
+            break;
+        }
+        AppendLogLine("シーンが正しく完了しました。\n");
+    }
+    if (next == -1 && !closed) AppendLogLine("何らかのエラーが発生したため終了します。\n");
+    return next;
+}
+
+}  // namespace
+
+int GameMain() {
+    PrimeGlobals();
+    EnableArchiveAccess(1);
+    SetArchiveExtension("qzp");
+    std::setlocale(LC_ALL, "C");   // texts are CP932 throughout; no locale to select
+
+    if (!g_scoreData.Load()) {
+        g_scoreData.Reset();
+        if (!g_scoreData.Save()) return Fail("スコアデータの読み込みに失敗しました。");
+    }
+    if (!LoadStringTable()) return Fail("文字列データの読み込みに失敗しました。");
+    if (!g_config.Load()) return Fail("設定の読み込みに失敗しました。");
+    ChooseFontFace();
+    if (!LoadDataPacks()) return -1;
+    LoadSpellNames();
+    g_spellResults.Load();
+
+    kit().SelectRenderTarget(kBackBuffer);
+    kit().SetWindowTitle("Velmora");
+    kit().EnableDepthTest3D(0);
+    if (!g_config.ApplyWindowMode()) return -1;
+    kit().AllowSecondInstance(0);
+    kit().SetWindowIconResource(103);
+    if (kit().InitSystem() == -1) return Fail("ゲームの初期化に失敗しました。");
+
+    // From here on the window is open: failures close the kit before leaving.
+    auto failOpen = [](const char* message) {
+        int r = Fail(message);
+        kit().ShutdownSystem();
+        return r;
+    };
+    int32_t caution = kit().LoadImageFile("dat\\caution.png", 0);
+    if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
+    FadeInCaution(caution);
+
+    int32_t first = SceneId::Title;
+    if (g_scoreData.unlock[UnlockFlag::FirstRun] != 0) {
+        g_gameState.stage = 1;
+        g_gameState.mode = GameMode::DemoPlay;
+        g_gameState.character = 0;
+        first = SceneId::Stage;
+    }
+
+    LoadImages();
+    if (!InitRipple()) return failOpen("特殊画像の作成に失敗しました。");
+    if (!LoadSounds()) return failOpen("効果音の読み込みに失敗しました。");
+    if (!LoadFieldModels() || !LoadObjectModels()) return failOpen("モデルの読み込みに失敗しました。");
+    if (!CreateFonts()) return failOpen("フォントの読み込みに失敗しました。");
+
+    kit().MapKeysToPadBit(1, 0x4000, Key::LShift, -1, -1, -1);
+    kit().MapKeysToPadBit(1, 0x8000, Key::RShift, -1, -1, -1);
+
+    kit().SetCreateRenderableImages(1);
+    ScreenImage = kit().CreateRenderTargetImage(800, 600, 0);
+    kit().SetCreateRenderableImages(0);
+    if (ScreenImage <= 0) return failOpen("画面用の画像の作成に失敗しました。");
+    WarmUp();
+
+    Scene_Base* scene = nullptr;
+    bool closed = false;
+    const int32_t last = Dispatch(first, scene, closed);
+
+    ReleaseDataPacks();
+    FreeRipple();
+    delete scene;
+    kit().DeleteImage(ScreenImage, 0);
+    ScreenImage = 0;
+    kit().ShutdownSystem();
+    return (last == SceneId::Quit || closed) ? 0 : -1;
+}

@@ -1,0 +1,180 @@
+#include "framework/startup.h"
+
+#include <algorithm>
+
+#include "framework/config.h"
+#include "framework/data_pack.h"
+#include "framework/game_state.h"
+#include "framework/image_table.h"
+#include "framework/records.h"
+#include "framework/resources.h"
+#include "framework/scene_base.h"
+#include "harness.h"
+
+namespace {
+
+// What the scene factory was asked for, and the scenes it hands out.
+struct Script {
+    std::vector<int32_t> requested;
+    std::vector<std::function<Scene_Base*()>> scenes;   // one per request; empty = none
+};
+Script* g_script = nullptr;
+
+Scene_Base* ScriptedFactory(int32_t id) {
+    g_script->requested.push_back(id);
+    size_t n = g_script->requested.size() - 1;
+    return n < g_script->scenes.size() ? g_script->scenes[n]() : nullptr;
+}
+
+class ScriptedScene : public Scene_Base {
+public:
+    ScriptedScene(int32_t result, int frames, bool leaveOk = true)
+        : result_(result), frames_(frames), leaveOk_(leaveOk) {}
+    int32_t Update() override { return --frames_ <= 0 ? result_ : SceneId::Stay; }
+    void Draw() override {}
+    bool Leave() override { return leaveOk_; }
+
+private:
+    int32_t result_;
+    int frames_;
+    bool leaveOk_;
+};
+
+class StartupTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        script = {};
+        g_script = &script;
+        SetSceneFactory(ScriptedFactory);
+        // A minimal working folder: strings, settings, the four packs, a kept score file.
+        dir->Write("dat\\string.dat", std::string("line\r\n"));
+        dir->Write("config.ini",
+                   std::string("[config]\r\nwindowSize=3\r\nscreenType=2\r\nshotType=normal\r\n"
+                               "shotDraw=true\r\nshotTrans=8\r\nsptDraw=chara\r\nskipFrame=false\r\n"
+                               "SE=100\r\nBGM=80\r\nbutton0=A\r\nbutton1=B\r\nbutton2=C\r\n"
+                               "button3=X\r\nbutton4=E\r\n"));
+        std::vector<DataPackEntryIn> entries(1);
+        entries[0].name = "entry";
+        entries[0].bytes = {8, 0, 0, 0, 0, 0, 0, 0};
+        const std::pair<const char*, const DataPackKey*> packs[] = {
+            {"dat/stage.dat", &kStagePackKey}, {"dat/story.dat", &kStoryPackKey},
+            {"dat/camera.dat", &kCameraPackKey}, {"dat/objmap.dat", &kObjMapPackKey}};
+        for (auto& p : packs) ASSERT_TRUE(WriteDataPack(p.first, entries, *p.second));
+        ScoreData fresh;
+        fresh.unlock[UnlockFlag::FirstRun] = 0;
+        g_scoreData = fresh;
+        ASSERT_TRUE(g_scoreData.Save());
+    }
+    void TearDown() override {
+        SetSceneFactory(nullptr);
+        g_script = nullptr;
+        KitTest::TearDown();
+    }
+    std::string Log() {
+        auto b = dir->Read("Log.txt");
+        return std::string(b.begin(), b.end());
+    }
+    bool Box(const char* text) {
+        return std::any_of(hk->messageBoxes.begin(), hk->messageBoxes.end(), [&](const auto& m) {
+            return m.text == text && m.caption == "エラー";
+        });
+    }
+    Script script;
+};
+
+TEST_F(StartupTest, QuitFromTheFirstSceneEndsWithZeroAndLogsEachStep) {
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 3); });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Title});
+    std::string log = Log();
+    size_t a = log.find("シーンの初期化を実行します。"), b = log.find("シーンの内容を実行します。"),
+           c = log.find("シーンの終了処理を実行します。"), d = log.find("シーンが正しく完了しました。");
+    ASSERT_NE(d, std::string::npos);
+    EXPECT_TRUE(a < b && b < c && c < d);
+    EXPECT_EQ(log.find("何らかのエラー"), std::string::npos);
+    EXPECT_FALSE(hk->initialised);   // the kit was shut down
+    // The caution fade: 52 presents, then the warm-up, then the scene's frames.
+    EXPECT_EQ(hk->presentCount, 52 + 1 + 3);
+    EXPECT_EQ(hk->windowTitle, "Velmora");
+}
+
+TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {
+    std::remove("dat/score.dat");
+    EXPECT_EQ(GameMain(), -1);   // no stage scene here: the loop ends
+    EXPECT_TRUE(dir->Exists("dat\\score.dat"));
+    EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Stage});
+    EXPECT_EQ(g_gameState.mode, GameMode::DemoPlay);
+    EXPECT_EQ(g_gameState.stage, 1);
+    EXPECT_NE(Log().find("何らかのエラーが発生したため終了します。"), std::string::npos);
+}
+
+TEST_F(StartupTest, AnIdThatNamesNoSceneEndsWithAnError) {
+    script.scenes.push_back([] { return new ScriptedScene(6, 1); });
+    EXPECT_EQ(GameMain(), -1);
+    EXPECT_EQ(script.requested, (std::vector<int32_t>{SceneId::Title, 6}));
+    EXPECT_NE(Log().find("何らかのエラーが発生したため終了します。"), std::string::npos);
+}
+
+TEST_F(StartupTest, AFailedLeaveEndsWithMinusOneEvenWhenQuitting) {
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1, false); });
+    EXPECT_EQ(GameMain(), -1);
+    EXPECT_NE(Log().find("シーンの終了処理でエラーが発生しました。"), std::string::npos);
+}
+
+TEST_F(StartupTest, ClosingTheWindowLeavesTheSceneNormallyAndEndsWithZero) {
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Title, 1000); });
+    hk->pumpBudget = 10;
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_NE(Log().find("シーンが正しく完了しました。"), std::string::npos);
+    EXPECT_EQ(script.requested.size(), 1u);
+}
+
+TEST_F(StartupTest, FailureTable) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessKit&, testing_support::TempWorkDir&)> breakIt;
+        const char* message;   // null: no message box
+        bool windowOpened;
+    };
+    const Case cases[] = {
+        {"string table", [](HeadlessKit&, testing_support::TempWorkDir&) { std::remove("dat/string.dat"); },
+         "文字列データの読み込みに失敗しました。", false},
+        {"data pack", [](HeadlessKit&, testing_support::TempWorkDir&) { std::remove("dat/objmap.dat"); }, nullptr, false},
+        {"damaged data pack", [](HeadlessKit&, testing_support::TempWorkDir& d) { d.Write("dat\\camera.dat", std::string("xx")); },
+         nullptr, false},
+        {"kit start", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.failInit = true; }, "ゲームの初期化に失敗しました。", false},
+        {"caution picture", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.FailPath("dat\\caution.png"); },
+         "画像の読み込みに失敗しました。", true},
+        {"sounds", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.FailPath("bgm\\boss2.ogg"); },
+         "効果音の読み込みに失敗しました。", true},
+        {"models", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.FailPath("model_base\\field2_2.mqo"); },
+         "モデルの読み込みに失敗しました。", true},
+        {"fonts", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.failFonts = true; }, "フォントの読み込みに失敗しました。", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.breakIt(*hk, *dir);
+        EXPECT_EQ(GameMain(), -1);
+        if (c.message) {
+            EXPECT_TRUE(Box(c.message));
+        } else {
+            EXPECT_TRUE(hk->messageBoxes.empty());
+        }
+        EXPECT_EQ(dir->Exists("Log.txt"), c.windowOpened);   // the kit makes the log
+        EXPECT_FALSE(hk->initialised);   // shut down again when it was opened
+        EXPECT_TRUE(script.requested.empty());
+    }
+}
+
+TEST_F(StartupTest, AMissingPictureIsLoggedAndStartUpGoesOn) {
+    hk->FailPath("img\\b_orbelk.png");
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_NE(Log().find("img\\b_orbelk.png"), std::string::npos);
+    EXPECT_EQ(ImageTable.Of(Pic::BOrbelk), -1);
+}
+
+}  // namespace
