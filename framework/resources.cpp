@@ -123,6 +123,12 @@ void SetBgmVolume(int percent, int i) {
 
 // ---- 3D models ---------------------------------------------------------------
 
+const char* const kFieldModelFiles[3] = {"model_base\\field_main.mqo", "model_base\\field2_all.mqo",
+                                         "model_base\\field2_2.mqo"};
+const char* const kObjectModelFiles[4] = {
+    "model_object\\field_tree.mqo", "model_object\\field_tree_billboard.x",
+    "model_object\\field_rice.x", "model_object\\forest_stall.mqo"};
+
 FieldModelRecord FieldModel[kFieldModelCount];
 ObjectModelRecord ObjectModel[kObjectModelCount];
 
@@ -148,34 +154,27 @@ void InitModelTables() {
 }
 
 bool LoadFieldModels() {
-    static const struct { const char* path; float length, scale; } fields[3] = {
-        {"model_base\\field_main.mqo", 1800.0f, 1.5f},
-        {"model_base\\field2_all.mqo", 750.0f, 1.0f},
-        {"model_base\\field2_2.mqo", 4600.0f, 1.0f},
-    };
+    static const float lengths[3] = {1800.0f, 750.0f, 4600.0f};
+    static const float scales[3] = {1.5f, 1.0f, 1.0f};
     for (int i = 0; i < 3; ++i) {
-        int32_t h = kit().LoadModelFile(fields[i].path);
+        int32_t h = kit().LoadModelFile(kFieldModelFiles[i]);
         if (h == -1) {
-            LogLoadFailure("モデルファイル", fields[i].path);
+            LogLoadFailure("モデルファイル", kFieldModelFiles[i]);
             return false;
         }
         FieldModel[i].handle = h;
-        FieldModel[i].pieceLength = fields[i].length;
-        FieldModel[i].scale = fields[i].scale;
+        FieldModel[i].pieceLength = lengths[i];
+        FieldModel[i].scale = scales[i];
     }
     return true;
 }
 
 bool LoadObjectModels() {
-    static const char* const paths[4] = {"model_object\\field_tree.mqo",
-                                         "model_object\\field_tree_billboard.x",
-                                         "model_object\\field_rice.x",
-                                         "model_object\\forest_stall.mqo"};
     int32_t h[4];
     for (int i = 0; i < 4; ++i) {
-        h[i] = kit().LoadModelFile(paths[i]);
+        h[i] = kit().LoadModelFile(kObjectModelFiles[i]);
         if (h[i] == -1) {
-            LogLoadFailure("モデルファイル", paths[i]);
+            LogLoadFailure("モデルファイル", kObjectModelFiles[i]);
             return false;
         }
     }

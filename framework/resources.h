@@ -73,6 +73,9 @@ struct ObjectModelRecord {
     uint8_t flag;
 };
 
+extern const char* const kFieldModelFiles[3];
+extern const char* const kObjectModelFiles[4];
+
 extern FieldModelRecord FieldModel[kFieldModelCount];
 extern ObjectModelRecord ObjectModel[kObjectModelCount];
 
