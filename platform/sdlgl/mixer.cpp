@@ -640,6 +640,13 @@ int64_t Mixer::RememberedPosition(int s) const {
     return snd ? snd->remembered : -1;
 }
 
+int64_t Mixer::PlayPosition(int s) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const MixerSound* snd = Find(s);
+    if (!snd || snd->voices.empty()) return -1;
+    return VoicePosition(snd->voices.back(), mode_ == Mode::Silent);
+}
+
 int Mixer::VoiceCount(int s) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const MixerSound* snd = Find(s);

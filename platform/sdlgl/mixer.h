@@ -87,6 +87,7 @@ public:
     int64_t LengthFrames(int s) const;      // decoded length in source frames
     bool IsStreamed(int s) const;
     int64_t RememberedPosition(int s) const;   // where a fromTop 0 play starts
+    int64_t PlayPosition(int s) const;   // the newest voice's next frame (as of the last mix), else -1
     int VoiceCount(int s) const;            // voices sounding now
 
 private:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "harness.h"
 #include "platform/codecs/vorbis.h"
@@ -261,4 +263,53 @@ TEST_F(MixerTest, LongMusicIsStreamedAndLoopsWithoutAGap) {
     // Resumed from there.
     ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
     EXPECT_NEAR(Pull(1)[0], ref.samples[2 * (84000 + (total - frames) % 4000)], 1e-6);
+}
+
+// With a device (the dummy driver in CI) the callback and the decoding worker
+// run on their own threads; these check the hand-over, not the timing.
+TEST_F(MixerTest, OnADeviceNormalPlayWaitsAndStreamsKeepComing) {
+    if (!mixer.OpenDevice()) GTEST_SKIP() << "no audio device here";
+    ASSERT_TRUE(mixer.HasDevice());
+    const int s = LoadRamp(400);   // 50 ms
+    ASSERT_EQ(mixer.Play(s, kPlayNormal, 1), 0);
+    EXPECT_EQ(mixer.IsPlaying(s), 0) << "the normal type returns at the end";
+
+    // Music past the in-memory limit: it gets well past what Play decodes
+    // itself only when the worker keeps feeding it.
+    dir->Write("bgm\\long.ogg", EncodeOgg(44100, 1, Sine(44100, 1, 44100 * 21 / 2, 220)));
+    const int m = mixer.Load("bgm\\long.ogg", 3);
+    ASSERT_TRUE(mixer.IsStreamed(m));
+    ASSERT_EQ(mixer.Play(m, kPlayBack, 1), 0);
+    int64_t reached = 0;
+    for (int i = 0; i < 1000 && reached < 50000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reached = mixer.PlayPosition(m);
+    }
+    EXPECT_GE(reached, 50000);
+    // Stop and resume while it plays.
+    ASSERT_EQ(mixer.Stop(m), 0);
+    const int64_t stopped = mixer.RememberedPosition(m);
+    EXPECT_GE(stopped, reached);
+    ASSERT_EQ(mixer.Play(m, kPlayBack, 0), 0);
+    EXPECT_GE(mixer.PlayPosition(m), stopped);
+    EXPECT_EQ(mixer.IsPlaying(m), 1);
+    mixer.CloseDevice();
+    EXPECT_FALSE(mixer.HasDevice());
+}
+
+TEST_F(MixerTest, WithoutAnAudioDriverTheGameRunsSilent) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const bool opened = mixer.OpenDevice();
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(mixer.HasDevice());
+    const int s = LoadRamp(80000);   // ten seconds
+    ASSERT_EQ(mixer.Play(s, kPlayNormal, 1), 0) << "returns at once";
+    EXPECT_EQ(mixer.IsPlaying(s), 1);
+    EXPECT_EQ(mixer.SetLevel(5000, s), 0);
+    EXPECT_EQ(mixer.Stop(s), 0);
+    EXPECT_EQ(mixer.IsPlaying(s), 0);
 }
