@@ -256,24 +256,28 @@ int FontSystem::FindFamily(const char* sjisFace) {
 std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int thickness,
                                              int type, int edgeWidth) {
     if (!library_ || size <= 0) return nullptr;
-    // The asked face, then IPAex Mincho, then any Japanese face, then anything.
-    std::vector<FaceCandidate> candidates = FacesOfFamily(SjisToUtf8(sjisFace));
-    for (auto&& list : {FacesOfFamily("IPAexMincho"), JapaneseFaces(), AnyFace()})
-        candidates.insert(candidates.end(), list.begin(), list.end());
-
+    // The asked face, then IPAex Mincho, then any Japanese face, then anything;
+    // each list is looked up only when the ones before it gave no usable face.
+    const std::string asked = SjisToUtf8(sjisFace);
     std::unique_ptr<FontFace> face;
-    for (const FaceCandidate& c : candidates) {
-        auto f = std::make_unique<FontFace>();
-        f->library = library_;
-        if (FT_New_Face(library_->lib, c.file.c_str(), c.index, &f->face) != 0) {
-            f->face = nullptr;
-            continue;
+    for (int step = 0; step < 4 && !face; ++step) {
+        const std::vector<FaceCandidate> candidates = step == 0   ? FacesOfFamily(asked)
+                                                      : step == 1 ? FacesOfFamily("IPAexMincho")
+                                                      : step == 2 ? JapaneseFaces()
+                                                                  : AnyFace();
+        for (const FaceCandidate& c : candidates) {
+            auto f = std::make_unique<FontFace>();
+            f->library = library_;
+            if (FT_New_Face(library_->lib, c.file.c_str(), c.index, &f->face) != 0) {
+                f->face = nullptr;
+                continue;
+            }
+            if (!FT_IS_SCALABLE(f->face) || f->face->ascender - f->face->descender <= 0) continue;
+            f->family = c.family;
+            f->file = c.file;
+            face = std::move(f);
+            break;
         }
-        if (!FT_IS_SCALABLE(f->face) || f->face->ascender - f->face->descender <= 0) continue;
-        f->family = c.family;
-        f->file = c.file;
-        face = std::move(f);
-        break;
     }
     if (!face) return nullptr;
 
