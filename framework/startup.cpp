@@ -12,6 +12,7 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "scenes/title.h"
 #include "stage/ripple.h"
 
 Scene_Stage* StagePointer = nullptr;
@@ -25,6 +26,7 @@ SceneFactory g_factory = nullptr;
 // Scenes the game has so far; an id whose scene is not built ends the loop.
 Scene_Base* CreateGameScene(int32_t id) {
     switch (id) {
+        case SceneId::Title: return new Scene_Title;
         default: return nullptr;
     }
 }
