@@ -26,6 +26,8 @@ case "${1:-play}" in
   test)
     cmake --preset asan >/dev/null
     cmake --build build-asan -j "$jobs"
+    # Archive fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
+    fuzz/run_fuzz.sh build-fuzz 25
     cd build-asan
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     ctest --output-on-failure -j "$jobs"

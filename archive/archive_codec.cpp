@@ -78,13 +78,20 @@ void AppendMatchToken(std::vector<uint8_t>& out, uint8_t escape, uint32_t length
 
 namespace {
 
-constexpr int kHashBits = 16;
+constexpr int kMaxHashBits = 16;
 constexpr int kMaxChain = 48;
 
-uint32_t Hash4(const uint8_t* p) {
+// Smaller inputs get a smaller table (2 to 4 heads per byte of input, at most 64K).
+int HashBitsFor(size_t size) {
+    int bits = 8;
+    while (bits < kMaxHashBits && (size_t{1} << bits) < size * 2) ++bits;
+    return bits;
+}
+
+uint32_t Hash4(const uint8_t* p, int bits) {
     uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                  (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - bits);
 }
 
 size_t TokenBytes(uint32_t length, uint32_t distance) {
@@ -104,12 +111,13 @@ std::vector<uint8_t> CompressArchiveData(const uint8_t* data, size_t size) {
 
     std::vector<uint8_t> out(kBlockHeaderSize, 0);
     out.reserve(kBlockHeaderSize + size + size / 8);
-    std::vector<int64_t> head(size_t{1} << kHashBits, -1);
+    const int bits = HashBitsFor(size);
+    std::vector<int64_t> head(size_t{1} << bits, -1);
     std::vector<int64_t> prev(size, -1);
 
     auto insert = [&](size_t at) {
         if (at + kMinMatch > size) return;
-        uint32_t h = Hash4(data + at);
+        uint32_t h = Hash4(data + at, bits);
         prev[at] = head[h];
         head[h] = static_cast<int64_t>(at);
     };
@@ -119,7 +127,7 @@ std::vector<uint8_t> CompressArchiveData(const uint8_t* data, size_t size) {
         uint32_t bestLen = 0, bestDist = 0;
         if (pos + kMinMatch <= size) {
             const size_t limit = std::min<size_t>(kMaxMatch, size - pos);
-            int64_t cand = head[Hash4(data + pos)];
+            int64_t cand = head[Hash4(data + pos, bits)];
             for (int chain = 0; cand >= 0 && chain < kMaxChain; ++chain, cand = prev[cand]) {
                 const size_t dist = pos - static_cast<size_t>(cand);
                 if (dist > kMaxDistance) break;

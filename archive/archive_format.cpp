@@ -44,11 +44,24 @@ void BuildSecondArchiveKey(uint8_t key[kKeySize]) { std::memset(key, kSecondKeyB
 
 uint64_t XorArchiveBytes(size_t length, uint8_t* buffer, uint64_t position,
                          const uint8_t key[kKeySize]) {
-    size_t k = static_cast<size_t>(position % kKeySize);
-    for (size_t i = 0; i < length; ++i) {
-        buffer[i] ^= key[k];
-        if (++k == kKeySize) k = 0;
+    // The key laid out from this position over 96 bytes (a whole number of keys and
+    // of 8-byte words), so long runs go a word at a time.
+    constexpr size_t kSpan = 96;
+    const size_t k = static_cast<size_t>(position % kKeySize);
+    uint8_t pattern[kSpan];
+    for (size_t i = 0; i < kSpan; ++i) pattern[i] = key[(k + i) % kKeySize];
+    size_t done = 0;
+    for (; length - done >= kSpan; done += kSpan) {
+        uint8_t* b = buffer + done;
+        for (size_t w = 0; w < kSpan; w += 8) {
+            uint64_t v, p;
+            std::memcpy(&v, b + w, 8);
+            std::memcpy(&p, pattern + w, 8);
+            v ^= p;
+            std::memcpy(b + w, &v, 8);
+        }
     }
+    for (size_t i = 0; done + i < length; ++i) buffer[done + i] ^= pattern[i];
     return position + length;
 }
 

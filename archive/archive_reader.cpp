@@ -29,6 +29,7 @@ void SetError(ArchiveOpenError* error, ArchiveOpenError value) {
 // Reads from the archive's bytes (file or image) at an absolute offset; returns the
 // number of bytes read.
 size_t ReadAt(const ArchiveState& st, uint64_t offset, void* buffer, size_t length) {
+    if (length == 0) return 0;
     if (st.image) {
         if (offset >= st.imageSize) return 0;
         size_t n = static_cast<size_t>(std::min<uint64_t>(length, st.imageSize - offset));

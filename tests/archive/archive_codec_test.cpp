@@ -37,14 +37,19 @@ TEST(ArchiveKey, KeyBytesStayFixed) {
     qzp::BuildSecondArchiveKey(key);
     EXPECT_EQ(Bytes(key, key + 12), Bytes(12, 0));
 
-    // XOR continues the key position across calls.
+    // Byte i is XORed with key[(position + i) mod 12], also across calls that split
+    // a run anywhere.
     qzp::BuildArchiveKey(nullptr, key);
-    Bytes a(30, 0x5A), b(30, 0x5A);
-    qzp::XorArchiveBytes(30, a.data(), 7, key);
+    Bytes reference(300);
+    for (size_t i = 0; i < reference.size(); ++i) reference[i] = static_cast<uint8_t>(i * 7) ^ key[(i + 7) % 12];
+    Bytes a(300), b(300);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = static_cast<uint8_t>(i * 7);
+    qzp::XorArchiveBytes(a.size(), a.data(), 7, key);
+    EXPECT_EQ(a, reference);
     uint64_t next = qzp::XorArchiveBytes(11, b.data(), 7, key);
     EXPECT_EQ(next, 18u);
-    qzp::XorArchiveBytes(19, b.data() + 11, next, key);
-    EXPECT_EQ(a, b);
+    qzp::XorArchiveBytes(b.size() - 11, b.data() + 11, next, key);
+    EXPECT_EQ(b, reference);
 }
 
 TEST(ArchiveNames, SearchKeysUpperCaseAndPad) {
