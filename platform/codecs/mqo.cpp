@@ -12,6 +12,13 @@ namespace {
 
 using namespace modeltext;
 
+// The modeller's axes are right-handed: z is negated on load, and every face's
+// winding reversed with it, so fronts stay fronts.
+constexpr double kZSign = -1.0;
+
+// The file's corner drawn j-th of a face of k corners.
+size_t CornerOrder(size_t j, size_t k) { return kZSign < 0 ? k - 1 - j : j; }
+
 // key(arg arg ...) as the file writes material and face attributes.
 struct Group {
     std::string_view key;
@@ -127,7 +134,7 @@ bool ParseVertices(Cursor& c, MqoObject& o, std::string* error) {
         if (!c.Number(x) || !c.Number(y) || !c.Number(z) || !std::isfinite(x) || !std::isfinite(y) ||
             !std::isfinite(z))
             return Fail(error, "bad vertex");
-        o.verts.push_back({x, y, -z});   // into the left-handed world
+        o.verts.push_back({x, y, kZSign * z});   // into the left-handed world
     }
     if (!c.Accept('}')) return Fail(error, "vertex count does not match");
     return true;
@@ -217,7 +224,7 @@ void BuildObject(const MqoObject& o, int materialCount, int defaultMaterial, Mes
         const MqoFace& face = o.faces[f];
         if (face.v.size() < 3) continue;   // points and lines draw nothing
         std::vector<V3> corners;
-        for (size_t j = face.v.size(); j-- > 0;) corners.push_back(o.verts[face.v[j]]);
+        for (size_t j = 0; j < face.v.size(); ++j) corners.push_back(o.verts[face.v[CornerOrder(j, face.v.size())]]);
         faceNormal[f] = PolygonNormal(corners);
         for (long long vi : face.v) facesOf[vi].push_back(f);
     }
@@ -230,7 +237,8 @@ void BuildObject(const MqoObject& o, int materialCount, int defaultMaterial, Mes
         const int material =
             face.material >= 0 && face.material < materialCount ? static_cast<int>(face.material) : defaultMaterial;
         std::vector<ModelVertex> corners;
-        for (size_t j = k; j-- > 0;) {   // reversed winding
+        for (size_t jj = 0; jj < k; ++jj) {
+            const size_t j = CornerOrder(jj, k);
             const long long vi = face.v[j];
             V3 n = faceNormal[f];
             if (o.shading != 0) {

@@ -69,7 +69,9 @@ TEST_F(MixerTest, RepeatsSampleExactlyFromTheLoopStart) {
         SCOPED_TRACE(c.name);
         const int s = LoadRamp(2000);
         ASSERT_GT(s, 0);
-        if (c.loopMs != -2) ASSERT_EQ(mixer.SetLoopStart(c.loopMs, s), 0);
+        if (c.loopMs != -2) {
+            ASSERT_EQ(mixer.SetLoopStart(c.loopMs, s), 0);
+        }
         ASSERT_EQ(mixer.Play(s, c.playType, 1), 0);
         const std::vector<float> out = Pull(5000);
         for (int64_t k = 0; k < 5000; ++k) {
@@ -100,7 +102,9 @@ TEST_F(MixerTest, LevelsMapToGainAtOnce) {
         ASSERT_EQ(mixer.SetLevel(l.level, s), 0);
         const std::vector<float> out = Pull(10);
         EXPECT_NEAR(out[5], 0.5 * l.gain, 0.5 * l.gain * 0.02 + 1e-9) << "level " << l.level;
-        if (l.gain == 0.0) EXPECT_EQ(out[5], 0.0f) << "silence is exact";
+        if (l.gain == 0.0) {
+            EXPECT_EQ(out[5], 0.0f) << "silence is exact";
+        }
     }
 }
 

@@ -350,8 +350,12 @@ TEST(ModelReaders, CutAndSpoiledBytesNeverCrash) {
         for (size_t n = 0; n < good.size(); ++n) {
             ModelMesh m;
             const bool ok = Parse(mqo, good.substr(0, n), m);
-            if (mqo && n < good.find("Eof") + 3) EXPECT_FALSE(ok) << "prefix " << n;
-            if (ok) EXPECT_LE(m.TriangleCount(), 3u);
+            if (mqo && n < good.find("Eof") + 3) {
+                EXPECT_FALSE(ok) << "prefix " << n;
+            }
+            if (ok) {
+                EXPECT_LE(m.TriangleCount(), 3u);
+            }
         }
         for (size_t i = 0; i < good.size(); ++i)
             for (char c : {'{', '}', '(', '"', '9', '-', '\0'}) {

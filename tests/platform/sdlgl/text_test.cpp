@@ -17,9 +17,10 @@ protected:
         EXPECT_TRUE(f) << face;
         return f;
     }
-    static int Inked(const Glyph& g) {
-        return static_cast<int>(std::count_if(g.coverage.begin(), g.coverage.end(), [](uint8_t c) { return c > 0; }));
+    static int Inked(const std::vector<uint8_t>& cov) {
+        return static_cast<int>(std::count_if(cov.begin(), cov.end(), [](uint8_t c) { return c > 0; }));
     }
+    static int Inked(const Glyph& g) { return Inked(g.coverage); }
     FontSystem fonts;
 };
 
@@ -84,7 +85,9 @@ TEST_F(TextTest, AJapaneseLineRendersAndMeasuresAsItLaysOut) {
     for (const PlacedGlyph& p : placed) {
         EXPECT_EQ(p.penX, pen);
         pen += p.glyph->advance;
-        if (p.glyph->codePoint != U' ') EXPECT_GT(Inked(*p.glyph), 0) << static_cast<uint32_t>(p.glyph->codePoint);
+        if (p.glyph->codePoint != U' ') {
+            EXPECT_GT(Inked(*p.glyph), 0) << static_cast<uint32_t>(p.glyph->codePoint);
+        }
     }
     EXPECT_EQ(width, pen);
     EXPECT_EQ(f->Measure(line, static_cast<int>(std::strlen(line))), width);
@@ -134,7 +137,7 @@ TEST_F(TextTest, TypesPlainEdgedAndBold) {
     EXPECT_EQ(e.cellTop, s.cellTop - 1);
     ASSERT_EQ(e.edge.size(), e.coverage.size());
     for (size_t i = 0; i < e.edge.size(); ++i) ASSERT_GE(e.edge[i], e.coverage[i]);
-    EXPECT_GT(Inked(Glyph{.coverage = e.edge}), Inked(e));
+    EXPECT_GT(Inked(e.edge), Inked(e));
 
     EXPECT_GT(Inked(bold->GetGlyph(U'永')), Inked(s));
 }
