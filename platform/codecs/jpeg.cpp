@@ -90,6 +90,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& out, std::string
         longjmp(err.jump, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    if (err.endedEarly) {   // the end marker itself was missing
+        std::snprintf(err.message, sizeof err.message, "the file ends early");
+        longjmp(err.jump, 1);
+    }
     jpeg_destroy_decompress(&cinfo);
     out.w = static_cast<int>(w);
     out.h = static_cast<int>(h);

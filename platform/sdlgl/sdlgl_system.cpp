@@ -188,10 +188,14 @@ void SdlGlKit::DestroyWindowAndContext() {
 }
 
 bool SdlGlKit::MakeBackBuffer() {
+    renderer_.Flush();
     backBuffer_ = renderer_.CreateTarget(screenW_, screenH_, false);
     if (!backBuffer_) return false;
-    if (target_ == kBackBuffer) {
+    if (target_ == kBackBuffer) {   // the whole new back buffer is the clip
         renderer_.SetTarget(backBuffer_.get());
+        clip_[0] = clip_[1] = 0;
+        clip_[2] = screenW_;
+        clip_[3] = screenH_;
         ApplyClip();
     }
     return true;
@@ -222,9 +226,6 @@ int SdlGlKit::InitSystem() {
     if (!CreateWindowAndContext(&error)) return fail(error);
     target_ = kBackBuffer;
     if (!MakeBackBuffer()) return fail("the back buffer could not be made");
-    renderer_.SetTarget(backBuffer_.get());
-    ApplyClip();
-    renderer_.Clear(true, false);
 
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         controllers_ = true;

@@ -1,0 +1,161 @@
+// Draw targets, sub-images, picture filters and text through the glyph atlas.
+#include <cstring>
+
+#include "gl_fixture.h"
+
+namespace {
+
+using gltest::Ch;
+using gltest::GlKitTest;
+
+class TargetTest : public GlKitTest {};
+
+TEST_F(TargetTest, ComposedTargetLooksLikeDrawingItsContentDirectly) {
+    std::vector<uint32_t> px(16);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = static_cast<uint32_t>(i * 16) << 24 | 0xC06020u | static_cast<uint32_t>(i * 8);
+    const int pic = Picture(4, 4, px);
+    const uint32_t background = MakeDisplayColor(30, 90, 150);
+
+    // Directly: the picture, then a half-strength copy, onto the background.
+    const int direct = Target(8, 8, false);
+    k().DrawRectangle(0, 0, 8, 8, background, 1);
+    k().DrawImage(2, 2, pic, 1);
+    k().SetBlendMode(kBlendAlpha, 128);
+    k().DrawImage(3, 3, pic, 1);
+    k().ResetBlendAndTint();
+
+    // Through a target with alpha, then placed on the same background.
+    const int layer = Target(8, 8, true);
+    k().DrawImage(2, 2, pic, 1);
+    k().SetBlendMode(kBlendAlpha, 128);
+    k().DrawImage(3, 3, pic, 1);
+    k().ResetBlendAndTint();
+    const int composed = Target(8, 8, false);
+    k().DrawRectangle(0, 0, 8, 8, background, 1);
+    k().DrawImage(0, 0, layer, 1);
+
+    const std::vector<uint32_t> a = Pixels(direct), b = Pixels(composed);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(Ch(a[i], c), Ch(b[i], c), 2) << "pixel " << i;
+}
+
+TEST_F(TargetTest, TargetsStartClearedAndOpaqueOnesDrawWhole) {
+    const int withAlpha = Target(2, 2, true);
+    EXPECT_EQ(Pixel(withAlpha, 1, 1), 0x00000000u);
+    const int opaque = k().CreateRenderTargetImage(2, 2, 0);
+    EXPECT_EQ(Pixel(opaque, 1, 1), 0xFF000000u);
+    // An opaque target drawn with the transparency flag still covers.
+    const int t = Target(4, 2, false);
+    k().DrawRectangle(0, 0, 4, 2, 0xFFFFFFFF, 1);
+    k().DrawImage(0, 0, opaque, 1);
+    EXPECT_EQ(Pixel(t, 0, 0), 0xFF000000u);
+    EXPECT_EQ(Pixel(t, 2, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(TargetTest, SelectionAndSelfDrawRules) {
+    const int pic = Solid(2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(k().SelectRenderTarget(pic), -1);   // a picture is not a target
+    EXPECT_EQ(k().SelectRenderTarget(12345), -1);
+    const int t = Target(4, 4, false);
+    EXPECT_EQ(k().GetRenderTarget(), t);
+    EXPECT_EQ(k().DrawImage(0, 0, t, 0), -1);   // not into itself
+    EXPECT_EQ(Pixel(t, 0, 0), 0xFF000000u);
+    // Deleting the current target falls back to the back buffer.
+    EXPECT_EQ(k().DeleteImage(t, 0), 0);
+    EXPECT_EQ(k().GetRenderTarget(), kBackBuffer);
+    EXPECT_EQ(k().DeleteImage(t, 0), -1);
+    EXPECT_EQ(k().DrawImage(0, 0, t, 0), -1);
+}
+
+TEST_F(TargetTest, SubImagesShareTheirFileAndOutliveTheirParent) {
+    const int sheet = Picture(4, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
+                                     0xFF110000, 0xFF001100, 0xFF000011, 0xFF111111});
+    const int sub = k().CreateSubImage(1, 0, 3, 2, sheet);
+    const int subsub = k().CreateSubImage(1, 1, 2, 1, sub);   // counts from its parent's corner
+    int w = 0, h = 0;
+    EXPECT_EQ(k().QueryImageSize(subsub, &w, &h), 0);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(k().CreateSubImage(2, 0, 3, 1, sheet), -1);   // outside the picture
+    EXPECT_EQ(k().DeleteImage(sheet, 0), 0);
+    k().SetTextureFilterMode(0);
+    const int t = Target(2, 1, false);
+    EXPECT_EQ(k().DrawImage(0, 0, subsub, 1), 0);
+    EXPECT_EQ(Pixel(t, 0, 0), 0xFF000011u);
+    EXPECT_EQ(Pixel(t, 1, 0), 0xFF111111u);
+}
+
+TEST_F(TargetTest, BrightnessFilterMakesWhiteSilhouettesWithTheSourceAlpha) {
+    const int src = Picture(2, 1, {0x80FF0000, 0x00000000});
+    const int flash = k().CreateRenderTargetImage(2, 1, 1);
+    EXPECT_EQ(k().ApplyImageFilterInto(src, flash, FilterKind::Hsb, 0, 0, 255), 0);
+    EXPECT_ARGB_NEAR(Pixel(flash, 0, 0), 128, 128, 128, 128, 1);
+    EXPECT_EQ(Pixel(flash, 1, 0), 0u);
+
+    const int dark = k().CreateRenderTargetImage(2, 1, 1);
+    k().ApplyImageFilterInto(src, dark, FilterKind::Hsb, 0, 0, -255);
+    EXPECT_ARGB_NEAR(Pixel(dark, 0, 0), 128, 0, 0, 0, 1);
+    // Hue a third of a turn: red becomes green; saturation -255 makes grey.
+    const int opaque = Picture(1, 1, {0xFFFF0000});
+    const int turned = k().CreateRenderTargetImage(1, 1, 1);
+    k().ApplyImageFilterInto(opaque, turned, FilterKind::Hsb, 120, 0, 0);
+    EXPECT_ARGB_NEAR(Pixel(turned, 0, 0), 255, 0, 255, 0, 1);
+    k().ApplyImageFilterInto(opaque, turned, FilterKind::Hsb, 0, -255, 0);
+    EXPECT_ARGB_NEAR(Pixel(turned, 0, 0), 255, 255, 255, 255, 1);
+    EXPECT_EQ(k().ApplyImageFilterInto(opaque, 9999, FilterKind::Hsb, 0, 0, 0), -1);
+}
+
+TEST_F(TargetTest, GaussianBlurSpreadsSymmetricallyAndKeepsTheTotal) {
+    std::vector<uint32_t> px(9 * 9, 0xFF000000);
+    px[4 * 9 + 4] = 0xFFFFFFFF;
+    const int dot = Picture(9, 9, px);
+    const int out = k().CreateRenderTargetImage(9, 9, 0);
+    EXPECT_EQ(k().ApplyImageFilterInto(dot, out, FilterKind::Gauss, 8, 100, 0), 0);
+    const std::vector<uint32_t> b = Pixels(out);
+    auto red = [&](int x, int y) { return Ch(b[static_cast<size_t>(y) * 9 + x], 2); };
+    EXPECT_LT(red(4, 4), 255);
+    EXPECT_GT(red(4, 4), red(5, 4));
+    EXPECT_GT(red(5, 4), red(6, 4));
+    EXPECT_EQ(red(3, 4), red(5, 4));
+    EXPECT_EQ(red(4, 3), red(4, 5));
+    int total = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) total += red(x, y);
+    EXPECT_NEAR(total, 255, 20);
+}
+
+TEST_F(TargetTest, TextDrawsInsideItsCellWithColourTintAndMeasuredWidth) {
+    const int font = k().CreateFontObject("IPAexMincho", 24, -1, 2, -1, -1, 0, -1);
+    ASSERT_GT(font, 0);
+    const char* text = "\x93\xFA\x96\x7B Ab";   // "Nihon Ab" in CP932
+    const int width = k().MeasureTextWidth(text, static_cast<int>(std::strlen(text)), font);
+    EXPECT_GT(width, 24);
+    const int t = Target(120, 40, false);
+    k().SetTintColor(255, 0, 255);
+    EXPECT_EQ(k().DrawTextWithFont(10, 8, text, MakeDisplayColor(255, 255, 0), font, 0), 0);
+    k().ResetBlendAndTint();
+    const std::vector<uint32_t> px = Pixels(t);
+    int lit = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const uint32_t c = px[static_cast<size_t>(y) * 120 + x];
+            if ((c & 0xFFFFFF) == 0) continue;
+            ++lit;
+            EXPECT_TRUE(x >= 10 && x < 10 + width && y >= 8 && y < 8 + 24) << x << "," << y;
+            EXPECT_EQ(Ch(c, 1), 0) << "green removed by the tint";
+            EXPECT_EQ(Ch(c, 0), 0) << "no blue in yellow";
+        }
+    EXPECT_GT(lit, 100);
+    // The same string twice: glyphs come from the atlas and land identically.
+    const int t2 = Target(120, 40, false);
+    k().SetTintColor(255, 0, 255);
+    k().DrawTextWithFont(10, 8, text, MakeDisplayColor(255, 255, 0), font, 0);
+    k().ResetBlendAndTint();
+    EXPECT_EQ(Pixels(t2), px);
+    EXPECT_EQ(k().DeleteFontObject(font), 0);
+    EXPECT_EQ(k().DrawTextWithFont(0, 0, text, 0xFFFFFFFF, font, 0), -1);
+    EXPECT_EQ(k().MeasureTextWidth(text, 2, font), -1);
+}
+
+}  // namespace
