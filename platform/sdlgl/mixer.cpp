@@ -384,7 +384,11 @@ void Mixer::Mix(float* out, int frames) {
         });
         snd.voices.erase(it, snd.voices.end());
     }
-    for (int i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // Clamped; a damaged stream's NaN becomes silence rather than noise.
+    for (int i = 0; i < 2 * frames; ++i) {
+        const float v = out[i];
+        out[i] = v >= 1.0f ? 1.0f : v <= -1.0f ? -1.0f : (v == v ? v : 0.0f);
+    }
 }
 
 void Mixer::AdvanceSilentLocked() {
