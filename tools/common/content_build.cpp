@@ -16,9 +16,11 @@
 #include <thread>
 
 #include "content_audio.h"
+#include "content_music.h"
 #include "content_source.h"
 #include "content_synth.h"
 #include "content_text.h"
+#include "framework/resources.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +128,24 @@ void PlanText(const BuildOptions& o, std::vector<std::function<void()>>&, std::v
 
 void PlanSound(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
                std::vector<OutputFile>& out) {
-    std::vector<EffectRecipe> effects = ParseEffects(Source(o, "sound/effects.txt"));
+    std::vector<SourceLine> src = Source(o, "sound/effects.txt");
+    std::vector<EffectRecipe> effects = ParseEffects(src);
+    // The game loads the effects by its own table: the source must name the same
+    // files in the same order.
+    for (int i = 0; i < kSeCount; ++i) {
+        std::string want = std::string(kSeFiles[i]).substr(3);
+        if (i >= static_cast<int>(effects.size()))
+            throw SourceError("content/sound/effects.txt", src.empty() ? 0 : src.back().number,
+                              "effect " + want + " (number " + std::to_string(i) + " of the game's sound table) is missing");
+        if (effects[static_cast<size_t>(i)].file != want)
+            throw SourceError("content/sound/effects.txt", effects[static_cast<size_t>(i)].line,
+                              "effect number " + std::to_string(i) + " of the game's sound table is " + want +
+                                  ", not " + effects[static_cast<size_t>(i)].file);
+    }
+    if (effects.size() > static_cast<size_t>(kSeCount))
+        throw SourceError("content/sound/effects.txt", effects[static_cast<size_t>(kSeCount)].line,
+                          "the game's sound table has " + std::to_string(kSeCount) + " effects; " +
+                              effects[static_cast<size_t>(kSeCount)].file + " is one too many");
     size_t first = out.size();
     out.resize(first + effects.size());
     for (size_t i = 0; i < effects.size(); ++i) {
@@ -139,10 +158,29 @@ void PlanSound(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
     }
 }
 
+void PlanMusic(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
+               std::vector<OutputFile>& out) {
+    size_t first = out.size();
+    out.resize(first + kBgmCount);
+    for (int i = 0; i < kBgmCount; ++i) {
+        std::string file = std::string(kBgmFiles[i]).substr(4);   // "opening.ogg"
+        std::string rel = "music/" + file.substr(0, file.size() - 4) + ".txt";
+        MusicTrack t = ParseMusic(Source(o, rel), kBgmLoopStarts[i]);
+        if (t.file != file)
+            throw SourceError("content/" + rel, t.line, "this score is for bgm\\" + file + ", not " + t.file);
+        out[first + static_cast<size_t>(i)].gamePath = kBgmFiles[i];
+        tasks.push_back([t, slot = &out, idx = first + static_cast<size_t>(i)] {
+            std::vector<float> pcm = MasterMusic(RenderMusic(t));
+            (*slot)[idx].bytes = EncodeVorbis(pcm, 2, 0.4f, SerialFor(t.file));
+        });
+    }
+}
+
 const std::vector<Part>& Parts() {
     static const std::vector<Part> parts = {
         {"text", PlanText},
         {"sound", PlanSound},
+        {"music", PlanMusic},
     };
     return parts;
 }

@@ -140,12 +140,22 @@ std::vector<SourceLine> ParseSource(const std::string& file, const std::string& 
                     ++i;
                 }
                 if (!closed) throw SourceError(file, number, "a quoted text is not closed");
-                if (i < raw.size() && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '#')
+                if (i < raw.size() && raw[i] != ' ' && raw[i] != '\t')
                     throw SourceError(file, number, "a quoted text runs into the next word");
             } else {
-                while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '#') {
-                    if (raw[i] == '"')
-                        throw SourceError(file, number, "a quote starts inside a word");
+                // '#' inside a word belongs to it (F#m7); a comment starts a word.
+                while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') {
+                    if (raw[i] == '"') {
+                        // key="a value with spaces"
+                        if (w.text.empty() || w.text.back() != '=')
+                            throw SourceError(file, number, "a quote starts inside a word");
+                        size_t close = raw.find('"', i + 1);
+                        if (close == std::string::npos)
+                            throw SourceError(file, number, "a quoted text is not closed");
+                        w.text += raw.substr(i + 1, close - i - 1);
+                        i = close + 1;
+                        continue;
+                    }
                     w.text += raw[i++];
                 }
             }

@@ -1,6 +1,6 @@
 // Reading the content sources: UTF-8 text files a person edits, one item a line.
-// A line is split into words and "quoted texts"; '#' starts a comment outside
-// quotes. Every problem is a SourceError naming the file and the line.
+// A line is split into words and "quoted texts" (also key="a value"); a word
+// starting with '#' starts a comment. Every problem is a SourceError naming the file and the line.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The synthesis loops run millions of times a track: keep them optimised in every build.
+#pragma GCC optimize("O2")
+
 #include "content_synth.h"
 
 #include <algorithm>
