@@ -21,12 +21,18 @@ int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* o
     const uint8_t* const inEnd = block + blockSize;
     size_t pos = 0;
     while (in < inEnd) {
-        uint8_t b = *in++;
-        if (b != escape) {
-            if (pos >= outSize) return -1;
-            out[pos++] = b;
+        if (*in != escape) {
+            // A run of literals up to the next escape.
+            const void* next = std::memchr(in, escape, static_cast<size_t>(inEnd - in));
+            const size_t run = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - in)
+                                    : static_cast<size_t>(inEnd - in);
+            if (run > outSize - pos) return -1;
+            std::memcpy(out + pos, in, run);
+            pos += run;
+            in += run;
             continue;
         }
+        ++in;
         if (in >= inEnd) return -1;
         uint32_t c = *in++;
         if (c == escape) {
@@ -52,11 +58,19 @@ int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* o
         const size_t distance = static_cast<size_t>(field) + 1;
         if (distance > pos || length > outSize - pos) return -1;
         uint8_t* dst = out + pos;
-        const uint8_t* src = dst - distance;
-        if (distance >= length) {
-            std::memcpy(dst, src, length);
+        if (distance == 1) {
+            std::memset(dst, dst[-1], length);
         } else {
-            for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];   // repeats the pattern
+            // An overlapping match repeats its pattern: copy whole periods, each copy
+            // doubling the stretch of pattern behind the output.
+            size_t left = length, span = distance;
+            while (left > 0) {
+                const size_t n = left < span ? left : span;
+                std::memcpy(dst, dst - span, n);
+                dst += n;
+                left -= n;
+                span += n;
+            }
         }
         pos += length;
     }
