@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "content_audio.h"
+#include "content_models.h"
 #include "content_music.h"
 #include "content_source.h"
 #include "content_synth.h"
@@ -176,11 +177,19 @@ void PlanMusic(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
     }
 }
 
+void PlanModels(const BuildOptions& o, std::vector<std::function<void()>>&, std::vector<OutputFile>& out) {
+    for (auto& m : BuildModels(Source(o, "models/models.txt"))) {
+        bool x = m.path.substr(m.path.size() - 2) == ".x";
+        out.push_back({m.path, x ? WriteX(m.mesh) : WriteMqo(m.mesh)});
+    }
+}
+
 const std::vector<Part>& Parts() {
     static const std::vector<Part> parts = {
         {"text", PlanText},
         {"sound", PlanSound},
         {"music", PlanMusic},
+        {"model", PlanModels},
     };
     return parts;
 }
