@@ -48,6 +48,14 @@ protected:
         for (int i = 0; i < kStringLines; ++i)
             std::snprintf(StringTable.line[i], sizeof StringTable.line[i], "L%d", i);
     }
+    // The title changes the shared records; later tests start from the defaults.
+    void TearDown() override {
+        g_config = Config();
+        g_scoreData.Reset();
+        g_gameState = GameState();
+        g_padInput = PadInput();
+        KitTest::TearDown();
+    }
 
     // One frame with the pad holding `held`.
     int32_t Frame(Scene_Title& t, uint32_t held = 0) {
