@@ -11,6 +11,8 @@
 //       from "<game dir>-loose", alternating, and prints the time ratio.
 //   velmora_pack --bench-generated [rounds]
 //       The same on a generated set of the default content set's size.
+//   velmora_pack --folder <folder> <archive> [--version N] [--plain]
+//       Packs one folder (any version; --plain leaves it unscrambled, for debugging).
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,11 +237,26 @@ int main(int argc, char** argv) {
         fs::remove_all(tmpl, ec);
         return rc;
     }
+    if (argc >= 4 && std::strcmp(argv[1], "--folder") == 0) {
+        PackOptions options;
+        for (int i = 4; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--plain") == 0) options.plain = true;
+            else if (std::strcmp(argv[i], "--version") == 0 && i + 1 < argc) options.version = std::atoi(argv[++i]);
+            else return 2;
+        }
+        std::string error;
+        if (!PackFolder(argv[2], argv[3], options, &error)) {
+            std::fprintf(stderr, "velmora_pack: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr,
                      "usage: velmora_pack <content dir> <game dir>\n"
                      "       velmora_pack --bench <game dir> [rounds]\n"
-                     "       velmora_pack --bench-generated [rounds]\n");
+                     "       velmora_pack --bench-generated [rounds]\n"
+                     "       velmora_pack --folder <folder> <archive> [--version N] [--plain]\n");
         return 2;
     }
     return Pack(fs::absolute(argv[2]));
