@@ -578,12 +578,20 @@ constexpr CellRectT CellRect(Cell c, int i = 0) {
 }
 
 // Flat index of rectangle i of the group among all rectangles of the manifest.
-constexpr int CellIndex(Cell c, int i = 0) {
-    int base = 0;
-    for (int k = 0; k < static_cast<int>(c); ++k) base += kCellGroups[k].count;
-    return base + i;
+// The digit sets of the image table read on past their digits into the mark
+// groups listed right after them (Digits40, Digits40Comma, Digits40Dot, ...):
+// keep those groups together and in that order.
+struct CellFirstIndexTable {
+    int first[kCellGroupCount + 1];
+};
+constexpr CellFirstIndexTable MakeCellFirstIndexTable() {
+    CellFirstIndexTable t{};
+    for (int k = 0; k < kCellGroupCount; ++k) t.first[k + 1] = t.first[k] + kCellGroups[k].count;
+    return t;
 }
-inline constexpr int kCellRectCount = CellIndex(Cell::Count);
+inline constexpr CellFirstIndexTable kCellFirstIndex = MakeCellFirstIndexTable();
+constexpr int CellIndex(Cell c, int i = 0) { return kCellFirstIndex.first[static_cast<int>(c)] + i; }
+inline constexpr int kCellRectCount = kCellFirstIndex.first[kCellGroupCount];
 
 // Groups that deliberately share pixels: any rectangle of `a` may overlap any
 // rectangle of `b`, and the art paints the shared pixels for both uses.

@@ -1,0 +1,128 @@
+#include "tools/art/draw.h"
+
+#include <algorithm>
+
+namespace art {
+
+uint32_t Hash(uint32_t a, uint32_t b, uint32_t c) {
+    uint32_t h = 0x9E3779B9u ^ a;
+    h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+    h ^= b * 0xC2B2AE35u;
+    h = (h ^ (h >> 13)) * 0x27D4EB2Fu;
+    h ^= c * 0x165667B1u;
+    h = (h ^ (h >> 15)) * 0x85EBCA6Bu;
+    return h ^ (h >> 16);
+}
+
+float Rand01(uint32_t a, uint32_t b, uint32_t c) { return (Hash(a, b, c) & 0xFFFFFF) / 16777215.0f; }
+
+float ValueNoise(float x, float y, uint32_t seed, int period) {
+    float fx = std::floor(x), fy = std::floor(y);
+    int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    float tx = x - fx, ty = y - fy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) {
+        if (period > 0) {
+            i = ((i % period) + period) % period;
+            j = ((j % period) + period) % period;
+        }
+        return Rand01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed);
+    };
+    float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+float Fbm(float x, float y, uint32_t seed, int octaves, int period) {
+    float sum = 0, amp = 0.5f, total = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += ValueNoise(x, y, seed + 977u * o, period) * amp;
+        total += amp;
+        x *= 2;
+        y *= 2;
+        if (period > 0) period *= 2;
+        amp *= 0.5f;
+    }
+    return sum / total;
+}
+
+void AddGlow(Canvas& c, float cx, float cy, float radius, Rgba colour, float strength) {
+    AddGlowEllipse(c, cx, cy, radius, radius, 0, colour, strength);
+}
+
+void AddGlowEllipse(Canvas& c, float cx, float cy, float rx, float ry, float angle, Rgba colour, float strength) {
+    float ca = std::cos(angle), sa = std::sin(angle);
+    float reach = 2.6f * std::max(rx, ry);
+    int x0 = static_cast<int>(std::floor(cx - reach)), x1 = static_cast<int>(std::ceil(cx + reach));
+    int y0 = static_cast<int>(std::floor(cy - reach)), y1 = static_cast<int>(std::ceil(cy + reach));
+    c.Shade(x0, y0, x1, y1,
+            [&](float x, float y) {
+                float dx = x - cx, dy = y - cy;
+                float u = (dx * ca + dy * sa) / rx, v = (-dx * sa + dy * ca) / ry;
+                float k = std::exp(-(u * u + v * v)) * strength * colour.a;
+                if (k < 0.002f) return Rgba{};
+                return Rgba{colour.r, colour.g, colour.b, k};
+            },
+            Blend::Add);
+}
+
+void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float strength) {
+    Mask g = Blur(m, radius);
+    g.Multiply(strength);
+    c.Paint(g, colour, Blend::Add);
+}
+
+void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
+    Mask m = FillPath(text, c.w, c.h);
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    text.Bounds(x0, y0, x1, y1);
+    if (s.glow.a > 0) {
+        Mask g = Blur(Grow(m, s.edgeWidth), s.glowRadius);
+        c.Paint(g, s.glow, Blend::Over);
+    }
+    if (s.edge.a > 0 && s.edgeWidth > 0) c.Paint(Grow(m, s.edgeWidth), s.edge, Blend::Over);
+    Rgba top = s.top, bottom = s.bottom;
+    float span = std::max(1.0f, y1 - y0);
+    c.Paint(m, [&](float, float y) { return gfx::Mix(top, bottom, gfx::Clamp01((y - y0) / span)); }, Blend::Over);
+}
+
+std::vector<std::string> SplitChars(const std::string& utf8) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        unsigned char b = static_cast<unsigned char>(utf8[pos]);
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        out.push_back(utf8.substr(pos, len));
+        pos += len;
+    }
+    return out;
+}
+
+Path Lens(float cx, float cy, float len, float width) {
+    Path p;
+    float h = len * 0.5f, w = width * 0.5f;
+    p.MoveTo(cx, cy - h);
+    p.CubicTo(cx + w * 1.3f, cy - h * 0.45f, cx + w * 1.3f, cy + h * 0.45f, cx, cy + h);
+    p.CubicTo(cx - w * 1.3f, cy + h * 0.45f, cx - w * 1.3f, cy - h * 0.45f, cx, cy - h);
+    p.Close();
+    return p;
+}
+
+Path Drop(float cx, float cy, float r, float tail) {
+    // Round head centred at (cx, cy), tip at (cx, cy - tail).
+    Path p;
+    const float k = 0.5522847f * r;
+    p.MoveTo(cx, cy - tail);
+    p.CubicTo(cx + r * 0.35f, cy - tail * 0.55f, cx + r, cy - r * 0.9f, cx + r, cy);
+    p.CubicTo(cx + r, cy + k, cx + k, cy + r, cx, cy + r);
+    p.CubicTo(cx - k, cy + r, cx - r, cy + k, cx - r, cy);
+    p.CubicTo(cx - r, cy - r * 0.9f, cx - r * 0.35f, cy - tail * 0.55f, cx, cy - tail);
+    p.Close();
+    return p;
+}
+
+Path Turned(const Path& p, float cx, float cy, float angle) {
+    return p.Transformed(Xform::Translate(cx, cy) * Xform::Rotate(angle) * Xform::Translate(-cx, -cy));
+}
+
+}  // namespace art
