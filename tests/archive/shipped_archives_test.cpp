@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "archive/archive_routing.h"
+#include "framework/image_table.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,21 @@ TEST_F(ShippedArchivesTest, ResourcesReadFromTheArchivesOfTheGameFolder) {
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(pictures, 0);
+    EXPECT_EQ(GetArchiveLayerStats().openFiles, 0);
+
+    // The game's image table loads every picture from the archives (the headless kit
+    // reads each picture's size from its file); model textures and the loose caution
+    // picture are found through the same table.
+    ResetImageTable();
+    LoadImages();
+    for (int i = 0; i < kPictureCount; ++i) {
+        const PictureInfo& p = kPictures[i];
+        int w = 0, h = 0;
+        if (p.use == PicUse::Table)
+            EXPECT_GT(ImageTable.pic[i], 0) << p.path;
+        else
+            EXPECT_TRUE(ReadImageHeaderSize(p.path, w, h)) << p.path;
+    }
     EXPECT_EQ(GetArchiveLayerStats().openFiles, 0);
 }
 
