@@ -18,6 +18,7 @@
 #include "content_audio.h"
 #include "content_models.h"
 #include "content_music.h"
+#include "content_packs.h"
 #include "content_source.h"
 #include "content_synth.h"
 #include "content_text.h"
@@ -184,12 +185,22 @@ void PlanModels(const BuildOptions& o, std::vector<std::function<void()>>&, std:
     }
 }
 
+void PlanPacks(const BuildOptions& o, std::vector<std::function<void()>>&, std::vector<OutputFile>& out) {
+    PackFiles p = CompilePacks(o.contentDir);
+    auto bytes = [](const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); };
+    out.push_back({"dat\\stage.dat", bytes(p.stage)});
+    out.push_back({"dat\\story.dat", bytes(p.story)});
+    out.push_back({"dat\\camera.dat", bytes(p.camera)});
+    out.push_back({"dat\\objmap.dat", bytes(p.objmap)});
+}
+
 const std::vector<Part>& Parts() {
     static const std::vector<Part> parts = {
         {"text", PlanText},
         {"sound", PlanSound},
         {"music", PlanMusic},
         {"model", PlanModels},
+        {"pack", PlanPacks},
     };
     return parts;
 }
