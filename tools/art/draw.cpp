@@ -72,6 +72,17 @@ void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float stre
     c.Paint(g, colour, Blend::Add);
 }
 
+void FadeEdges(Canvas& c, float margin) {
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float d = std::min(std::min(x + 0.5f, c.w - x - 0.5f), std::min(y + 0.5f, c.h - y - 0.5f));
+            if (d >= margin) continue;
+            float k = gfx::SmoothStep(0, margin, d);
+            float* p = c.At(x, y);
+            for (int i = 0; i < 4; ++i) p[i] *= k;
+        }
+}
+
 void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
     Mask m = FillPath(text, c.w, c.h);
     float x0 = 0, y0 = 0, x1 = 1, y1 = 1;

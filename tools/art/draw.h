@@ -33,6 +33,10 @@ void AddGlowEllipse(Canvas& c, float cx, float cy, float rx, float ry, float ang
 // A glow of a mask's own shape (blurred copy) in a colour.
 void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float strength = 1.0f);
 
+// Fades the canvas to nothing over `margin` px at its borders, so glows never end
+// in a hard cell edge.
+void FadeEdges(Canvas& c, float margin);
+
 // ---- lettering -------------------------------------------------------------------------
 
 struct LetterStyle {
