@@ -9,6 +9,7 @@
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/records.h"
+#include "framework/replay_file.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
@@ -201,10 +202,16 @@ int GameMain() {
 
     int32_t first = SceneId::Title;
     if (g_scoreData.unlock[UnlockFlag::FirstRun] != 0) {
-        g_gameState.stage = 1;
-        g_gameState.mode = GameMode::DemoPlay;
-        g_gameState.character = 0;
-        first = SceneId::Stage;
+        // The first run opens with demo 1; without a playable demo it opens the title.
+        ReplayFile demo;
+        if (LoadReplayFile(DemoReplayPath(1).c_str(), demo)) {
+            g_gameState.stage = 1;
+            g_gameState.mode = GameMode::DemoPlay;
+            g_gameState.character = 0;
+            first = SceneId::Stage;
+        } else {
+            AppendLogLine("デモ1を再生できないため、タイトル画面から始めます。\n");
+        }
     }
 
     LoadImages();

@@ -9,6 +9,7 @@
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
+#include "demo_fixture.h"
 #include "harness.h"
 
 namespace {
@@ -101,12 +102,22 @@ TEST_F(StartupTest, QuitFromTheFirstSceneEndsWithZeroAndLogsEachStep) {
 
 TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {
     std::remove("dat/score.dat");
-    EXPECT_EQ(GameMain(), -1);   // no stage scene here: the loop ends
+    WriteTestDemo(1);
+    EXPECT_EQ(GameMain(), -1);   // the scripted factory has no stage: the loop ends
     EXPECT_TRUE(dir->Exists("dat\\score.dat"));
     EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Stage});
     EXPECT_EQ(g_gameState.mode, GameMode::DemoPlay);
     EXPECT_EQ(g_gameState.stage, 1);
     EXPECT_NE(Log().find("何らかのエラーが発生したため終了します。"), std::string::npos);
+}
+
+TEST_F(StartupTest, FreshInstallWithoutAPlayableDemoOpensTheTitle) {
+    std::remove("dat/score.dat");
+    dir->Write("dat\\demo1.rpy", std::string("damaged"));
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Title});
+    EXPECT_NE(Log().find("デモ1を再生できないため"), std::string::npos);
 }
 
 TEST_F(StartupTest, AnIdThatNamesNoSceneEndsWithAnError) {

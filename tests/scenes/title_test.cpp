@@ -12,6 +12,7 @@
 #include "framework/records.h"
 #include "framework/replay_file.h"
 #include "framework/resources.h"
+#include "demo_fixture.h"
 #include "harness.h"
 
 namespace {
@@ -92,18 +93,7 @@ protected:
         std::vector<uint8_t> b = dir->Read("Log.txt");
         return std::string(b.begin(), b.end());
     }
-    // Writes a valid one-stage demo replay for demo n.
-    void WriteDemo(int n) {
-        std::vector<ReplayRun> runs(3);
-        for (ReplayRun& r : runs) r.length = 10;
-        ASSERT_TRUE(WriteInputRecord(n, 0, 0, runs.data(), 3));
-        ReplayInfo info;
-        info.mode = ReplayMode::Practice;
-        info.stage = static_cast<uint16_t>(n);
-        info.character = static_cast<uint16_t>(n - 1);
-        ASSERT_TRUE(SaveReplayFromStageRecords(DemoReplayPath(n).c_str(), info, 0, 1234, {}));
-        DeleteDataFile(InputRecordPath(n).c_str());
-    }
+    void WriteDemo(int n) { WriteTestDemo(n); }
 };
 
 // ---- main menu ---------------------------------------------------------------------
