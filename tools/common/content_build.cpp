@@ -222,7 +222,7 @@ std::vector<OutputFile> CompileContent(const BuildOptions& options, BuildReport&
             report.errors.push_back(e.what());
         }
     }
-    if (report.errors.empty()) {
+    if (report.errors.empty() && !options.planOnly) {
         try {
             RunParallel(tasks, options.threads);
         } catch (const std::exception& e) {

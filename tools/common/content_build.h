@@ -21,6 +21,7 @@ struct BuildOptions {
     int threads = 0;                 // 0: one per processor
     std::vector<std::string> only;   // parts to build ("text", "sound", "music", "model", "pack"); empty = all
     bool quiet = false;
+    bool planOnly = false;           // read and check the sources, list the files, make nothing
 };
 
 struct BuildReport {

@@ -655,6 +655,12 @@ void GeneratePart(MusicTrack& t, const SourceLine& l) {
 
 }  // namespace
 
+static std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 MusicTrack ParseMusic(const std::vector<SourceLine>& src, int loopStartMs) {
     MusicTrack t;
     t.loopStartMs = loopStartMs;
@@ -717,6 +723,7 @@ MusicTrack ParseMusic(const std::vector<SourceLine>& src, int loopStartMs) {
             MusicSection* sec = secName == "intro" ? &t.intro : secName == "body" ? &t.body : nullptr;
             if (!sec) l.Fail("the section is intro or body, not '" + secName + "'");
             if (sec->beats <= 0) l.Fail("give '" + secName + " <beats>' before its chords");
+            sec->chordsLine = l.number;
             double at = sec->chords.empty() ? 0 : sec->chords.back().beat + sec->chords.back().beats;
             for (size_t i = 2; i < l.size(); ++i) {
                 std::string w = l.Name(i, "chord");
@@ -750,14 +757,12 @@ MusicTrack ParseMusic(const std::vector<SourceLine>& src, int loopStartMs) {
         if (s.beats <= 0) return;
         double sum = s.chords.empty() ? 0 : s.chords.back().beat + s.chords.back().beats;
         if (std::fabs(sum - s.beats) > 1e-9)
-            throw SourceError(file, t.line, std::string("the ") + name + "'s chords cover " +
-                                                std::to_string(sum) + " beats, not " + std::to_string(s.beats));
+            throw SourceError(file, s.chordsLine ? s.chordsLine : t.line,
+                              std::string("the ") + name + "'s chords cover " + Num(sum) + " beats, not " + Num(s.beats));
         // The body loops bar to bar; the intro may start with a pickup.
         if (&s == &t.body && std::fmod(s.beats, t.meter) != 0)
             throw SourceError(file, t.line, std::string("the ") + name + " is not a whole number of bars");
     };
-    checkChords(t.intro, "intro");
-    checkChords(t.body, "body");
     // The intro must end at the loop start the game uses.
     double introMs = t.intro.beats * 60000.0 / t.tempo;
     if (std::fabs(introMs - loopStartMs) > 2.0) {
@@ -769,6 +774,8 @@ MusicTrack ParseMusic(const std::vector<SourceLine>& src, int loopStartMs) {
                       introMs, loopStartMs, t.intro.beats > 0 ? t.intro.beats * 60000.0 / loopStartMs : 0.0);
         throw SourceError(file, at ? at->number : t.line, buf);
     }
+    checkChords(t.intro, "intro");
+    checkChords(t.body, "body");
     for (const SourceLine* l : parts) GeneratePart(t, *l);
     return t;
 }

@@ -53,6 +53,7 @@ struct ChordSpan {
 
 struct MusicSection {
     double beats = 0;
+    int chordsLine = 0;   // the source line of its last chords
     std::vector<ChordSpan> chords;
     std::vector<NoteEvent> notes;
 };

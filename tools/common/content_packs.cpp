@@ -332,8 +332,10 @@ std::vector<StageEventRec> ParseTimeline(const std::vector<SourceLine>& src, Tim
         if (e.kind == kBoss || (e.kind == kControl && e.id <= 1) || (e.kind == kFlow && e.id == 0)) holdBy = &e;
         if (e.kind == kBoss || (e.kind == kFlow && e.id == 1)) {
             for (const auto* s : standing)
-                fail("the standing enemy of line " + std::to_string(s->line) +
-                     " never leaves by itself: clear it with 'bomb kill' first, or mark it 'stay'");
+                throw SourceError(file, s->line,
+                                  "this standing enemy never leaves by itself: clear it with 'bomb kill' before the " +
+                                      std::string(e.kind == kBoss ? "boss" : "end") + " of line " +
+                                      std::to_string(e.line) + ", or mark it 'stay'");
             standing.clear();
         }
         if (e.kind == kEnemy) {

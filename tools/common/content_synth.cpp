@@ -276,19 +276,18 @@ std::vector<float> RenderEffect(const EffectRecipe& r) {
         for (size_t i = d; i < total; ++i) wet[i] = (mix[i - d] + wet[i - d]) * r.echoFeedback;
         for (size_t i = 0; i < total; ++i) mix[i] += wet[i] * r.echoMix / std::max(r.echoFeedback, 1e-9);
     }
-    // Master: peak-normalise, then a 2 ms fade-in and 5 ms fade-out.
+    // Master: a 2 ms fade-in and a 5 ms fade-out, then peak-normalise.
+    size_t fadeIn = static_cast<size_t>(0.002 * kSampleRate);
+    size_t fadeOut = static_cast<size_t>(0.005 * kSampleRate);
+    for (size_t i = 0; i < total; ++i) {
+        if (i < fadeIn) mix[i] *= static_cast<double>(i) / fadeIn;
+        if (total - i <= fadeOut) mix[i] *= static_cast<double>(total - 1 - i) / fadeOut;
+    }
     double peak = 0;
     for (double v : mix) peak = std::max(peak, std::fabs(v));
     double gain = peak > 0 ? r.peak / peak : 0;
     std::vector<float> out(total);
-    size_t fadeIn = static_cast<size_t>(0.002 * kSampleRate);
-    size_t fadeOut = static_cast<size_t>(0.005 * kSampleRate);
-    for (size_t i = 0; i < total; ++i) {
-        double g = gain;
-        if (i < fadeIn) g *= static_cast<double>(i) / fadeIn;
-        if (total - i <= fadeOut) g *= static_cast<double>(total - 1 - i) / fadeOut;
-        out[i] = static_cast<float>(mix[i] * g);
-    }
+    for (size_t i = 0; i < total; ++i) out[i] = static_cast<float>(mix[i] * gain);
     return out;
 }
 

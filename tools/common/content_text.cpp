@@ -57,7 +57,8 @@ std::string CompileSpellNames(const std::vector<SourceLine>& src) {
     }
     for (int slot = 0; slot < kSpellNameCount; ++slot)
         if (!seenAt[slot])
-            throw SourceError(src.empty() ? std::string("spell names") : src.front().file, 0,
+            throw SourceError(src.empty() ? std::string("spell names") : src.front().file,
+                              src.empty() ? 1 : src.back().number,
                               "spell " + std::to_string(slot / 6) + " difficulty " +
                                   std::to_string(slot % 6) + " has no name");
     return JoinCrlf(names);

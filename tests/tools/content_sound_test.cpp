@@ -1,0 +1,147 @@
+// Sound effects and music of the default content: every effect the game's table
+// names, made and encoded as its name says, and music that loops without a seam
+// at the loop start the game fixes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/content_audio.h"
+#include "common/content_music.h"
+#include "common/content_synth.h"
+#include "framework/resources.h"
+
+namespace {
+
+using namespace content;
+
+std::vector<SourceLine> Src(const std::string& rel) {
+    return ReadSource(std::string(VELMORA_SOURCE_DIR) + "/content/" + rel, rel);
+}
+
+TEST(ContentSound, EveryEffectOfTheTableDecodesAtItsLengthWithoutAClick) {
+    std::vector<EffectRecipe> effects = ParseEffects(Src("sound/effects.txt"));
+    ASSERT_EQ(effects.size(), static_cast<size_t>(kSeCount));
+    for (int i = 0; i < kSeCount; ++i) {
+        const EffectRecipe& r = effects[static_cast<size_t>(i)];
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ("se\\" + r.file, kSeFiles[i]);
+        std::vector<float> pcm = RenderEffect(r);
+        ASSERT_EQ(pcm.size(), static_cast<size_t>(r.length * kSampleRate));
+        bool wav = r.file.substr(r.file.size() - 4) == ".wav";
+        std::string bytes = wav ? EncodeWave(pcm, 1) : EncodeVorbis(pcm, 1, 0.4f, SerialFor(r.file));
+        EXPECT_EQ(bytes.compare(0, 4, wav ? "RIFF" : "OggS"), 0);
+        DecodedSound d;
+        ASSERT_TRUE(DecodeSound(bytes, d));
+        EXPECT_EQ(d.channels, 1);
+        EXPECT_EQ(d.rate, 44100);
+        EXPECT_EQ(d.frames(), static_cast<int64_t>(pcm.size()));
+        // Mastered to its peak, starting and ending in silence so restarts never click.
+        float peak = 0;
+        double energy = 0, decodedEnergy = 0;
+        for (float v : pcm) {
+            peak = std::max(peak, std::fabs(v));
+            energy += double(v) * v;
+        }
+        EXPECT_NEAR(peak, r.peak, 1e-4);
+        EXPECT_EQ(pcm.front(), 0.0f);
+        EXPECT_EQ(pcm.back(), 0.0f);
+        // What decodes is the same sound.
+        for (int16_t v : d.pcm) decodedEnergy += (v / 32767.0) * (v / 32767.0);
+        EXPECT_NEAR(decodedEnergy / energy, 1.0, 0.25);
+    }
+}
+
+// A short track whose notes and reverb ring past the end of its loop.
+const char* kTinyScore = R"(
+track tiny.ogg
+tempo 120
+intro 2
+body 8
+seed 5
+key a minor
+reverb 0.5 0.8
+instrument pad  wave=saw unison=3 detune=12 attack=0.2 release=1.5 lp=1500 vol=0.3 send=0.8
+instrument bell wave=fm fm=3.5,2 decay=1 sustain=0 release=1 vol=0.2 send=0.8
+instrument kick drum=kick vol=0.5
+chords intro E:2
+chords body Am F
+part bell intro all notes seq="e5:1 g#5:1"
+part pad  body all chord oct=3
+part bell body all arp oct=5 rate=2 order=updown
+part kick body all drum steps="x...x...x...x..."
+part bell body 2 notes seq="r:3 a6:1"
+)";
+
+TEST(ContentMusic, LoopBodyContinuesExactlyAsAPiecePlayedThrough) {
+    MusicTrack t = ParseMusic(ParseSource("tiny.txt", kTinyScore), 1000);
+    MusicMix loop = RenderMusic(t);
+    ASSERT_EQ(loop.loopSample, 44100);   // trunc(1000 ms x 44.1)
+    ASSERT_EQ(loop.bodySamples, 176400);
+    ASSERT_EQ(loop.left.size(), static_cast<size_t>(44100 + 176400));
+
+    // Laid out three times with nothing folded, the second time through the body
+    // carries the tails of the first: the looped file must hold the same sound.
+    MusicMix linear = RenderMusic(t, 3);
+    double peak = 0, worst = 0, tailEnergy = 0;
+    for (int64_t i = 0; i < loop.bodySamples; ++i) {
+        size_t a = static_cast<size_t>(loop.loopSample + i);
+        size_t b = static_cast<size_t>(linear.loopSample + loop.bodySamples + i);
+        peak = std::max(peak, std::fabs(static_cast<double>(loop.left[a])));
+        worst = std::max({worst, std::fabs(static_cast<double>(loop.left[a]) - linear.left[b]),
+                          std::fabs(static_cast<double>(loop.right[a]) - linear.right[b])});
+        // What the first time through lacks at the body's start: the folded tails.
+        if (i < 22050) tailEnergy += std::fabs(static_cast<double>(linear.left[b]) - linear.left[static_cast<size_t>(linear.loopSample + i)]);
+    }
+    EXPECT_GT(peak, 0.01);
+    EXPECT_LT(worst, peak * 1e-4);
+    EXPECT_GT(tailEnergy, 1.0);   // the fold is really needed for this track
+
+    // The encoded file keeps its exact length, so the loop point lands where it should.
+    DecodedSound d;
+    ASSERT_TRUE(DecodeSound(EncodeVorbis(MasterMusic(loop), 2, 0.4f, 7), d));
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_EQ(d.frames(), 44100 + 176400);
+}
+
+TEST(ContentMusic, EachTrackMeetsTheGamesLoopStartWithItsOwnCharacter) {
+    std::vector<double> tempos;
+    for (int i = 0; i < kBgmCount; ++i) {
+        std::string file = std::string(kBgmFiles[i]).substr(4);
+        SCOPED_TRACE(file);
+        MusicTrack t = ParseMusic(Src("music/" + file.substr(0, file.size() - 4) + ".txt"), kBgmLoopStarts[i]);
+        EXPECT_EQ(t.file, file);
+        // The intro ends on the loop start (within 2 ms) and the body is a playable length.
+        EXPECT_NEAR(t.intro.beats * 60000.0 / t.tempo, kBgmLoopStarts[i], 2.0);
+        double bodySeconds = t.body.beats * 60.0 / t.tempo;
+        EXPECT_GE(bodySeconds, 20.0);
+        EXPECT_LE(bodySeconds, 60.0);
+        EXPECT_GT(t.body.notes.size(), 100u);
+        tempos.push_back(t.tempo);
+    }
+    // The boss themes run faster than the stages they end.
+    EXPECT_GT(tempos[2], tempos[1]);
+    EXPECT_GT(tempos[4], tempos[3]);
+}
+
+TEST(ContentMusic, NoteNamesAndChordsReadAsWritten) {
+    bool ok;
+    EXPECT_EQ(NoteNameToMidi("c4", ok), 60);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(NoteNameToMidi("a4", ok), 69);
+    EXPECT_EQ(NoteNameToMidi("f#5", ok), 78);
+    EXPECT_EQ(NoteNameToMidi("bb3", ok), 58);   // B flat
+    EXPECT_EQ(NoteNameToMidi("b3", ok), 59);
+    NoteNameToMidi("h2", ok);
+    EXPECT_FALSE(ok);
+    MusicTrack t = ParseMusic(ParseSource("s", "track a.ogg\ntempo 120\nintro 0\nbody 12\nchords body Bbmaj7 F#m7:2 C7sus4:2 Ebm\n"), 0);
+    ASSERT_EQ(t.body.chords.size(), 4u);
+    EXPECT_EQ(t.body.chords[0].root, 10);
+    EXPECT_EQ(t.body.chords[0].intervals, (std::vector<int>{0, 4, 7, 11}));
+    EXPECT_EQ(t.body.chords[1].root, 6);
+    EXPECT_EQ(t.body.chords[2].beat, 6);
+    EXPECT_EQ(t.body.chords[3].root, 3);
+    EXPECT_EQ(t.body.chords[3].intervals, (std::vector<int>{0, 3, 7}));
+}
+
+}  // namespace
