@@ -1120,7 +1120,8 @@ std::vector<float> MasterMusic(const MusicMix& m) {
         out[2 * i + 1] = static_cast<float>(b);
         peak = std::max({peak, std::fabs(a), std::fabs(b)});
     }
-    double g2 = peak > 0 ? 0.97 / peak : 0;
+    // Headroom for the codec: Vorbis overshoots sharp edges a little.
+    double g2 = peak > 0 ? 0.9 / peak : 0;
     for (float& v : out) v = static_cast<float>(v * g2);
     return out;
 }
