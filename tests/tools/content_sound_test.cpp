@@ -31,6 +31,10 @@ TEST(ContentSound, EveryEffectOfTheTableDecodesAtItsLengthWithoutAClick) {
         bool wav = r.file.substr(r.file.size() - 4) == ".wav";
         std::string bytes = wav ? EncodeWave(pcm, 1) : EncodeVorbis(pcm, 1, 0.4f, SerialFor(r.file));
         EXPECT_EQ(bytes.compare(0, 4, wav ? "RIFF" : "OggS"), 0);
+        if (i < 3) {   // the same recipe gives the same file, stream serial and all
+            std::vector<float> again = RenderEffect(r);
+            EXPECT_TRUE(EncodeVorbis(again, 1, 0.4f, SerialFor(r.file)) == EncodeVorbis(pcm, 1, 0.4f, SerialFor(r.file)));
+        }
         DecodedSound d;
         ASSERT_TRUE(DecodeSound(bytes, d));
         EXPECT_EQ(d.channels, 1);
