@@ -17,10 +17,15 @@ constexpr size_t kRingVertices = 1u << 18;   // 10 MB of batched vertices
 constexpr size_t kRingIndices = 1u << 19;
 constexpr size_t kMaxBatchVertices = 1u << 16;
 constexpr size_t kMaxBatchIndices = 3u << 16;
+constexpr size_t kEagerFlushVertices = 1024;
 constexpr size_t kRing3DVertices = 1u << 17;
 constexpr size_t kRing3DIndices = 1u << 18;
 
-const char* kVertex2D = R"(#version 330 core
+// The 2D shader comes in variants by #define: WRAP (coordinates repeat inside
+// the image's rectangle), ALPHA_TEST and MULTIPLY (output for the multiply
+// blend). Without WRAP the texture coordinate is interpolated directly and only
+// clamped per fragment.
+const char* kVertex2D = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_rect;
@@ -28,46 +33,61 @@ layout(location = 3) in vec4 a_colour;
 layout(location = 4) in vec4 a_flags;
 uniform vec4 u_proj;
 uniform vec2 u_texSize;
+#if WRAP
 out vec2 v_uv;
 flat out vec4 v_rect;
+#else
+out vec2 v_tc;
 flat out vec4 v_clamp;
+#endif
 out vec4 v_colour;
-flat out vec4 v_flags;
+flat out float v_opaque;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+#if WRAP
     v_uv = a_uv;
     v_rect = a_rect;
+#else
+    v_tc = a_rect.xy + a_uv * a_rect.zw;
     // Samples stay at least half a texel inside the image's own rectangle, so
     // neighbouring cells of a sheet never bleed in.
     vec2 halfTexel = 0.5 / u_texSize;
     vec2 lo = a_rect.xy + halfTexel;
     vec2 hi = max(lo, a_rect.xy + a_rect.zw - halfTexel);
     v_clamp = vec4(lo, hi);
+#endif
     v_colour = a_colour;
-    v_flags = a_flags;
+    v_opaque = a_flags.x;
 }
 )";
 
-const char* kFragment2D = R"(#version 330 core
+const char* kFragment2D = R"(
 uniform sampler2D u_tex;
 uniform float u_alphaRef;
+#if WRAP
 in vec2 v_uv;
 flat in vec4 v_rect;
+#else
+in vec2 v_tc;
 flat in vec4 v_clamp;
+#endif
 in vec4 v_colour;
-flat in vec4 v_flags;
+flat in float v_opaque;
 out vec4 o_colour;
 void main() {
-    vec2 tc;
-    if (v_flags.y > 0.5)
-        tc = v_rect.xy + fract(v_uv) * v_rect.zw;
-    else
-        tc = clamp(v_rect.xy + v_uv * v_rect.zw, v_clamp.xy, v_clamp.zw);
-    vec4 t = texture(u_tex, tc);
-    if (v_flags.x > 0.5) t.a = 1.0;
+#if WRAP
+    vec4 t = texture(u_tex, v_rect.xy + fract(v_uv) * v_rect.zw);
+#else
+    vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw));
+#endif
+    t.a = max(t.a, v_opaque);
+#if ALPHA_TEST
     if (t.a * 255.0 <= u_alphaRef) discard;
+#endif
     vec4 p = t * v_colour;
-    if (v_flags.z > 0.5) p = vec4(vec3(1.0 - p.a) + p.rgb, 1.0);
+#if MULTIPLY
+    p = vec4(vec3(1.0 - p.a) + p.rgb, 1.0);
+#endif
     o_colour = p;
 }
 )";
@@ -221,17 +241,28 @@ bool Renderer::Init(std::string* error) {
     g_liveContext = ++g_contextCounter;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
 
-    prog2d_ = Link(kVertex2D, kFragment2D, error);
+    for (int variant = 0; variant < kVariants2D; ++variant) {
+        std::string defines = "#version 330 core\n";
+        defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
+        defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
+        defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
+        Program2D& p = prog2d_[variant];
+        p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), error);
+        if (!p.id) {
+            Shutdown();
+            return false;
+        }
+        p.proj = glGetUniformLocation(p.id, "u_proj");
+        p.texSize = glGetUniformLocation(p.id, "u_texSize");
+        p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    }
     prog3d_ = Link(kVertex3D, kFragment3D, error);
-    if (!prog2d_ || !prog3d_) {
+    if (!prog3d_) {
         Shutdown();
         return false;
     }
-    u2Proj_ = glGetUniformLocation(prog2d_, "u_proj");
-    u2TexSize_ = glGetUniformLocation(prog2d_, "u_texSize");
-    u2AlphaRef_ = glGetUniformLocation(prog2d_, "u_alphaRef");
-    glUseProgram(prog2d_);
-    glUniform1i(glGetUniformLocation(prog2d_, "u_tex"), 0);
     auto u = [this](const char* n) { return glGetUniformLocation(prog3d_, n); };
     u3_ = {u("u_model"),    u("u_view"),    u("u_proj"),     u("u_normal"),       u("u_fogOn"),
            u("u_fogColour"), u("u_fogRange"), u("u_lit"),     u("u_diffuse"),      u("u_ambient"),
@@ -307,8 +338,9 @@ bool Renderer::Init(std::string* error) {
     glCullFace(GL_BACK);
 
     IdentityMatrix(camera_.view);
-    verts_.reserve(kMaxBatchVertices);
-    idx_.reserve(kMaxBatchIndices);
+    if (!verts_) verts_.reset(new Vertex[kMaxBatchVertices]);
+    if (!idx_) idx_.reset(new uint32_t[kMaxBatchIndices]);
+    nVerts_ = nIdx_ = 0;
     gpuVertOffset_ = gpuIdxOffset_ = gpu3VertOffset_ = gpu3IdxOffset_ = 0;
     target_ = nullptr;
     boundFbo_ = ~0u;
@@ -325,17 +357,19 @@ bool Renderer::Init(std::string* error) {
 void Renderer::Shutdown() {
     if (g_liveContext == 0) return;
     white_.reset();
-    if (prog2d_) glDeleteProgram(prog2d_);
+    for (Program2D& p : prog2d_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = Program2D{};
+    }
     if (prog3d_) glDeleteProgram(prog3d_);
     if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
     if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
     GLuint buffers[4] = {vbo2d_, ibo2d_, vbo3d_, ibo3d_};
     glDeleteBuffers(4, buffers);
     if (samplers_[0]) glDeleteSamplers(4, samplers_);
-    prog2d_ = prog3d_ = vao2d_ = vao3d_ = vbo2d_ = ibo2d_ = vbo3d_ = ibo3d_ = 0;
+    prog3d_ = vao2d_ = vao3d_ = vbo2d_ = ibo2d_ = vbo3d_ = ibo3d_ = 0;
     std::memset(samplers_, 0, sizeof samplers_);
-    verts_.clear();
-    idx_.clear();
+    nVerts_ = nIdx_ = 0;
     batchOpen_ = false;
     target_ = nullptr;
     ready_ = false;
@@ -426,6 +460,17 @@ bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<ui
     return glGetError() == GL_NO_ERROR;
 }
 
+void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy) {
+    Flush();
+    if (!target_ || !src.fbo || ClipEmpty() || w <= 0 || h <= 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->fbo);
+    glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
+    glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    boundFbo_ = ~0u;
+    ++drawCalls;
+}
+
 void Renderer::SetTarget(Texture* t) {
     if (t == target_) return;
     Flush();
@@ -477,18 +522,19 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
                         uint32_t* base) {
     if (static_cast<size_t>(nv) > kMaxBatchVertices || static_cast<size_t>(ni) > kMaxBatchIndices)
         return nullptr;
-    if (batchOpen_ && (!(state == state_) || verts_.size() + nv > kMaxBatchVertices ||
-                       idx_.size() + ni > kMaxBatchIndices))
+    if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
+                       nIdx_ + ni > kMaxBatchIndices))
         Flush();
     if (!batchOpen_) {
         state_ = state;
         batchOpen_ = true;
     }
-    *base = static_cast<uint32_t>(verts_.size());
-    verts_.resize(verts_.size() + nv);
-    idx_.resize(idx_.size() + ni);
-    *indices = idx_.data() + idx_.size() - ni;
-    return verts_.data() + verts_.size() - nv;
+    *base = static_cast<uint32_t>(nVerts_);
+    *indices = idx_.get() + nIdx_;
+    Vertex* v = verts_.get() + nVerts_;
+    nVerts_ += static_cast<size_t>(nv);
+    nIdx_ += static_cast<size_t>(ni);
+    return v;
 }
 
 void Renderer::ApplyBlend(Blend b) {
@@ -512,12 +558,16 @@ void Renderer::ApplyBlend(Blend b) {
     }
 }
 
-void Renderer::DrawNow(const float proj[4], int texW, int texH, const Vertex* v, int nv,
-                       const uint32_t* idx, int ni) {
-    glUseProgram(prog2d_);
+void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int texH,
+                       const Vertex* v, int nv, const uint32_t* idx, int ni) {
+    const int variant = (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) |
+                        (st.blend == Blend::Multiply ? 4 : 0);
+    const Program2D& p = prog2d_[variant];
+    glUseProgram(p.id);
     glBindVertexArray(vao2d_);
-    glUniform4f(u2Proj_, proj[0], proj[1], proj[2], proj[3]);
-    glUniform2f(u2TexSize_, static_cast<float>(texW), static_cast<float>(texH));
+    glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
+    glUniform2f(p.texSize, static_cast<float>(texW), static_cast<float>(texH));
+    glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
     glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
     if (gpuVertOffset_ + nv > kRingVertices) {
         glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
@@ -540,9 +590,8 @@ void Renderer::DrawNow(const float proj[4], int texW, int texH, const Vertex* v,
 void Renderer::Flush() {
     if (!batchOpen_) return;
     batchOpen_ = false;
-    if (verts_.empty() || idx_.empty() || !target_ || ClipEmpty()) {
-        verts_.clear();
-        idx_.clear();
+    if (nVerts_ == 0 || nIdx_ == 0 || !target_ || ClipEmpty()) {
+        nVerts_ = nIdx_ = 0;
         return;
     }
     ApplyTarget();
@@ -552,14 +601,14 @@ void Renderer::Flush() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex->id);
     glBindSampler(0, Sampler(state_.filter, state_.wrap != 0));
-    glUseProgram(prog2d_);
-    glUniform1f(u2AlphaRef_, static_cast<float>(state_.alphaRef));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
-    DrawNow(proj, tex->w, tex->h, verts_.data(), static_cast<int>(verts_.size()), idx_.data(),
-            static_cast<int>(idx_.size()));
-    verts_.clear();
-    idx_.clear();
+    DrawNow(state_, proj, tex->w, tex->h, verts_.get(), static_cast<int>(nVerts_), idx_.get(),
+            static_cast<int>(nIdx_));
+    // Big batches go out at once: a software rasteriser then fills them on its
+    // threads while the next batch is being set up.
+    if (nVerts_ >= kEagerFlushVertices) glFlush();
+    nVerts_ = nIdx_ = 0;
 }
 
 // ---- 3D -----------------------------------------------------------------------
@@ -696,34 +745,25 @@ void Renderer::PresentToWindow(const Texture& back, int dw, int dh) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     boundFbo_ = 0;
     glViewport(0, 0, dw, dh);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, dw, dh);
 
-    // The largest rectangle of the back buffer's shape, centred.
+    // The largest rectangle of the back buffer's shape, centred, bilinear;
+    // the window's first row is its bottom one. Black bars around it.
     double scale = std::min(static_cast<double>(dw) / back.w, static_cast<double>(dh) / back.h);
     int w = static_cast<int>(std::lround(back.w * scale));
     int h = static_cast<int>(std::lround(back.h * scale));
     int x = (dw - w) / 2, y = (dh - h) / 2;
-
-    Vertex v[4];
-    const float xs[4] = {0, 1, 1, 0}, ys[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        v[i] = Vertex{static_cast<float>(x + xs[i] * w), static_cast<float>(y + ys[i] * h),
-                      xs[i], ys[i], 0, 0, 1, 1, 255, 255, 255, 255, 255, 0, 0, 0};
+    if (w != dw || h != dh) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
     }
-    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
-    ApplyBlend(Blend::Over);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, back.id);
-    glBindSampler(0, Sampler(1, false));
-    glUseProgram(prog2d_);
-    glUniform1f(u2AlphaRef_, -1.0f);
-    // The window's first row is its bottom one.
-    const float proj[4] = {2.0f / dw, -2.0f / dh, -1.0f, 1.0f};
-    DrawNow(proj, back.w, back.h, v, 4, idx, 6);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
+    glBlitFramebuffer(0, 0, back.w, back.h, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT,
+                      (w == back.w && h == back.h) ? GL_NEAREST : GL_LINEAR);
+    boundFbo_ = ~0u;
+    ++drawCalls;
 }
 
 }  // namespace sdlgl

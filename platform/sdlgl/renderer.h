@@ -23,6 +23,9 @@ struct Texture {
     GLuint fbo = 0;         // draw targets only
     GLuint depth = 0;       // depth renderbuffer, made on first use
     unsigned context = 0;   // the GL context generation that owns the names
+    // Loaded pictures: every texel's alpha, while the pixels are still those
+    // loaded (draws use it to skip empty margins). Empty once unknown.
+    std::vector<uint8_t> coverage;
     ~Texture();
 };
 using TexturePtr = std::shared_ptr<Texture>;
@@ -41,9 +44,7 @@ struct Vertex {
     float rx, ry, rw, rh;    // that rectangle in texture coordinates
     uint8_t r, g, b, a;      // premultiplied colour factor
     uint8_t opaque;          // 255: the texel's alpha counts as 1
-    uint8_t wrap;            // 255: coordinates repeat inside the rectangle
-    uint8_t multiply;        // 255: output for the multiply blend
-    uint8_t pad;
+    uint8_t pad[3];
 };
 static_assert(sizeof(Vertex) == 40, "batched vertex layout");
 
@@ -52,7 +53,7 @@ struct BatchState {
     const Texture* texture = nullptr;
     Blend blend = Blend::Over;
     uint8_t filter = 1;      // 0 nearest, 1 bilinear
-    uint8_t wrap = 0;        // sampler repeats
+    uint8_t wrap = 0;        // coordinates repeat inside the image's rectangle
     int16_t alphaRef = -1;   // alpha test: pass when alpha * 255 > ref; -1 none
     bool operator==(const BatchState& o) const {
         return texture == o.texture && blend == o.blend && filter == o.filter && wrap == o.wrap &&
@@ -144,6 +145,11 @@ public:
     // Clears the whole current target, ignoring the clip.
     void Clear(bool colour, bool depth);
 
+    // Copies a rectangle of an opaque draw target into the current target at
+    // (dx, dy), inside the clip: the same pixels as an unblended, untinted
+    // draw, at the cost of a copy.
+    void Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy);
+
     // ---- the batcher ------------------------------------------------------
     // Room for nv vertices and ni indices under the given state; the caller
     // writes indices as *base + its own vertex number.
@@ -169,8 +175,8 @@ public:
 
 private:
     void ApplyTarget();
-    void DrawNow(const float proj[4], int texW, int texH, const Vertex* v, int nv,
-                 const uint32_t* idx, int ni);
+    void DrawNow(const BatchState& st, const float proj[4], int texW, int texH, const Vertex* v,
+                 int nv, const uint32_t* idx, int ni);
     void ApplyBlend(Blend b);
     void EnsureDepth(Texture& t);
     void Setup3D(const Draw3D& d);
@@ -180,8 +186,13 @@ private:
     bool ready_ = false;
     int maxTexture_ = 0;
 
-    GLuint prog2d_ = 0, prog3d_ = 0;
-    GLint u2Proj_ = -1, u2TexSize_ = -1, u2AlphaRef_ = -1;
+    struct Program2D {
+        GLuint id = 0;
+        GLint proj = -1, texSize = -1, alphaRef = -1;
+    };
+    static constexpr int kVariants2D = 8;
+    Program2D prog2d_[kVariants2D];
+    GLuint prog3d_ = 0;
     struct {
         GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
             emissive, vertexColour, opaque, opacity, alphaRef, rect, textured;
@@ -198,8 +209,9 @@ private:
     // Pending batch.
     BatchState state_;
     bool batchOpen_ = false;
-    std::vector<Vertex> verts_;
-    std::vector<uint32_t> idx_;
+    std::unique_ptr<Vertex[]> verts_;
+    std::unique_ptr<uint32_t[]> idx_;
+    size_t nVerts_ = 0, nIdx_ = 0;
     size_t gpuVertOffset_ = 0, gpuIdxOffset_ = 0;   // ring positions, in elements
     size_t gpu3VertOffset_ = 0, gpu3IdxOffset_ = 0;
 

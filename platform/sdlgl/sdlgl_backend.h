@@ -169,10 +169,18 @@ public:
 
 private:
     // An image handle: a rectangle of a shared texture.
+    // The part of a picture that is not empty: the box of its texels that
+    // show, with a one-texel margin, in texels, clockwise from the top-left.
+    // Transparent draws cover only this box.
+    struct Outline {
+        enum State : uint8_t { Unknown, Whole, Box, Empty } state = Unknown;
+        float pts[4][2];
+    };
     struct Image {
         TexturePtr tex;
         int x = 0, y = 0, w = 0, h = 0;
         bool target = false;   // made by CreateRenderTargetImage (selectable)
+        mutable Outline outline;
     };
     struct Pad {
         SDL_GameController* controller = nullptr;
@@ -225,8 +233,14 @@ private:
     bool Drawing() const;   // false when nothing can be drawn (strength 0, no GL)
     Paint MakePaint(uint32_t rgb, int alpha = 255) const;
     BatchState StateFor(const Texture* tex, bool wrap = false) const;
+    // One image draw: screen corners xy of the image's uv corners (top-left,
+    // top-right, bottom-right, bottom-left). wholeAffine: uv covers the whole
+    // image and xy is its affine image, so empty margins may be skipped.
     void EmitImageQuad(const Image& im, const double xy[4][2], const double uv[4][2],
-                       int transparent);
+                       int transparent, bool wholeAffine = false);
+    const Outline& OutlineOf(const Image& im) const;
+    // An unblended, untinted copy from an opaque target, done as a copy.
+    bool TryCopy(const Image& im, int sx, int sy, int w, int h, int x, int y);
     void EmitSolidRects(const std::vector<int>& rects, uint32_t colour);   // x1,y1,x2,y2...
     int DrawRotated(int x, int y, int px, int py, double sx, double sy, double angle, int img,
                     int transparent, int mirrored);

@@ -90,21 +90,84 @@ BatchState SdlGlKit::StateFor(const Texture* tex, bool wrap) const {
     return st;
 }
 
+const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
+    Outline& o = im.outline;
+    if (o.state != Outline::Unknown) return o;
+    o.state = Outline::Whole;
+    const Texture& t = *im.tex;
+    if (t.coverage.size() != static_cast<size_t>(t.w) * t.h) return o;
+    // The box of the texels that show, one texel wider on every side: a
+    // bilinear sample outside it reads only empty texels.
+    int bx0 = im.w, by0 = im.h, bx1 = -1, by1 = -1;
+    for (int ty = 0; ty < im.h; ++ty) {
+        const uint8_t* row = &t.coverage[static_cast<size_t>(im.y + ty) * t.w + im.x];
+        for (int tx = 0; tx < im.w; ++tx)
+            if (row[tx]) {
+                bx0 = std::min(bx0, tx), bx1 = std::max(bx1, tx);
+                by0 = std::min(by0, ty), by1 = std::max(by1, ty);
+            }
+    }
+    if (bx1 < 0) {
+        o.state = Outline::Empty;
+        return o;
+    }
+    const int x0 = std::max(0, bx0 - 1), y0 = std::max(0, by0 - 1);
+    const int x1 = std::min(im.w, bx1 + 2), y1 = std::min(im.h, by1 + 2);
+    if (x0 == 0 && y0 == 0 && x1 == im.w && y1 == im.h) return o;   // nothing to skip
+    // Still a quad: the software rasteriser pays per triangle edge more than
+    // per empty texel, so corners are not cut.
+    const float pts[4][2] = {{float(x0), float(y0)}, {float(x1), float(y0)},
+                             {float(x1), float(y1)}, {float(x0), float(y1)}};
+    std::memcpy(o.pts, pts, sizeof pts);
+    o.state = Outline::Box;
+    return o;
+}
+
+bool SdlGlKit::TryCopy(const Image& im, int sx, int sy, int w, int h, int x, int y) {
+    // Only an opaque target's pixels come out of an unblended draw unchanged.
+    if (im.tex->alpha || blend_ != kBlendNone || alphaRef_ >= 0 || tint_[0] != 255 ||
+        tint_[1] != 255 || tint_[2] != 255)
+        return false;
+    renderer_.Blit(*im.tex, im.x + sx, im.y + sy, w, h, x, y);
+    return true;
+}
+
 void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const double uv[4][2],
-                             int transparent) {
+                             int transparent, bool wholeAffine) {
     if (!Drawing()) return;
     const Paint p = MakePaint(0xFFFFFF);
+    const float tw = static_cast<float>(im.tex->w), th = static_cast<float>(im.tex->h);
+    const bool keyed = transparent && im.tex->alpha;
+    const uint8_t opaque = keyed ? 0 : 255;
+    const float rx = im.x / tw, ry = im.y / th, rw = im.w / tw, rh = im.h / th;
+    auto vertex = [&](double x, double y, double u, double v) {
+        return Vertex{static_cast<float>(x), static_cast<float>(y), static_cast<float>(u),
+                      static_cast<float>(v), rx, ry, rw, rh, p.r, p.g, p.b, p.a, opaque, {0, 0, 0}};
+    };
     uint32_t* idx;
     uint32_t base;
+    // A transparent draw of a loaded picture covers only the part that shows:
+    // empty texels change nothing under any blend mode.
+    if (keyed && wholeAffine) {
+        const Outline& o = OutlineOf(im);
+        if (o.state == Outline::Empty) return;
+        if (o.state == Outline::Box) {
+            // screen = P0 + (u - u0) / (u1 - u0) * (P1 - P0) + (v - v0) / (v3 - v0) * (P3 - P0)
+            const double du = uv[1][0] - uv[0][0], dv = uv[3][1] - uv[0][1];
+            Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4, 6, &idx, &base);
+            for (int i = 0; i < 4; ++i) {
+                const double u = o.pts[i][0] / im.w, w = o.pts[i][1] / im.h;
+                const double a = (u - uv[0][0]) / du, b = (w - uv[0][1]) / dv;
+                v[i] = vertex(xy[0][0] + a * (xy[1][0] - xy[0][0]) + b * (xy[3][0] - xy[0][0]),
+                              xy[0][1] + a * (xy[1][1] - xy[0][1]) + b * (xy[3][1] - xy[0][1]), u, w);
+            }
+            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+            return;
+        }
+    }
     Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4, 6, &idx, &base);
-    const float tw = static_cast<float>(im.tex->w), th = static_cast<float>(im.tex->h);
-    const uint8_t opaque = (!transparent || !im.tex->alpha) ? 255 : 0;
-    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
-    for (int i = 0; i < 4; ++i)
-        v[i] = Vertex{static_cast<float>(xy[i][0]), static_cast<float>(xy[i][1]),
-                      static_cast<float>(uv[i][0]), static_cast<float>(uv[i][1]),
-                      im.x / tw, im.y / th, im.w / tw, im.h / th,
-                      p.r, p.g, p.b, p.a, opaque, 0, multiply, 0};
+    for (int i = 0; i < 4; ++i) v[i] = vertex(xy[i][0], xy[i][1], uv[i][0], uv[i][1]);
     const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
 }
@@ -113,7 +176,6 @@ void SdlGlKit::EmitSolidRects(const std::vector<int>& rects, uint32_t colour) {
     if (!Drawing() || rects.empty()) return;
     const Paint p = MakePaint(colour & 0xFFFFFF);
     const BatchState st = StateFor(renderer_.White());
-    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
     const size_t total = rects.size() / 4;
     constexpr size_t kChunk = 8192;
     for (size_t first = 0; first < total; first += kChunk) {
@@ -127,7 +189,7 @@ void SdlGlKit::EmitSolidRects(const std::vector<int>& rects, uint32_t colour) {
             const float ys[4] = {float(r[1]), float(r[1]), float(r[3]), float(r[3])};
             for (int i = 0; i < 4; ++i)
                 v[k * 4 + i] = Vertex{xs[i], ys[i], 0.5f, 0.5f, 0, 0, 1, 1, p.r, p.g, p.b, p.a,
-                                      255, 0, multiply, 0};
+                                      255, {0, 0, 0}};
             const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
             for (int i = 0; i < 6; ++i) idx[k * 6 + i] = base + static_cast<uint32_t>(k * 4) + q[i];
         }
@@ -143,7 +205,8 @@ int SdlGlKit::DrawImage(int x, int y, int img, int transparent) {
                              {double(x + im->w), double(y)},
                              {double(x + im->w), double(y + im->h)},
                              {double(x), double(y + im->h)}};
-    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    if (TryCopy(*im, 0, 0, im->w, im->h, x, y)) return 0;
+    EmitImageQuad(*im, xy, kUnitUv, transparent, true);
     return 0;
 }
 
@@ -154,7 +217,8 @@ int SdlGlKit::DrawImageStretched(int x1, int y1, int x2, int y2, int img, int tr
     // Reversed corners flip the picture; 2D draws are never culled.
     const double xy[4][2] = {{double(x1), double(y1)}, {double(x2), double(y1)},
                              {double(x2), double(y2)}, {double(x1), double(y2)}};
-    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    if (x2 - x1 == im->w && y2 - y1 == im->h && TryCopy(*im, 0, 0, im->w, im->h, x1, y1)) return 0;
+    EmitImageQuad(*im, xy, kUnitUv, transparent, true);
     return 0;
 }
 
@@ -171,6 +235,7 @@ int SdlGlKit::DrawImagePart(int x, int y, int sx, int sy, int w, int h, int img,
     const double a = double(u0) / im->w, b = double(u1) / im->w;
     const double c = double(v0) / im->h, d = double(v1) / im->h;
     const double uv[4][2] = {{a, c}, {b, c}, {b, d}, {a, d}};
+    if (TryCopy(*im, u0, v0, u1 - u0, v1 - v0, x + (u0 - sx), y + (v0 - sy))) return 0;
     EmitImageQuad(*im, xy, uv, transparent);
     return 0;
 }
@@ -195,7 +260,7 @@ int SdlGlKit::DrawRotated(int x, int y, int px, int py, double sx, double sy, do
         uv[i][0] = mirrored ? 1 - kUnitUv[i][0] : kUnitUv[i][0];
         uv[i][1] = kUnitUv[i][1];
     }
-    EmitImageQuad(*im, xy, uv, transparent);
+    EmitImageQuad(*im, xy, uv, transparent, true);
     return 0;
 }
 
@@ -224,7 +289,7 @@ int SdlGlKit::DrawImageMirrored(int x, int y, int img, int transparent) {
                              {double(x + im->w), double(y + im->h)},
                              {double(x), double(y + im->h)}};
     const double uv[4][2] = {{1, 0}, {0, 0}, {0, 1}, {1, 1}};
-    EmitImageQuad(*im, xy, uv, transparent);
+    EmitImageQuad(*im, xy, uv, transparent, true);
     return 0;
 }
 
@@ -232,7 +297,7 @@ int SdlGlKit::DrawImageAtSubpixel(float x, float y, int img, int transparent) {
     const Image* im = Drawable(img);
     if (!im) return -1;
     const double xy[4][2] = {{x, y}, {x + im->w, y}, {x + im->w, y + im->h}, {x, y + im->h}};
-    EmitImageQuad(*im, xy, kUnitUv, transparent);
+    EmitImageQuad(*im, xy, kUnitUv, transparent, true);
     return 0;
 }
 
@@ -341,7 +406,6 @@ int SdlGlKit::DrawVertexArray3D(const Vertex2D* v, int n, Primitive prim, int te
     const float rx = im ? im->x / tw : 0, ry = im ? im->y / th : 0;
     const float rw = im ? im->w / tw : 1, rh = im ? im->h / th : 1;
     const bool opaque = !transparent || (im && !im->tex->alpha);
-    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
     const int triangles = n / 3;
     constexpr int kChunk = 8190;   // triangles per batch piece
     for (int first = 0; first < triangles; first += kChunk) {
@@ -354,8 +418,7 @@ int SdlGlKit::DrawVertexArray3D(const Vertex2D* v, int n, Primitive prim, int te
             const Paint p = MakePaint(static_cast<uint32_t>(s.r) << 16 | s.g << 8 | s.b,
                                       opaque ? 255 : s.a);
             out[i] = Vertex{s.x, s.y, s.u, s.v, rx, ry, rw, rh, p.r, p.g, p.b, p.a,
-                            static_cast<uint8_t>(opaque ? 255 : 0),
-                            static_cast<uint8_t>(wrap ? 255 : 0), multiply, 0};
+                            static_cast<uint8_t>(opaque ? 255 : 0), {0, 0, 0}};
             idx[i] = base + static_cast<uint32_t>(i);
         }
     }
@@ -401,10 +464,9 @@ void SdlGlKit::DrawGlyph(Font&, const Glyph& g, bool edge, int x, int y, const P
     const float x0 = static_cast<float>(x + g.left), y0 = static_cast<float>(y + g.cellTop);
     const float x1 = x0 + g.width, y1 = y0 + g.height;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    const uint8_t multiply = blend_ == kBlendMultiply ? 255 : 0;
     for (int i = 0; i < 4; ++i)
         v[i] = Vertex{xs[i], ys[i], float(kUnitUv[i][0]), float(kUnitUv[i][1]), slot->x * k,
-                      slot->y * k, slot->w * k, slot->h * k, p.r, p.g, p.b, p.a, 0, 0, multiply, 0};
+                      slot->y * k, slot->w * k, slot->h * k, p.r, p.g, p.b, p.a, 0, {0, 0, 0}};
     const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
 }

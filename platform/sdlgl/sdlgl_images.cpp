@@ -155,6 +155,8 @@ TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
         AppendLogLine(line.c_str());
         return nullptr;
     }
+    t->coverage.resize(static_cast<size_t>(img.w) * img.h);
+    for (size_t i = 0; i < t->coverage.size(); ++i) t->coverage[i] = img.rgba[i * 4 + 3];
     if (w) *w = img.w;
     if (h) *h = img.h;
     return t;
@@ -397,6 +399,12 @@ int SdlGlKit::ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, in
     if (!d->tex->alpha)   // an opaque target keeps alpha 1: the result over black
         for (size_t i = 3; i < region.size(); i += 4) region[i] = 255;
     renderer_.Upload(*d->tex, d->x, d->y, w, h, region.data());
+    // Its pixels are no longer those loaded: draws no longer skip margins.
+    if (!d->tex->coverage.empty()) {
+        d->tex->coverage.clear();
+        for (auto& [handle, im] : images_)
+            if (im.tex == d->tex) im.outline.state = Outline::Unknown;
+    }
     return 0;
 }
 

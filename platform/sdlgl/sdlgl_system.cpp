@@ -641,3 +641,10 @@ bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int*
     auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
     return s && s->ReadTargetPixels(target, argb, w, h);
 }
+
+void SdlGlFinish(Kit& k) {
+    auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
+    if (!s) return;
+    s->renderer().Flush();
+    glFinish();
+}

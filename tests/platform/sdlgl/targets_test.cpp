@@ -53,6 +53,48 @@ TEST_F(TargetTest, TargetsStartClearedAndOpaqueOnesDrawWhole) {
     EXPECT_EQ(Pixel(t, 2, 0), 0xFFFFFFFFu);
 }
 
+// Draws skip a loaded picture's empty margins and copy opaque targets without
+// shading; neither may change a single pixel.
+TEST_F(TargetTest, ShortcutsGiveTheSamePixelsAsFullDraws) {
+    // A soft spot with empty margins and a bright corner texel.
+    std::vector<uint32_t> px(24 * 24, 0);
+    for (int y = 6; y < 18; ++y)
+        for (int x = 5; x < 16; ++x) px[y * 24 + x] = static_cast<uint32_t>(40 + 10 * (x + y)) << 24 | 0xFF8040;
+    px[3 * 24 + 20] = 0xFFFFFFFF;
+    const int pic = Picture(24, 24, px);
+    const int copy = Target(24, 24, true);   // targets are drawn whole
+    k().DrawImage(0, 0, pic, 1);
+    const int a = Target(48, 48, false), b = Target(48, 48, false);
+    for (int mode : {kBlendNone, kBlendAlpha, kBlendAdd, kBlendSub, kBlendMultiply}) {
+        for (int i = 0; i < 6; ++i) {
+            const double angle = 0.37 + i * 1.1, scale = 0.6 + i * 0.35;
+            for (int t : {a, b}) {
+                k().SelectRenderTarget(t);
+                k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
+                k().SetBlendMode(mode, 200);
+                k().DrawImageRotated(24, 23, scale, angle, t == a ? pic : copy, 1, i % 2);
+                k().ResetBlendAndTint();
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "mode " << mode << " turn " << i;
+        }
+    }
+    // An opaque target drawn unblended is copied; blended at full strength it
+    // is shaded. Same pixels, same clip.
+    const int opaque = Target(16, 16, false);
+    k().DrawImageRotated(8, 8, 0.7, 0.5, pic, 1, 0);
+    for (int t : {a, b}) {
+        k().SelectRenderTarget(t);
+        k().ClearRenderTarget();
+        k().SetClipRect(3, 4, 40, 12);
+        k().SetBlendMode(t == a ? kBlendNone : kBlendAlpha, 255);
+        k().DrawImage(2, 1, opaque, 0);
+        k().DrawImagePart(20, 0, 4, 4, 10, 10, opaque, 0);
+        k().ResetBlendAndTint();
+    }
+    EXPECT_EQ(Pixels(a), Pixels(b));
+    EXPECT_EQ(Pixel(a, 2, 4), 0xFF000000u);   // outside the clip
+}
+
 TEST_F(TargetTest, SelectionAndSelfDrawRules) {
     const int pic = Solid(2, 2, 0xFFFFFFFF);
     EXPECT_EQ(k().SelectRenderTarget(pic), -1);   // a picture is not a target

@@ -1,0 +1,194 @@
+// Draw benchmark: a heavy frame of this game drawn through the SDL/GL kit.
+// 4,000 rotated 40x40 bullets from two sheets (half of them additive), 3,000
+// particles, 1,000 laser quads and a line of text go into the 440x560 field,
+// which is composed into the 800x600 screen image, copied to the back buffer
+// and presented. Prints milliseconds per frame and GL draw calls per frame.
+//
+//   draw_bench [frames]        (LP_NUM_THREADS sets Mesa's software threads)
+#include <png.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kit.h"
+#include "platform/sdlgl/sdlgl_kit.h"
+
+namespace {
+
+uint32_t g_seed = 20240611;
+int Rand(int n) {
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return static_cast<int>((g_seed >> 8) % static_cast<uint32_t>(n));
+}
+
+// A sheet of cols x rows cells, each a soft oval filling its cell with a
+// bright core, tinted by cell number.
+bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
+    const int w = cols * cw, h = rows * ch;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    for (int cy = 0; cy < rows; ++cy)
+        for (int cx = 0; cx < cols; ++cx) {
+            const int k = cy * cols + cx;
+            const double hue = k * 0.7;
+            const uint8_t r = static_cast<uint8_t>(128 + 127 * std::cos(hue));
+            const uint8_t g = static_cast<uint8_t>(128 + 127 * std::cos(hue + 2.1));
+            const uint8_t b = static_cast<uint8_t>(128 + 127 * std::cos(hue + 4.2));
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    const double dx = (x + 0.5 - cw / 2.0) / (cw / 2.0);
+                    const double dy = (y + 0.5 - ch / 2.0) / (ch / 2.0);
+                    const double d = std::sqrt(dx * dx + dy * dy);
+                    if (d >= 1) continue;
+                    uint8_t* p = &px[(static_cast<size_t>(cy * ch + y) * w + cx * cw + x) * 4];
+                    const double core = d < 0.4 ? 1 : (1 - d) / 0.6;
+                    p[0] = static_cast<uint8_t>(r + (255 - r) * core);
+                    p[1] = static_cast<uint8_t>(g + (255 - g) * core);
+                    p[2] = static_cast<uint8_t>(b + (255 - b) * core);
+                    p[3] = static_cast<uint8_t>(255 * std::min(1.0, (1 - d) * 3));
+                }
+        }
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
+}
+
+double CpuMs() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+struct Sprite {
+    int x, y, cell;
+    double angle, scale, sx, sy;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    char folder[] = "/tmp/velmora-bench-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) {
+        std::perror("draw_bench: temp folder");
+        return 1;
+    }
+    if (!WriteSheet("bullet1.png", 8, 8, 40, 40) || !WriteSheet("bullet2.png", 8, 8, 40, 40) ||
+        !WriteSheet("particle.png", 8, 8, 16, 16) || !WriteSheet("laser.png", 4, 1, 30, 60)) {
+        std::fprintf(stderr, "draw_bench: cannot write the sheets\n");
+        return 1;
+    }
+
+    Kit* k = CreateSdlGlKit();
+    SetKit(k);
+    k->SetScreenMode(800, 600, 32, 60);
+    if (k->InitSystem() != 0) {
+        std::fprintf(stderr, "draw_bench: the kit did not start\n");
+        return 1;
+    }
+    int bullets[2][64], particles[64], lasers[4];
+    if (k->LoadImageSheet("bullet1.png", 64, 8, 8, 40, 40, bullets[0]) != 0 ||
+        k->LoadImageSheet("bullet2.png", 64, 8, 8, 40, 40, bullets[1]) != 0 ||
+        k->LoadImageSheet("particle.png", 64, 8, 8, 16, 16, particles) != 0 ||
+        k->LoadImageSheet("laser.png", 4, 4, 1, 30, 60, lasers) != 0) {
+        std::fprintf(stderr, "draw_bench: cannot load the sheets\n");
+        return 1;
+    }
+    const int font = k->CreateFontObject("IPAexMincho", 18, -1, 2, -1, -1, 0, -1);
+    const int field = k->CreateRenderTargetImage(440, 560, 0);
+    const int screen = k->CreateRenderTargetImage(800, 600, 0);
+
+    // Bullets in eight groups of 500, as the stage's layers draw them: each
+    // group one sheet, alternately alpha and additive.
+    std::vector<Sprite> bulletSprites(4000), particleSprites(3000), laserSprites(1000);
+    for (Sprite& s : bulletSprites)
+        s = {Rand(440), Rand(560), Rand(64), Rand(6283) / 1000.0, 1.0, 1, 1};
+    for (Sprite& s : particleSprites)
+        s = {Rand(440), Rand(560), Rand(64), Rand(6283) / 1000.0, 0.5 + Rand(100) / 100.0, 1, 1};
+    for (Sprite& s : laserSprites)
+        s = {Rand(440), Rand(560), Rand(4), Rand(6283) / 1000.0, 1, 0.5 + Rand(50) / 100.0,
+             0.5 + Rand(100) / 100.0};
+    // "Score 123456789  Graze 1234" with the Japanese word for score.
+    const char* text = "\x93\xBE\x93\x5F 123456789  Graze 1234";
+
+    std::vector<double> times, cpu;
+    std::vector<long> calls;
+    for (int f = 0; f < frames + 10; ++f) {
+        const long callsBefore = SdlGlDrawCalls(*k);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = CpuMs();
+
+        k->SelectRenderTarget(field);
+        k->ClearRenderTarget();
+        for (int group = 0; group < 8; ++group) {
+            k->SetBlendMode(group % 2 ? kBlendAdd : kBlendAlpha, 255);
+            const int* sheet = bullets[(group / 2) % 2];
+            for (int i = group * 500; i < group * 500 + 500; ++i) {
+                const Sprite& s = bulletSprites[static_cast<size_t>(i)];
+                k->DrawImageRotated(s.x, s.y, s.scale, s.angle + f * 0.01, sheet[s.cell], 1, 0);
+            }
+        }
+        for (int group = 0; group < 2; ++group) {
+            k->SetBlendMode(group ? kBlendAdd : kBlendAlpha, 192);
+            for (int i = group * 1500; i < group * 1500 + 1500; ++i) {
+                const Sprite& s = particleSprites[static_cast<size_t>(i)];
+                k->DrawImageRotated(s.x, s.y, s.scale, s.angle, particles[s.cell], 1, 0);
+            }
+        }
+        k->SetBlendMode(kBlendAdd, 255);
+        for (const Sprite& s : laserSprites)
+            k->DrawImageRotatedScaledXY(s.x, s.y, 15, 30, s.sx, s.sy, s.angle, lasers[s.cell], 1, 0);
+        k->ResetBlendAndTint();
+        if (font > 0) k->DrawTextWithFont(12, 8, text, MakeDisplayColor(255, 255, 255), font, 0);
+
+        k->SelectRenderTarget(screen);
+        k->ClearRenderTarget();
+        k->DrawRectangle(0, 0, 800, 600, MakeDisplayColor(20, 24, 60), 1);
+        k->DrawImage(340, 20, field, 0);
+        k->SelectRenderTarget(kBackBuffer);
+        k->DrawImage(0, 0, screen, 0);
+        k->PresentFrame();
+        SdlGlFinish(*k);
+
+        const auto t1 = std::chrono::steady_clock::now();
+        if (f >= 10) {
+            times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            cpu.push_back(CpuMs() - c0);
+            calls.push_back(SdlGlDrawCalls(*k) - callsBefore);
+        }
+        // Out of the timing: keeps the present's 16 ms spacing from pacing us.
+        k->WaitMilliseconds(17);
+        if (k->PumpWindowMessages() != 0) break;
+    }
+    k->ShutdownSystem();
+    delete k;
+    for (const char* f : {"bullet1.png", "bullet2.png", "particle.png", "laser.png", "Log.txt"}) unlink(f);
+    if (chdir("/") == 0) rmdir(folder);
+
+    if (times.empty()) return 1;
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0;
+    for (double t : times) mean += t;
+    mean /= static_cast<double>(times.size());
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("frames %zu, LP_NUM_THREADS=%s\n", times.size(), threads ? threads : "(default)");
+    std::printf("ms per frame: median %.2f, mean %.2f, best %.2f, worst %.2f\n",
+                sorted[sorted.size() / 2], mean, sorted.front(), sorted.back());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("CPU ms per frame, all threads (median): %.2f\n", cpu[cpu.size() / 2]);
+    std::printf("GL draw calls per frame: %ld\n", *std::max_element(calls.begin(), calls.end()));
+    return 0;
+}
