@@ -1,0 +1,173 @@
+// 3D through the kit: where the camera and the pixel projection put things,
+// fog by view depth, culling of counter-clockwise faces, the depth switches,
+// light, and a model file loaded and drawn.
+#include "gl_fixture.h"
+
+namespace {
+
+using gltest::GlKitTest;
+
+constexpr float kF = 519.615242f;   // 300 / tan(60 degrees / 2): pixels per unit at z = 1
+
+class Draw3DTest : public GlKitTest {
+protected:
+    void SetUp() override {
+        GlKitTest::SetUp();
+        k().SetCameraLookAt({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+        k().SetPerspectiveFov(1.0471975512f);
+        k().SetCameraClipPlanes(100, 4000);
+        k().SetProjectionCenter(32, 24);
+        k().EnableFog(0);
+        k().EnableDefaultLight(0);
+        k().EnableBackfaceCulling(0);
+        k().EnableDepthTest3D(0);
+    }
+
+    // A square of half-side `half` pixels around the centre at depth z, as the
+    // dome's vertex record, front face (clockwise on screen).
+    static std::vector<Vertex3D> Square(float half, float z, uint32_t colour, float dx = 0) {
+        const float s = half * z / kF, o = dx * z / kF;
+        std::vector<Vertex3D> v(4);
+        const float xs[4] = {-s, s, s, -s}, ys[4] = {s, s, -s, -s};   // TL, TR, BR, BL
+        for (int i = 0; i < 4; ++i) v[i] = Vertex3D{xs[i] + o, ys[i], z, 0, 0, -1, colour, 0, 0, 0, 0, 0};
+        return v;
+    }
+    int DrawSquare(const std::vector<Vertex3D>& v, bool clockwise = true) {
+        const uint16_t cw[6] = {0, 1, 2, 0, 2, 3}, ccw[6] = {0, 2, 1, 0, 3, 2};
+        return k().DrawIndexedTriangles2D(v.data(), 4, clockwise ? cw : ccw, 2, kNoTexture, 0);
+    }
+};
+
+TEST_F(Draw3DTest, CameraAndProjectionPlaceAPixelSquare) {
+    const int t = Target(64, 48, false);
+    // Ten pixels each way from the centre (32, 24), and a green one moved
+    // right by 20 pixels: +x is to the right on screen.
+    EXPECT_EQ(DrawSquare(Square(10, 800, 0xFFFF0000)), 0);
+    DrawSquare(Square(2, 800, 0xFF00FF00, 20));
+    EXPECT_EQ(Pixel(t, 22, 14), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(t, 41, 33), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(t, 21, 14), 0xFF000000u);
+    EXPECT_EQ(Pixel(t, 42, 33), 0xFF000000u);
+    EXPECT_EQ(Pixel(t, 52, 24), 0xFF00FF00u);
+    // Turning the camera to look up (+y) moves the square down the screen.
+    k().ClearRenderTarget();
+    k().SetCameraLookAt({0, 0, 0}, {0, 0.0125f, 1}, {0, 1, 0});
+    DrawSquare(Square(2, 800, 0xFFFF0000));
+    EXPECT_EQ(Pixel(t, 32, 24 + 6), 0xFFFF0000u);   // 519.6 * 0.0125 = 6.5 pixels lower
+    EXPECT_EQ(Pixel(t, 32, 24 - 3), 0xFF000000u);
+}
+
+TEST_F(Draw3DTest, FogMixesTowardItsColourByViewDepth) {
+    const int t = Target(64, 48, false);
+    k().EnableFog(1);
+    k().SetFogRgb(0, 0, 255);
+    k().SetFogRange(0, 1000);
+    DrawSquare(Square(4, 500, 0xFFFF0000));   // halfway: f = 0.5
+    EXPECT_ARGB_NEAR(Pixel(t, 32, 24), 255, 128, 0, 128, 2);
+    k().ClearRenderTarget();
+    DrawSquare(Square(4, 1500, 0xFFFF0000));   // beyond the end: all fog
+    EXPECT_ARGB_NEAR(Pixel(t, 32, 24), 255, 0, 0, 255, 1);
+    k().EnableFog(0);
+}
+
+TEST_F(Draw3DTest, CullingDropsCounterClockwiseFacesOnlyWhenOn) {
+    const int t = Target(64, 48, false);
+    DrawSquare(Square(4, 800, 0xFFFF0000), false);
+    EXPECT_EQ(Pixel(t, 32, 24), 0xFFFF0000u);
+    k().ClearRenderTarget();
+    k().EnableBackfaceCulling(1);
+    DrawSquare(Square(4, 800, 0xFFFF0000), false);
+    EXPECT_EQ(Pixel(t, 32, 24), 0xFF000000u);
+    DrawSquare(Square(4, 800, 0xFF00FF00), true);
+    EXPECT_EQ(Pixel(t, 32, 24), 0xFF00FF00u);
+    // 2D draws are never culled.
+    const int pic = Solid(2, 2, 0xFF0000FF);
+    k().DrawImageStretched(40, 40, 30, 30, pic, 0);
+    EXPECT_EQ(Pixel(t, 35, 35), 0xFF0000FFu);
+    k().EnableBackfaceCulling(0);
+}
+
+TEST_F(Draw3DTest, DepthSwitchLetsTheNearerWin) {
+    const int t = Target(64, 48, false);
+    k().ClearDepthBuffer();
+    k().EnableDepthTest3D(1);
+    DrawSquare(Square(6, 600, 0xFFFF0000));    // near, drawn first
+    DrawSquare(Square(6, 1200, 0xFF00FF00));   // far, drawn after
+    EXPECT_EQ(Pixel(t, 32, 24), 0xFFFF0000u);
+    k().ClearRenderTarget();   // clears depth too
+    k().EnableDepthTest3D(0);
+    DrawSquare(Square(6, 600, 0xFFFF0000));
+    DrawSquare(Square(6, 1200, 0xFF00FF00));
+    EXPECT_EQ(Pixel(t, 32, 24), 0xFF00FF00u);
+}
+
+TEST_F(Draw3DTest, ModelsLoadAndDrawLitAndFaded) {
+    // A 20 x 20 red square in the x-y plane, facing -z, as the content tool writes .x files.
+    dir_->Write("model_object\\square.x", R"(xof 0303txt 0032
+Mesh Square {
+ 4;
+ -10.0;10.0;0.0;,
+ 10.0;10.0;0.0;,
+ 10.0;-10.0;0.0;,
+ -10.0;-10.0;0.0;;
+ 2;
+ 3;0,1,2;,
+ 3;0,2,3;;
+ MeshNormals {
+  1;
+  0.0;0.0;-1.0;;
+  2;
+  3;0,0,0;,
+  3;0,0,0;;
+ }
+ MeshMaterialList {
+  1;
+  2;
+  0,0;;
+  Material {
+   1.0;0.0;0.0;1.0;;
+   5.0;
+   0.0;0.0;0.0;;
+   0.0;0.0;0.0;;
+  }
+ }
+}
+)");
+    const int model = k().LoadModelFile("model_object\\square.x");
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(k().LoadModelFile("model_object\\missing.x"), -1);
+    const int t = Target(64, 48, false);
+    k().SetModelPosition(model, 0, 0, kF);   // 10 units = 10 pixels
+    k().SetTintColor(0, 255, 0);             // the tint never reaches 3D
+    EXPECT_EQ(k().DrawModel(model), 0);
+    k().ResetBlendAndTint();
+    EXPECT_EQ(Pixel(t, 23, 15), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(t, 21, 24), 0xFF000000u);
+
+    // Lit: N . -L for N = (0, 0, -1), L = normalize(1, -1, 1) is 1/sqrt(3);
+    // an .x material's ambient is its face colour: 0.33 + 0.577 of red.
+    k().ClearRenderTarget();
+    k().EnableDefaultLight(1);
+    k().DrawModel(model);
+    k().EnableDefaultLight(0);
+    EXPECT_ARGB_NEAR(Pixel(t, 32, 24), 255, 231, 0, 0, 2);
+
+    // Half opacity blends over what is there; the model's own scale and turn apply.
+    k().ClearRenderTarget();
+    k().DrawRectangle(0, 0, 64, 48, MakeDisplayColor(0, 0, 255), 1);
+    k().SetModelOpacity(model, 0.5f);
+    k().SetModelScale(model, 0.5f, 0.5f, 0.5f);
+    k().DrawModel(model);
+    k().SetModelOpacity(model, 1);
+    k().SetModelScale(model, 1, 1, 1);
+    EXPECT_ARGB_NEAR(Pixel(t, 32, 24), 255, 128, 0, 127, 2);
+    EXPECT_EQ(Pixel(t, 25, 24), 0xFF0000FFu);   // half the size: 5 pixels each way
+    // A quarter turn about z (x toward y) leaves a square a square.
+    k().ClearRenderTarget();
+    k().SetModelRotation(model, 0, 0, 1.5707963f);
+    k().DrawModel(model);
+    k().SetModelRotation(model, 0, 0, 0);
+    EXPECT_EQ(Pixel(t, 23, 15), 0xFFFF0000u);
+}
+
+}  // namespace
