@@ -178,6 +178,21 @@ int main(int argc, char** argv) {
                 Painter paint = PainterFor(pic);
                 if (paint) paint(ctx, sheet);
                 gfx::Image8 img = sheet.canvas.ToImage(!info.alpha);
+                if (!previewDir.empty() && pic == Pic::TitleLogo) {
+                    // The logo as the title draws it, assembled at scale 1.
+                    Canvas logo(620, 460);
+                    for (const TitleLogoPlacement& p : kTitleLogoPlacements) {
+                        CellRectT r = CellRect(kTitleLogoParts[p.part]);
+                        Canvas part(r.w, r.h);
+                        for (int y = 0; y < r.h; ++y)
+                            for (int x = 0; x < r.w; ++x)
+                                for (int k = 0; k < 4; ++k) part.At(x, y)[k] = sheet.canvas.At(r.x + x, r.y + y)[k];
+                        logo.Draw(part, p.ox, p.oy);
+                    }
+                    std::string err;
+                    gfx::WriteFileWhole(previewDir + "/TitleLogoAssembled.png",
+                                        gfx::EncodePng(Preview(logo.ToImage(), crop, zoom), false, &err), &err);
+                }
                 if (!previewDir.empty()) {
                     std::string err;
                     gfx::WriteFileWhole(previewDir + "/" + info.name + ".png",
