@@ -132,6 +132,9 @@ SdlGlKit::~SdlGlKit() { ShutdownSystem(); }
 bool SdlGlKit::CreateWindowAndContext(std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Pads read even when the window manager never hands the window focus
+    // (the pump itself stops the game while the window is in the background).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = std::string("no display could be opened (") + SDL_GetError() + ")";
         return false;

@@ -163,6 +163,61 @@ TEST_F(SystemTest, RestartFreesEveryHandleAndKeepsTheKeyTable) {
     EXPECT_EQ(y, 0);
 }
 
+// A virtual pad through SDL's own virtual joystick driver: plugged in and out
+// while the kit runs, buttons in the kit's order, triggers, stick and d-pad.
+TEST_F(SystemTest, PadsPlugInAndOutAndReadInTheKitsButtonOrder) {
+    ASSERT_EQ(kit->InitSystem(), 0);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* js = SDL_JoystickOpen(device);
+    ASSERT_NE(js, nullptr);
+    kit->PumpWindowMessages();
+
+    auto read = [&] {
+        kit->PumpWindowMessages();
+        return kit->ReadPadButtons(kPadKeyPad1);
+    };
+    // Triggers at rest (SDL maps a trigger's raw -32768..32767 to 0..32767).
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_START, 1);
+    EXPECT_EQ(read(), 0x10u | 0x1000u);   // A is button 0, Start button 8
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_START, 0);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -4000);   // under half travel
+    EXPECT_EQ(read(), 0u);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 4000);
+    EXPECT_EQ(read(), 0x800u);   // RT is button 7
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+
+    // Stick inside the dead zone reads nothing; pushed left reads -1000; the
+    // d-pad wins where it is larger.
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTX, 8000);
+    EXPECT_EQ(read(), 0u);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    SDL_JoystickSetVirtualAxis(js, SDL_CONTROLLER_AXIS_LEFTY, 16384);
+    SDL_JoystickSetVirtualButton(js, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    EXPECT_EQ(read(), 0x2u | 0x1u);   // left and down
+    int x = 0, y = 0;
+    kit->ReadPadStick(&x, &y, 1);
+    EXPECT_EQ(x, -1000);
+    EXPECT_EQ(y, 1000);
+
+    SDL_JoystickClose(js);
+    SDL_JoystickDetachVirtual(device);
+    EXPECT_EQ(read(), 0u);
+    kit->ReadPadStick(&x, &y, 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
 // ---- input helpers --------------------------------------------------------------
 
 TEST(InputMap, TheGamesKeysSitWhereTheirScanCodesSay) {
