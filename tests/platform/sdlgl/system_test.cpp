@@ -3,9 +3,11 @@
 // screen, settings recorded before start, and the input helpers.
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <set>
+#include <thread>
 
 #include "gl_fixture.h"
 #include "platform/sdlgl/input_map.h"
@@ -130,6 +132,37 @@ TEST_F(SystemTest, CloseRequestsEndThePumpForGood) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_EQ(kit->PumpWindowMessages(), -1);
+    EXPECT_EQ(kit->PumpWindowMessages(), -1);
+}
+
+TEST_F(SystemTest, PumpStandsStillInTheBackgroundUntilFocusOrClose) {
+    ASSERT_EQ(kit->InitSystem(), 0);
+    const Uint32 window = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    auto windowEvent = [window](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    // Focus comes back only from another thread, after the pump is waiting.
+    std::atomic<bool> returned{false}, pushed{false};
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    std::thread other([&] {
+        SDL_Delay(50);
+        pushed = true;
+        if (!returned) windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    });
+    EXPECT_EQ(kit->PumpWindowMessages(), 0);
+    const bool focusWasBack = pushed;
+    returned = true;
+    other.join();
+    EXPECT_TRUE(focusWasBack) << "the pump returned while the window was in the background";
+    // Minimised, a close request still ends it.
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
     EXPECT_EQ(kit->PumpWindowMessages(), -1);
 }
 
