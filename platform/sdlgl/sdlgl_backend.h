@@ -226,6 +226,7 @@ private:
     const Image* Drawable(int h) const;
     Texture* CurrentTargetTexture() const;
     void TargetSize(int& w, int& h) const;
+    void VisibleClip(long long c[4]) const;   // the clip cut to the target
     void ApplyClip();
     TexturePtr LoadTexture(const char* path, int* w, int* h);
 

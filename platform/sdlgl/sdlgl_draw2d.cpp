@@ -21,12 +21,12 @@ Blend BlendFor(int mode) {
 }
 
 // Integer square root: the largest n with n * n <= v.
-int ISqrt(long long v) {
+long long ISqrt(long long v) {
     if (v <= 0) return 0;
     long long n = static_cast<long long>(std::sqrt(static_cast<double>(v)));
     while (n * n > v) --n;
     while ((n + 1) * (n + 1) <= v) ++n;
-    return static_cast<int>(n);
+    return n;
 }
 
 const double kUnitUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -328,30 +328,50 @@ int SdlGlKit::DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int
     return 0;
 }
 
+void SdlGlKit::VisibleClip(long long c[4]) const {
+    int w, h;
+    TargetSize(w, h);
+    c[0] = std::max(clip_[0], 0);
+    c[1] = std::max(clip_[1], 0);
+    c[2] = std::min(clip_[2], w);
+    c[3] = std::min(clip_[3], h);
+}
+
 int SdlGlKit::DrawCircleShape(int cx, int cy, int r, uint32_t colour, int filled) {
     if (!initialised_) return -1;
     if (r < 0) return 0;
-    // Pixel (i, j) is in when (i - cx)^2 + (j - cy)^2 <= r^2; half[k] is the
-    // reach of row cy - r + k, -1 outside the circle.
-    const long long rr = static_cast<long long>(r) * r;
-    std::vector<int> half(static_cast<size_t>(2 * r + 3), -1);
-    for (int dy = -r; dy <= r; ++dy) half[static_cast<size_t>(dy + r + 1)] = ISqrt(rr - static_cast<long long>(dy) * dy);
+    // Pixel (i, j) is in when (i - cx)^2 + (j - cy)^2 <= r^2. Only rows that
+    // can show are worked out (and one more each side, for the edge test).
+    long long clip[4];
+    VisibleClip(clip);
+    const long long R = r, first = std::max(-R, clip[1] - cy - 1), last = std::min(R, clip[3] - cy);
+    if (first > last) return 0;
+    // half[k]: the reach of row cy + first - 1 + k, -1 outside the circle.
+    std::vector<long long> half(static_cast<size_t>(last - first + 3), -1);
+    for (long long dy = std::max(-R, first - 1); dy <= std::min(R, last + 1); ++dy)
+        half[static_cast<size_t>(dy - first + 1)] = ISqrt(R * R - dy * dy);
+    // Spans are cut to the visible columns; the cut changes no visible pixel.
+    auto span = [&](std::vector<int>& rects, long long a, long long b, long long j) {
+        a = std::max(a, clip[0] - 1);
+        b = std::min(b, clip[2] + 1);
+        if (a < b) rects.insert(rects.end(), {int(a), int(j), int(b), int(j + 1)});
+    };
     std::vector<int> rects;
-    for (int dy = -r; dy <= r; ++dy) {
-        const size_t k = static_cast<size_t>(dy + r + 1);
-        const int h = half[k], j = cy + dy;
+    for (long long dy = first; dy <= last; ++dy) {
+        const size_t k = static_cast<size_t>(dy - first + 1);
+        const long long h = half[k], j = cy + dy;
         if (filled) {
-            rects.insert(rects.end(), {cx - h, j, cx + h + 1, j + 1});
+            span(rects, cx - h, cx + h + 1, j);
             continue;
         }
         // Edge pixels: the ends of the row and those above or below which
         // the next row does not reach.
-        const int inner = std::min({half[k - 1], half[k + 1], h - 1});
+        const long long inner = std::min({half[k - 1], half[k + 1], h - 1});
         if (inner < 0) {
-            rects.insert(rects.end(), {cx - h, j, cx + h + 1, j + 1});
+            span(rects, cx - h, cx + h + 1, j);
         } else {
-            rects.insert(rects.end(), {cx - h, j, cx - inner, j + 1});
-            rects.insert(rects.end(), {cx + inner + 1, j, cx + h + 1, j + 1});
+            span(rects, cx - h, cx - inner, j);
+            span(rects, cx + inner + 1, cx + h + 1, j);
         }
     }
     EmitSolidRects(rects, colour);
@@ -367,14 +387,22 @@ int SdlGlKit::DrawLineSegment(int x1, int y1, int x2, int y2, uint32_t colour) {
     if (n == 0) return 0;
     const bool horizontal = std::llabs(dx) >= std::llabs(dy);
     auto step = [n](long long d, long long k) {   // round(k * d / n), halves away from zero
-        const long long a = (2 * k * std::llabs(d) + n) / (2 * n);
-        return d < 0 ? -a : a;
+        const __int128 a = (2 * static_cast<__int128>(k) * std::llabs(d) + n) / (2 * static_cast<__int128>(n));
+        return static_cast<long long>(d < 0 ? -a : a);
     };
+    // Along the major axis pixel k sits exactly k steps from the start: only
+    // the steps inside the clip are walked.
+    long long clip[4];
+    VisibleClip(clip);
+    const long long start = horizontal ? x1 : y1, dir = (horizontal ? dx : dy) > 0 ? 1 : -1;
+    const long long lo = horizontal ? clip[0] : clip[1], hi = horizontal ? clip[2] : clip[3];
+    const long long kFirst = std::max(0LL, dir > 0 ? lo - start : start - (hi - 1));
+    const long long kEnd = std::min(n, dir > 0 ? hi - start : start - lo + 1);
     std::vector<int> rects;
-    long long runStart = 0;
-    for (long long k = 1; k <= n; ++k) {
-        const bool breakRun = k == n || (horizontal ? step(dy, k) != step(dy, runStart)
-                                                    : step(dx, k) != step(dx, runStart));
+    long long runStart = kFirst;
+    for (long long k = kFirst + 1; k <= kEnd; ++k) {
+        const bool breakRun = k == kEnd || (horizontal ? step(dy, k) != step(dy, runStart)
+                                                       : step(dx, k) != step(dx, runStart));
         if (!breakRun) continue;
         // Pixels runStart .. k - 1 share a row (or a column).
         const long long ax = x1 + step(dx, runStart), ay = y1 + step(dy, runStart);

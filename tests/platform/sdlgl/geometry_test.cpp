@@ -157,6 +157,18 @@ TEST_F(GeometryTest, ShapesCoverThePixelsOfTheirRule) {
     EXPECT_EQ(Grid(t), want);
 }
 
+TEST_F(GeometryTest, HugeShapesWorkOutOnlyTheirVisiblePart) {
+    const int t = Target(8, 6, false);
+    // A circle of radius 10^9 whose top touches row 2 at column 3; its edge
+    // shows there and where row 3 has nothing above it.
+    k().DrawCircleShape(3, 1000000002, 1000000000, R, 1);
+    k().DrawCircleShape(3, 1000000002, 1000000000, G, 0);
+    k().DrawLineSegment(-2000000000, 5, 2000000000, 5, W);
+    const std::vector<std::string> want = {"........", "........", "...G....",
+                                           "GGGRGGGG", "RRRRRRRR", "WWWWWWWW"};
+    EXPECT_EQ(Grid(t), want);
+}
+
 TEST_F(GeometryTest, ClipKeepsDrawsInsideAndSelectingATargetResetsIt) {
     const int t = Target(8, 8, false);
     k().SetClipRect(2, 3, 5, 100);   // beyond the target: cut to it
