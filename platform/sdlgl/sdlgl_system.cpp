@@ -206,6 +206,11 @@ bool SdlGlKit::MakeBackBuffer() {
 
 int SdlGlKit::InitSystem() {
     if (initialised_) return 0;
+    // A second copy stops before touching anything, the running copy's log included.
+    if (!allowSecond_ && !lock_.Acquire()) {
+        std::fprintf(stderr, "velmora: another copy of the game is already running in this folder\n");
+        return -1;
+    }
     CreateLogFile();
     if (!keyDefaultsSet_) {
         keys_.SetDefaults();
@@ -222,8 +227,6 @@ int SdlGlKit::InitSystem() {
         lock_.Release();
         return -1;
     };
-    if (!allowSecond_ && !lock_.Acquire())
-        return fail("another copy of the game is already running in this folder");
 
     std::string error;
     if (!CreateWindowAndContext(&error)) return fail(error);

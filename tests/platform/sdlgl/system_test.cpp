@@ -115,8 +115,11 @@ TEST_F(SystemTest, NoDisplayFailsCleanlyInsteadOfRunningUnseen) {
 TEST_F(SystemTest, SecondInstanceIsRefusedByTheLockFile) {
     sdlgl::InstanceLock other;
     ASSERT_TRUE(other.Acquire());   // another copy holds the folder
+    dir->Write("Log.txt", "the running copy's log\r\n");
     kit->AllowSecondInstance(0);
     EXPECT_EQ(kit->InitSystem(), -1);
+    const std::vector<uint8_t> log = dir->Read("Log.txt");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "the running copy's log\r\n");
     other.Release();
     ASSERT_EQ(kit->InitSystem(), 0);
     sdlgl::InstanceLock third;
