@@ -13,7 +13,7 @@ namespace {
 enum class Kind { Body, Hair, Skin, Flat, Glass };
 
 struct Layer {
-    Mask mask;
+    gfx::Patch mask;
     Rgba col;
     Kind kind;
     bool outlined;
@@ -31,23 +31,23 @@ public:
     }
 
     void Fill(const Path& local, Rgba col, Kind kind, bool outlined = true) {
-        layers_.push_back({FillPath(local.Transformed(toCanvas_), c_.w, c_.h), col, kind, outlined});
+        layers_.push_back({gfx::FillPatch(local.Transformed(toCanvas_), c_.w, c_.h), col, kind, outlined});
     }
     void Stroke(const Path& local, float width, Rgba col, Kind kind, bool outlined = true) {
-        layers_.push_back({StrokePath(local.Transformed(toCanvas_), c_.w, c_.h, width * k_), col, kind, outlined});
+        layers_.push_back({gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, width * k_), col, kind, outlined});
     }
     // A detail line drawn after everything (no outline of its own).
     void Line(const Path& local, float width, Rgba col) {
-        details_.push_back({StrokePath(local.Transformed(toCanvas_), c_.w, c_.h, std::max(0.6f, width * k_)), col, Kind::Flat, false});
+        details_.push_back({gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, std::max(0.6f, width * k_)), col, Kind::Flat, false});
     }
     void Dot(const Path& local, Rgba col) {
-        details_.push_back({FillPath(local.Transformed(toCanvas_), c_.w, c_.h), col, Kind::Flat, false});
+        details_.push_back({gfx::FillPatch(local.Transformed(toCanvas_), c_.w, c_.h), col, Kind::Flat, false});
     }
 
     void Paint(float edgeWidth) {
         Mask all(c_.w, c_.h);
         for (const Layer& l : layers_)
-            if (l.outlined) all.Union(l.mask);
+            if (l.outlined) gfx::UnionPatch(all, l.mask);
         if (edgeWidth > 0) c_.Paint(Grow(all, edgeWidth), look_.edge);
         for (const Layer& l : layers_) PaintLayer(l);
         for (const Layer& l : details_) c_.Paint(l.mask, l.col);

@@ -78,8 +78,7 @@ void Petals(Canvas& c, int n, float x0, float y0, float x1, float y1, Rgba col, 
         float x = x0 + Rand01(seed, i) * (x1 - x0), y = y0 + Rand01(seed, i, 1) * (y1 - y0);
         float s = size * (0.6f + 0.8f * Rand01(seed, i, 2));
         Path p = Turned(Lens(x, y, s * 2, s), x, y, Rand01(seed, i, 3) * 6.28f);
-        Mask m = FillPath(p, c.w, c.h);
-        c.Paint(m, gfx::WithAlpha(gfx::Lighten(col, 0.3f * Rand01(seed, i, 4)), 0.55f + 0.4f * Rand01(seed, i, 5)));
+        c.Fill(p, gfx::WithAlpha(gfx::Lighten(col, 0.3f * Rand01(seed, i, 4)), 0.55f + 0.4f * Rand01(seed, i, 5)));
     }
 }
 

@@ -340,6 +340,57 @@ Mask StrokePath(const Path& path, int w, int h, float width) {
     return m;
 }
 
+namespace {
+
+// The integer box (clipped to w x h) around a path's points grown by `margin`;
+// false when nothing of it is on the canvas.
+bool PatchBox(const Path& path, int w, int h, float margin, int& x0, int& y0, int& x1, int& y1) {
+    float fx0, fy0, fx1, fy1;
+    if (!path.Bounds(fx0, fy0, fx1, fy1)) return false;
+    x0 = std::max(0, static_cast<int>(std::floor(fx0 - margin)));
+    y0 = std::max(0, static_cast<int>(std::floor(fy0 - margin)));
+    x1 = std::min(w, static_cast<int>(std::ceil(fx1 + margin)));
+    y1 = std::min(h, static_cast<int>(std::ceil(fy1 + margin)));
+    return x1 > x0 && y1 > y0;
+}
+
+}  // namespace
+
+Patch FillPatch(const Path& path, int w, int h, bool evenOdd) {
+    Patch p;
+    int x0, y0, x1, y1;
+    if (!PatchBox(path, w, h, 1.0f, x0, y0, x1, y1)) return p;
+    p.x = x0;
+    p.y = y0;
+    p.mask = FillPath(path.Transformed(Xform::Translate(static_cast<float>(-x0), static_cast<float>(-y0))), x1 - x0,
+                      y1 - y0, evenOdd);
+    return p;
+}
+
+Patch StrokePatch(const Path& path, int w, int h, float width) {
+    Patch p;
+    int x0, y0, x1, y1;
+    if (!PatchBox(path, w, h, width * 0.5f + 1.0f, x0, y0, x1, y1)) return p;
+    p.x = x0;
+    p.y = y0;
+    p.mask = StrokePath(path.Transformed(Xform::Translate(static_cast<float>(-x0), static_cast<float>(-y0))), x1 - x0,
+                        y1 - y0, width);
+    return p;
+}
+
+void UnionPatch(Mask& into, const Patch& p) {
+    for (int y = 0; y < p.mask.h; ++y) {
+        int ty = y + p.y;
+        if (ty < 0 || ty >= into.h) continue;
+        for (int x = 0; x < p.mask.w; ++x) {
+            int tx = x + p.x;
+            if (tx < 0 || tx >= into.w) continue;
+            float& v = into.At(tx, ty);
+            v = std::max(v, p.mask.v[static_cast<size_t>(y) * p.mask.w + x]);
+        }
+    }
+}
+
 // ---- mask operations ------------------------------------------------------------
 
 bool Mask::Empty() const {
@@ -471,7 +522,8 @@ Mask Grow(const Mask& m, float r) {
     Mask g(w, h);
     for (size_t i = 0; i < f.size(); ++i) {
         float d = f[i] >= inf * 0.5f ? inf : std::sqrt(f[i]);
-        g.v[i] = std::max(m.v[i], Clamp01(r + 0.5f - d));
+        // Inside pixel centres sit half a pixel in from the shape's edge.
+        g.v[i] = std::max(m.v[i], Clamp01(r + 1.0f - d));
     }
     return g;
 }
@@ -566,10 +618,10 @@ void Canvas::Shade(int x0, int y0, int x1, int y1, const std::function<Rgba(floa
         for (int x = x0; x < x1; ++x) Composite(x, y, shader(x + 0.5f, y + 0.5f), 1.0f, mode);
 }
 
-void Canvas::Fill(const Path& p, Rgba colour, Blend mode) { Paint(FillPath(p, w, h), colour, mode); }
+void Canvas::Fill(const Path& p, Rgba colour, Blend mode) { Paint(FillPatch(p, w, h), colour, mode); }
 
 void Canvas::Stroke(const Path& p, float width, Rgba colour, Blend mode) {
-    Paint(StrokePath(p, w, h, width), colour, mode);
+    Paint(StrokePatch(p, w, h, width), colour, mode);
 }
 
 void Canvas::Draw(const Canvas& src, int dx, int dy, Blend mode, float opacity) {

@@ -102,10 +102,22 @@ public:
     FloatBuffer v;
 };
 
+// A mask that covers only part of a canvas, with its top-left corner at (x, y).
+struct Patch {
+    Mask mask;
+    int x = 0, y = 0;
+};
+
 // Fill rule: non-zero winding, or even-odd.
 Mask FillPath(const Path& path, int w, int h, bool evenOdd = false);
 // Strokes every contour (closed ones as loops, open ones with round caps) at `width`.
 Mask StrokePath(const Path& path, int w, int h, float width);
+// The same into a patch just big enough for the shape (clipped to w x h): cheap
+// for small shapes on large canvases.
+Patch FillPatch(const Path& path, int w, int h, bool evenOdd = false);
+Patch StrokePatch(const Path& path, int w, int h, float width);
+// Max of a patch into a full-size mask.
+void UnionPatch(Mask& into, const Patch& p);
 // Gaussian-like blur (three box passes) of the given radius in pixels.
 Mask Blur(const Mask& m, float radius);
 // The mask grown by r pixels (anti-aliased disc dilation).
@@ -138,6 +150,10 @@ public:
     void Paint(const Mask& m, Rgba colour, Blend mode = Blend::Over, int ox = 0, int oy = 0);
     void Paint(const Mask& m, const std::function<Rgba(float x, float y)>& colour, Blend mode = Blend::Over,
                int ox = 0, int oy = 0);
+    void Paint(const Patch& p, Rgba colour, Blend mode = Blend::Over) { Paint(p.mask, colour, mode, p.x, p.y); }
+    void Paint(const Patch& p, const std::function<Rgba(float x, float y)>& colour, Blend mode = Blend::Over) {
+        Paint(p.mask, colour, mode, p.x, p.y);
+    }
     // A shader over a rectangle (whole canvas by default): colour per pixel centre.
     void Shade(const std::function<Rgba(float x, float y)>& shader, Blend mode = Blend::Over);
     void Shade(int x0, int y0, int x1, int y1, const std::function<Rgba(float x, float y)>& shader,
