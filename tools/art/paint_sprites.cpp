@@ -49,8 +49,8 @@ private:
 // A light, blurred copy of the canvas's shape for the additive glow cells.
 Canvas GlowCopy(const Canvas& body, Rgba col, float radius) {
     Canvas g(body.w, body.h);
-    Mask m = Blur(Grow(body.Alpha(), 1.0f), radius);
-    m.Multiply(1.3f);
+    Mask m = Blur(body.Alpha(), radius);
+    m.Multiply(0.85f);
     g.Paint(m, col, Blend::Add);
     return g;
 }
@@ -199,7 +199,7 @@ Canvas Crow(const Context& ctx, Rgba col, int frame) {
     Rgba edge = ctx.C("look.edge");
     Parts parts(c);
     // Facing right. Frame 0 wings up, 1 level, 2 down.
-    float lift[3] = {-11, -2, 8};
+    float lift[3] = {-7, -1, 7};
     Path tail;
     tail.Polygon({11, 22, 2, 19, 3, 26});
     parts.Add(tail, col);
@@ -214,7 +214,7 @@ Canvas Crow(const Context& ctx, Rgba col, int frame) {
     parts.Add(beak, ctx.C("crow.beak"));
     Path wing;
     wing.MoveTo(14, 21);
-    wing.CubicTo(16, 14 + lift[frame] * 0.5f, 20, 10 + lift[frame], 26, 8 + lift[frame] * 1.2f);
+    wing.CubicTo(16, 14 + lift[frame] * 0.5f, 20, 13 + lift[frame], 26, 12 + lift[frame] * 1.2f);
     wing.CubicTo(24, 14 + lift[frame] * 0.6f, 24, 19, 22, 22);
     wing.Close();
     parts.Add(wing, gfx::Lighten(col, 0.12f));
