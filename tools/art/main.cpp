@@ -1,4 +1,5 @@
-// velmora_art <content dir> <game dir> [--only Id ...] [--threads n]
+// velmora_art <content dir> <game dir> [--only Id ...] [--threads n] [--times]
+//             [--preview dir [--crop x y w h] [--zoom n]]
 // Paints every picture file of the cell manifest into the game folder.
 #include <algorithm>
 #include <atomic>
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     using namespace art;
     auto start = std::chrono::steady_clock::now();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: velmora_art <content dir> <game dir> [--only Id ...] [--threads n]\n");
+        std::fprintf(stderr, "usage: velmora_art <content dir> <game dir> [--only Id ...] [--threads n] [--times] "
+                     "[--preview dir [--crop x y w h] [--zoom n]]\n");
         return 2;
     }
     std::string contentDir = argv[1], gameDir = argv[2];
