@@ -1,7 +1,7 @@
 // The SDL/GL kit itself: the `Kit` the game runs on under Linux. Window,
-// clock, input and message boxes (sdlgl_system.cpp), images, draw targets and
-// state (sdlgl_images.cpp), 2D drawing and text (sdlgl_draw2d.cpp), 3D
-// (sdlgl_3d.cpp), sound (sdlgl_sound.cpp). Internal to platform/sdlgl and its
+// clock, input, message boxes and the sound calls (sdlgl_system.cpp), images,
+// draw targets and state (sdlgl_images.cpp), 2D drawing and text
+// (sdlgl_draw2d.cpp), 3D (sdlgl_3d.cpp). Internal to platform/sdlgl and its
 // tests; the game creates it through CreateSdlGlKit().
 #pragma once
 
