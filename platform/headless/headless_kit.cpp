@@ -592,45 +592,35 @@ int HeadlessKit::DrawModel(int model) {
     return 0;
 }
 
+namespace {
+template <typename F>
+int WithModel(std::map<int, HeadlessKit::Model>& models, int model, F set) {
+    auto it = models.find(model);
+    if (it == models.end()) return -1;
+    set(it->second);
+    return 0;
+}
+void Set3(float* v, float x, float y, float z) {
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+}  // namespace
+
 int HeadlessKit::SetModelPosition(int model, float x, float y, float z) {
-    auto it = models_.find(model);
-    if (it == models_.end()) return -1;
-    it->second.pos[0] = x;
-    it->second.pos[1] = y;
-    it->second.pos[2] = z;
-    return 0;
+    return WithModel(models_, model, [&](Model& m) { Set3(m.pos, x, y, z); });
 }
-
 int HeadlessKit::SetModelScale(int model, float x, float y, float z) {
-    auto it = models_.find(model);
-    if (it == models_.end()) return -1;
-    it->second.scale[0] = x;
-    it->second.scale[1] = y;
-    it->second.scale[2] = z;
-    return 0;
+    return WithModel(models_, model, [&](Model& m) { Set3(m.scale, x, y, z); });
 }
-
 int HeadlessKit::SetModelRotation(int model, float x, float y, float z) {
-    auto it = models_.find(model);
-    if (it == models_.end()) return -1;
-    it->second.rot[0] = x;
-    it->second.rot[1] = y;
-    it->second.rot[2] = z;
-    return 0;
+    return WithModel(models_, model, [&](Model& m) { Set3(m.rot, x, y, z); });
 }
-
 int HeadlessKit::SetModelOpacity(int model, float opacity) {
-    auto it = models_.find(model);
-    if (it == models_.end()) return -1;
-    it->second.opacity = opacity;
-    return 0;
+    return WithModel(models_, model, [&](Model& m) { m.opacity = opacity; });
 }
-
 int HeadlessKit::EnableDepthTest(int model, int on) {
-    auto it = models_.find(model);
-    if (it == models_.end()) return -1;
-    it->second.depth = on;
-    return 0;
+    return WithModel(models_, model, [&](Model& m) { m.depth = on; });
 }
 
 int HeadlessKit::EnableDepthTest3D(int) { return 0; }

@@ -34,10 +34,9 @@ TEST(ContentBuild, MakesEveryNonPictureFileTheStartUpLoads) {
 
     std::set<std::string> needed = {
         "dat\\string.dat", "dat\\spellname.txt", "dat\\stage.dat", "dat\\story.dat", "dat\\camera.dat",
-        "dat\\objmap.dat", "dat\\ending_story1.dat", "dat\\ending_story2.dat", "dat\\ending_credit.dat",
-        "model_base\\field_main.mqo", "model_base\\field2_all.mqo", "model_base\\field2_2.mqo",
-        "model_object\\field_tree.mqo", "model_object\\field_tree_billboard.x", "model_object\\field_rice.x",
-        "model_object\\forest_stall.mqo"};
+        "dat\\objmap.dat", "dat\\ending_story1.dat", "dat\\ending_story2.dat", "dat\\ending_credit.dat"};
+    for (const char* f : kFieldModelFiles) needed.insert(f);
+    for (const char* f : kObjectModelFiles) needed.insert(f);
     for (const char* f : kBgmFiles) needed.insert(f);
     for (const char* f : kSeFiles) needed.insert(f);
     EXPECT_EQ(made, needed);

@@ -1,6 +1,7 @@
 // The 3D background's models: the files the game loads, sized and oriented for
 // the background, ground pieces that meet without a seam, and the axis and
 // winding conventions of the two file formats.
+#include "framework/resources.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,10 +29,9 @@ TEST(ContentModels, TheSevenModelFilesTheBackgroundLoads) {
     std::vector<ModelSpec> models = RealModels();
     std::vector<std::string> paths;
     for (const auto& m : models) paths.push_back(m.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{
-                         "model_base\\field_main.mqo", "model_base\\field2_all.mqo", "model_base\\field2_2.mqo",
-                         "model_object\\field_tree.mqo", "model_object\\field_tree_billboard.x",
-                         "model_object\\field_rice.x", "model_object\\forest_stall.mqo"}));
+    std::vector<std::string> loaded(std::begin(kFieldModelFiles), std::end(kFieldModelFiles));
+    loaded.insert(loaded.end(), std::begin(kObjectModelFiles), std::end(kObjectModelFiles));
+    EXPECT_EQ(paths, loaded);
     for (const auto& m : models) {
         SCOPED_TRACE(m.path);
         EXPECT_LE(static_cast<int>(m.mesh.tris.size()), m.triangleBudget);
