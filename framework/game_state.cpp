@@ -60,3 +60,14 @@ void AdvanceStage(GameState& state) {
     state.deaths = 0;
     state.seed = 0;
 }
+
+void PrimeGameState(GameState& state, uint16_t difficulty) {
+    state.mode = GameMode::Story;
+    state.difficulty = difficulty;
+    state.character = 0;
+    state.seed = 0;
+    state.replaySlot = 0;
+    state.practiceSpell = 0;
+    state.practiceSection = 0;
+    ResetGameState(state, true);
+}

@@ -58,6 +58,11 @@ extern GameState g_gameState;
 // "dat\stage%1d_ini" and "dat\stage%1d_pry" of stages 0 to 9 left by an earlier play.
 void ResetGameState(GameState& state, bool resetStage);
 
+// Starts afresh from the title's choices: a story game at the given difficulty
+// with the first character, no seed, replay slot or practice choice, then a
+// full reset (stage 1).
+void PrimeGameState(GameState& state, uint16_t difficulty);
+
 // Moves a story game to its next stage: stage + 1, the per-stage counters and the
 // seed cleared; score, stage score, stock, power, gauge and game totals kept.
 void AdvanceStage(GameState& state);

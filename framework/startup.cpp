@@ -57,14 +57,7 @@ void PrimeGlobals() {
     ResetImageTable();
     g_config = Config();
     g_gameState = GameState();
-    g_gameState.mode = GameMode::Story;
-    g_gameState.difficulty = 0;
-    g_gameState.character = 0;
-    g_gameState.seed = 0;
-    g_gameState.replaySlot = 0;
-    g_gameState.practiceSpell = 0;
-    g_gameState.practiceSection = 0;
-    ResetGameState(g_gameState, true);
+    PrimeGameState(g_gameState, 0);
     g_spellResults.Clear();
     g_scoreData.Reset();
     ScreenImage = 0;

@@ -84,15 +84,7 @@ bool Scene_Title::Enter(bool allowSkip) {
         }
     }
 
-    GameState& gs = g_gameState;
-    gs.mode = GameMode::Story;
-    gs.difficulty = 2;
-    gs.character = 0;
-    gs.seed = 0;
-    gs.replaySlot = 0;
-    gs.practiceSpell = 0;
-    gs.practiceSection = 0;
-    ResetGameState(gs, true);
+    PrimeGameState(g_gameState, 2);
 
     if (!g_spellResults.Save()) AppendLogLine("スペルカードの記録を保存できませんでした。\n");
     g_scoreData.unlock[UnlockFlag::SixthDifficulty] = 1;
