@@ -34,10 +34,21 @@ struct Channel {
     }
 };
 
-}  // namespace
+// Everything the pixel loop needs, read and checked from the headers alone.
+struct BmpLayout {
+    int64_t w = 0, h = 0;
+    bool topDown = false;
+    int bpp = 0;
+    uint32_t rMask = 0, gMask = 0, bMask = 0, aMask = 0;
+    uint8_t palette[256][3] = {};
+    size_t paletteSize = 0;
+    uint64_t stride = 0;
+    uint32_t pixelOffset = 0;
+};
 
-bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error) {
-    out = DecodedImage{};
+// Every check a bitmap can fail is made here: the pixel loop that follows
+// cannot fail, so a file that passes is known to decode.
+bool ParseBmp(const uint8_t* d, size_t n, BmpLayout& L, std::string* error) {
     if (n < 14 + 12 || d[0] != 'B' || d[1] != 'M') return Fail(error, "not a BMP file");
     const uint32_t pixelOffset = U32(d + 10);
     const uint32_t headerSize = U32(d + 14);
@@ -103,7 +114,6 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error
         return Fail(error, "unsupported BMP bit depth");
 
     // Palette.
-    uint8_t palette[256][3] = {};
     size_t paletteSize = 0;
     if (bpp <= 8) {
         size_t maxEntries = size_t{1} << bpp;
@@ -115,9 +125,9 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error
         if (paletteSize == 0) return Fail(error, "BMP palette missing");
         for (size_t i = 0; i < paletteSize; ++i) {
             const uint8_t* e = d + afterHeader + i * paletteEntry;
-            palette[i][0] = e[2];
-            palette[i][1] = e[1];
-            palette[i][2] = e[0];
+            L.palette[i][0] = e[2];
+            L.palette[i][1] = e[1];
+            L.palette[i][2] = e[0];
         }
     }
 
@@ -125,8 +135,42 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error
     if (pixelOffset < 14 + headerSize || pixelOffset > n ||
         stride * static_cast<uint64_t>(h) > n - pixelOffset)
         return Fail(error, "BMP pixel data cut short");
+    L.w = w;
+    L.h = h;
+    L.topDown = topDown;
+    L.bpp = bpp;
+    L.rMask = rMask;
+    L.gMask = gMask;
+    L.bMask = bMask;
+    L.aMask = aMask;
+    L.paletteSize = paletteSize;
+    L.stride = stride;
+    L.pixelOffset = pixelOffset;
+    return true;
+}
 
-    const Channel rc(rMask), gc(gMask), bc(bMask), ac(aMask);
+}  // namespace
+
+bool ProbeBmp(const uint8_t* data, size_t size, int& w, int& h, std::string* error) {
+    BmpLayout layout;
+    if (!ParseBmp(data, size, layout, error)) return false;
+    w = static_cast<int>(layout.w);
+    h = static_cast<int>(layout.h);
+    return true;
+}
+
+bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error) {
+    out = DecodedImage{};
+    BmpLayout L;
+    if (!ParseBmp(d, n, L, error)) return false;
+    const int64_t w = L.w, h = L.h;
+    const int bpp = L.bpp;
+    const bool topDown = L.topDown;
+    const uint64_t stride = L.stride;
+    const uint32_t pixelOffset = L.pixelOffset;
+    const size_t paletteSize = L.paletteSize;
+    const auto& palette = L.palette;
+    const Channel rc(L.rMask), gc(L.gMask), bc(L.bMask), ac(L.aMask);
     out.w = static_cast<int>(w);
     out.h = static_cast<int>(h);
     out.rgba.assign(static_cast<size_t>(w * h * 4), 0);

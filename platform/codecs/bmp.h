@@ -7,4 +7,7 @@
 
 #include "platform/codecs/image.h"
 
+// The picture size, after every check DecodeBmp makes: a file that passes
+// decodes.
+bool ProbeBmp(const uint8_t* data, size_t size, int& w, int& h, std::string* error);
 bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& out, std::string* error);

@@ -14,6 +14,26 @@ ImageType DetectImageType(const uint8_t* d, size_t n) {
     return ImageType::Unknown;
 }
 
+bool ProbeImage(const uint8_t* data, size_t size, ImageHeader& out, std::string* error) {
+    out = ImageHeader{};
+    const ImageType type = DetectImageType(data, size);
+    bool ok = false;
+    switch (type) {
+        case ImageType::Png: ok = ProbePng(data, size, out.w, out.h, error); break;
+        case ImageType::Jpeg: ok = ProbeJpeg(data, size, out.w, out.h, error); break;
+        case ImageType::Bmp: ok = ProbeBmp(data, size, out.w, out.h, error); break;
+        case ImageType::Unknown:
+            if (error) *error = "unknown picture format";
+            break;
+    }
+    if (!ok) {
+        out = ImageHeader{};
+        return false;
+    }
+    out.type = type;
+    return true;
+}
+
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* error) {
     switch (DetectImageType(data, size)) {
         case ImageType::Png: return DecodePng(data, size, out, error);

@@ -21,6 +21,18 @@ constexpr int kMaxImageSide = 16384;
 
 ImageType DetectImageType(const uint8_t* data, size_t size);
 
+struct ImageHeader {
+    ImageType type = ImageType::Unknown;
+    int w = 0, h = 0;
+};
+
+// Checks a whole file held in memory as far as can be done without decoding
+// its pixels: type, size, and every structure the format protects (PNG chunks
+// and their CRCs, JPEG segments up to the end marker, everything of a BMP).
+// A damaged or cut file fails here; one that passes decodes to w x h pixels,
+// unless its compressed data was made wrong under valid checksums.
+bool ProbeImage(const uint8_t* data, size_t size, ImageHeader& out, std::string* error = nullptr);
+
 // Decodes a whole file held in memory. On failure `out` is left empty and
 // `error` (when given) says why.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& out, std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstring>
 
 namespace {
 
@@ -29,7 +30,74 @@ void OnMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->endedEarly = true;
 }
 
+bool Fail(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+unsigned Be16(const uint8_t* p) { return static_cast<unsigned>(p[0] << 8 | p[1]); }
+
+// Frame kinds libjpeg decodes: baseline, extended and progressive, Huffman or
+// arithmetic coded.
+bool DecodableFrame(uint8_t m) { return m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA; }
+bool AnyFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
 }  // namespace
+
+bool ProbeJpeg(const uint8_t* d, size_t n, int& w, int& h, std::string* error) {
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return Fail(error, "not a JPEG file");
+    size_t pos = 2;
+    bool frame = false;
+    for (;;) {
+        // A marker, after any fill bytes.
+        if (pos >= n || d[pos] != 0xFF) return Fail(error, pos >= n ? "the file ends early" : "damaged JPEG");
+        while (pos < n && d[pos] == 0xFF) ++pos;
+        if (pos >= n) return Fail(error, "the file ends early");
+        const uint8_t m = d[pos++];
+        if (m == 0xD9) {
+            if (!frame) return Fail(error, "JPEG without a picture");
+            return true;
+        }
+        if (m == 0x00 || m == 0xD8) return Fail(error, "damaged JPEG");
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;   // markers without a length
+        if (n - pos < 2) return Fail(error, "the file ends early");
+        const size_t length = Be16(d + pos);
+        if (length < 2) return Fail(error, "damaged JPEG");
+        if (n - pos < length) return Fail(error, "the file ends early");
+        const uint8_t* seg = d + pos + 2;
+        if (AnyFrame(m)) {
+            if (frame || length < 8) return Fail(error, "damaged JPEG frame header");
+            if (!DecodableFrame(m)) return Fail(error, "unsupported JPEG kind");
+            h = static_cast<int>(Be16(seg + 1));
+            w = static_cast<int>(Be16(seg + 3));
+            const int components = seg[5];
+            if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+                return Fail(error, "picture size out of range");
+            if (components != 1 && components != 3) return Fail(error, "unsupported colour layout");
+            frame = true;
+        }
+        pos += length;
+        if (m == 0xDA) {
+            if (!frame) return Fail(error, "damaged JPEG");
+            // Entropy-coded data up to the next marker: stuffed zeros, restart
+            // markers and fill bytes belong to the data.
+            for (;;) {
+                const void* ff = std::memchr(d + pos, 0xFF, n - pos);
+                if (!ff) return Fail(error, "the file ends early");
+                pos = static_cast<size_t>(static_cast<const uint8_t*>(ff) - d);
+                size_t next = pos + 1;
+                while (next < n && d[next] == 0xFF) ++next;
+                if (next >= n) return Fail(error, "the file ends early");
+                if (d[next] == 0x00 || (d[next] >= 0xD0 && d[next] <= 0xD7)) {
+                    pos = next + 1;
+                    continue;
+                }
+                pos = next - 1;   // the marker's own 0xFF
+                break;
+            }
+        }
+    }
+}
 
 // libjpeg reports errors by longjmp back here; the pixel buffer belongs to the
 // caller and nothing with a destructor is created after the jump point.

@@ -1,6 +1,7 @@
 #include "platform/codecs/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -32,7 +33,80 @@ void OnError(png_structp png, png_const_charp msg) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+uint32_t Be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+bool Fail(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The bit depths each colour type allows.
+bool ValidDepth(int colourType, int depth) {
+    switch (colourType) {
+        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case 2:
+        case 4:
+        case 6: return depth == 8 || depth == 16;
+        default: return false;
+    }
+}
+
 }  // namespace
+
+bool ProbePng(const uint8_t* d, size_t n, int& w, int& h, std::string* error) {
+    if (n < 8 || png_sig_cmp(d, 0, 8) != 0) return Fail(error, "not a PNG file");
+    size_t pos = 8;
+    bool header = false, palette = false, data = false;
+    int colourType = 0;
+    for (;;) {
+        if (n - pos < 12) return Fail(error, "the file ends early");
+        const uint32_t length = Be32(d + pos);
+        const uint8_t* type = d + pos + 4;
+        if (length > 0x7FFFFFFFu) return Fail(error, "damaged PNG chunk");
+        if (n - pos - 12 < length) return Fail(error, "the file ends early");
+        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
+            return Fail(error, "damaged PNG chunk");
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical) {
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, length + 4);
+            if (crc != Be32(type + 4 + length)) return Fail(error, "damaged PNG chunk (CRC)");
+        }
+        const uint8_t* body = type + 4;
+        const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+        if (isHeader != !header) return Fail(error, "the PNG header chunk is missing or out of place");
+        if (isHeader) {
+            if (length != 13) return Fail(error, "damaged PNG header");
+            const uint32_t pw = Be32(body), ph = Be32(body + 4);
+            const int depth = body[8];
+            colourType = body[9];
+            if (pw == 0 || ph == 0 || pw > static_cast<uint32_t>(kMaxImageSide) ||
+                ph > static_cast<uint32_t>(kMaxImageSide))
+                return Fail(error, "picture size out of range");
+            if (!ValidDepth(colourType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return Fail(error, "damaged PNG header");
+            w = static_cast<int>(pw);
+            h = static_cast<int>(ph);
+            header = true;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (data) return Fail(error, "PNG palette after the picture data");
+            palette = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (colourType == 3 && !palette) return Fail(error, "PNG palette missing");
+            data = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            if (!data) return Fail(error, "PNG without picture data");
+            return true;
+        } else if (critical) {
+            return Fail(error, "unknown critical PNG chunk");
+        }
+        pos += 12 + length;
+    }
+}
 
 // libpng reports errors by longjmp back here; nothing with a destructor lives
 // between the setjmp and the library calls, and the pixel buffer is owned by

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/kit.h"
+
 namespace sdlgl {
 
 namespace {
@@ -400,6 +402,52 @@ TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alp
     return t;
 }
 
+TexturePtr Renderer::CreatePicture(std::shared_ptr<PictureJob> job) {
+    if (!job || job->w() <= 0 || job->h() <= 0 || job->w() > maxTexture_ || job->h() > maxTexture_)
+        return nullptr;
+    auto t = std::make_shared<Texture>();
+    t->w = job->w();
+    t->h = job->h();
+    t->context = g_liveContext;
+    t->pending = std::move(job);
+    return t;
+}
+
+namespace {
+
+// The pixels of a pending picture; a damaged one is logged once and read as empty.
+const PictureJob& Decoded(const Texture& t) {
+    PictureJob& job = *t.pending;
+    job.Wait();
+    if (!job.ok && !job.error.empty()) {
+        AppendLogLine(("Cannot load picture " + job.path() + ": " + job.error + "\n").c_str());
+        job.error.clear();
+    }
+    return job;
+}
+
+}  // namespace
+
+void Renderer::Realize(const Texture& ct) {
+    if (!ct.pending) return;
+    Texture& t = const_cast<Texture&>(ct);   // the picture itself is never const
+    const PictureJob& job = Decoded(t);
+    std::vector<uint8_t> empty;
+    const uint8_t* pixels = job.pixels.data();
+    if (!job.ok) {
+        empty.assign(static_cast<size_t>(t.w) * t.h * 4, 0);
+        pixels = empty.data();
+        t.coverage.Reset(t.w, t.h);   // nothing shows
+    } else {
+        t.coverage = std::move(t.pending->coverage);
+    }
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    t.pending.reset();
+}
+
 TexturePtr Renderer::CreateTarget(int w, int h, bool alpha) {
     TexturePtr t = CreateTexture(w, h, nullptr, alpha);
     if (!t) return nullptr;
@@ -430,6 +478,7 @@ void Renderer::EnsureDepth(Texture& t) {
 }
 
 void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
+    Realize(t);
     // Pending draws that sample this texture or draw into it go out first.
     if (batchOpen_ && (state_.texture == &t || target_ == &t)) Flush();
     glBindTexture(GL_TEXTURE_2D, t.id);
@@ -442,9 +491,18 @@ void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_
 }
 
 bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels) {
-    Flush();
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.w || y + h > t.h) return false;
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (t.pending) {   // nothing has drawn into it: the decoded pixels are the texture's
+        const PictureJob& job = Decoded(t);
+        if (job.ok)
+            for (int row = 0; row < h; ++row)
+                std::memcpy(&pixels[static_cast<size_t>(row) * w * 4],
+                            &job.pixels[(static_cast<size_t>(y + row) * t.w + x) * 4],
+                            static_cast<size_t>(w) * 4);
+        return true;
+    }
+    Flush();
     GLuint fbo = t.fbo, temp = 0;
     if (!fbo) {
         glGenFramebuffers(1, &temp);
@@ -522,6 +580,7 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
                         uint32_t* base) {
     if (static_cast<size_t>(nv) > kMaxBatchVertices || static_cast<size_t>(ni) > kMaxBatchIndices)
         return nullptr;
+    if (state.texture && state.texture->pending) Realize(*state.texture);
     if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
                        nIdx_ + ni > kMaxBatchIndices))
         Flush();
@@ -615,6 +674,7 @@ void Renderer::Flush() {
 
 void Renderer::Setup3D(const Draw3D& d) {
     Flush();
+    if (d.texture && d.texture->pending) Realize(*d.texture);
     if (d.depth) EnsureDepth(*target_);
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);

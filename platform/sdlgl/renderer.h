@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "platform/sdlgl/gl.h"
+#include "platform/sdlgl/picture_loader.h"
 
 namespace sdlgl {
 
-// One GL texture, shared by an image and every sub-image cut from it.
+// One GL texture, shared by an image and every sub-image cut from it. A loaded
+// picture gets its GL texture when first needed (a draw, an upload into it, a
+// read): until then it has no name and `pending` holds its decoding.
 struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
@@ -23,9 +26,11 @@ struct Texture {
     GLuint fbo = 0;         // draw targets only
     GLuint depth = 0;       // depth renderbuffer, made on first use
     unsigned context = 0;   // the GL context generation that owns the names
-    // Loaded pictures: every texel's alpha, while the pixels are still those
-    // loaded (draws use it to skip empty margins). Empty once unknown.
-    std::vector<uint8_t> coverage;
+    // Loaded pictures: which texels show, while the pixels are still those
+    // loaded (draws use it to skip empty margins); known once the GL texture
+    // exists, unknown for opaque pictures and once the pixels change.
+    CoverageMask coverage;
+    std::shared_ptr<PictureJob> pending;
     ~Texture();
 };
 using TexturePtr = std::shared_ptr<Texture>;
@@ -127,13 +132,21 @@ public:
     // ---- textures and targets -------------------------------------------
     // pixels: w * h premultiplied RGBA8, top row first (may be null: black).
     TexturePtr CreateTexture(int w, int h, const uint8_t* pixels, bool alpha);
+    // A loaded picture whose pixels are still being decoded: its GL texture
+    // is made by Realize, which every use of the texture calls first. Null
+    // when the size is beyond the renderer.
+    TexturePtr CreatePicture(std::shared_ptr<PictureJob> job);
+    // Gives a pending picture its GL texture (waiting for its pixels); a
+    // picture that turns out damaged becomes empty, with a log line.
+    void Realize(const Texture& t);
     // A draw target, cleared (opaque black, or transparent with alpha).
     TexturePtr CreateTarget(int w, int h, bool alpha);
     // Replaces a region. Pending draws that sample the texture go out first,
     // unless the caller knows they do not read the region (new glyphs).
     void Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
     void UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
-    // Reads premultiplied RGBA8 back, top row first (flushes pending draws).
+    // Reads premultiplied RGBA8 back, top row first (flushes pending draws); a
+    // picture not yet on the GPU is read from its decoded pixels.
     bool Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels);
     int MaxTextureSize() const { return maxTexture_; }
 

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/codecs/model.h"
 #include "platform/kit.h"
 #include "platform/sdlgl/instance_lock.h"
+#include "platform/sdlgl/picture_loader.h"
 #include "platform/sdlgl/renderer.h"
 
 class Mixer;
@@ -25,6 +27,9 @@ class Font;
 struct Glyph;
 
 namespace sdlgl {
+
+// CLOCK_MONOTONIC in nanoseconds.
+int64_t MonotonicNs();
 
 // Handle ranges per kind, so a handle of the wrong family fails.
 constexpr int kFontBase = 0x100000;
@@ -228,7 +233,12 @@ private:
     void TargetSize(int& w, int& h) const;
     void VisibleClip(long long c[4]) const;   // the clip cut to the target
     void ApplyClip();
+    // A picture read and checked now, decoded by the workers, on the GPU when
+    // first needed; null (logged) when the file is missing or damaged.
     TexturePtr LoadTexture(const char* path, int* w, int* h);
+    // Puts decoded pictures on the GPU while the game thread would only wait,
+    // as long as each is expected to finish before the deadline.
+    void UploadWhileIdle(int64_t deadlineNs);
 
     // ---- 2D drawing (sdlgl_draw2d.cpp) -----------------------------------------
     bool Drawing() const;   // false when nothing can be drawn (strength 0, no GL)
@@ -288,6 +298,9 @@ private:
     std::unique_ptr<FontSystem> fontSystem_;
     std::unique_ptr<Mixer> mixer_;
     GlyphAtlas atlas_;
+    PictureDecoder decoder_;
+    std::deque<std::weak_ptr<Texture>> toUpload_;   // loaded pictures, in load order
+    double uploadNsPerByte_ = 3.0;                   // learnt from the uploads done
 
     // Draw state.
     int target_ = kBackBuffer;

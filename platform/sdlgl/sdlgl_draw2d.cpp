@@ -95,18 +95,17 @@ const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
     if (o.state != Outline::Unknown) return o;
     o.state = Outline::Whole;
     const Texture& t = *im.tex;
-    if (t.coverage.size() != static_cast<size_t>(t.w) * t.h) return o;
+    const CoverageMask& cov = t.coverage;
+    if (!cov.Known() || cov.w != t.w || cov.h != t.h) return o;
     // The box of the texels that show, one texel wider on every side: a
     // bilinear sample outside it reads only empty texels.
     int bx0 = im.w, by0 = im.h, bx1 = -1, by1 = -1;
-    for (int ty = 0; ty < im.h; ++ty) {
-        const uint8_t* row = &t.coverage[static_cast<size_t>(im.y + ty) * t.w + im.x];
+    for (int ty = 0; ty < im.h; ++ty)
         for (int tx = 0; tx < im.w; ++tx)
-            if (row[tx]) {
+            if (cov.At(im.x + tx, im.y + ty)) {
                 bx0 = std::min(bx0, tx), bx1 = std::max(bx1, tx);
                 by0 = std::min(by0, ty), by1 = std::max(by1, ty);
             }
-    }
     if (bx1 < 0) {
         o.state = Outline::Empty;
         return o;
@@ -149,6 +148,7 @@ void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const doubl
     // A transparent draw of a loaded picture covers only the part that shows:
     // empty texels change nothing under any blend mode.
     if (keyed && wholeAffine) {
+        renderer_.Realize(*im.tex);   // its coverage comes with its pixels
         const Outline& o = OutlineOf(im);
         if (o.state == Outline::Empty) return;
         if (o.state == Outline::Box) {

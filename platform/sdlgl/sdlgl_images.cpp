@@ -16,14 +16,6 @@ uint8_t ToByte(double v) {
     return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : std::lround(v));
 }
 
-void Premultiply(std::vector<uint8_t>& rgba) {
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        unsigned a = rgba[i + 3];
-        if (a == 255) continue;
-        for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * a + 127) / 255);
-    }
-}
-
 // Hue (degrees), saturation and brightness steps on straight colour.
 void HsbPixel(uint8_t* p, int hue, int sat, int bright) {
     double c[3] = {double(p[0]), double(p[1]), double(p[2])};
@@ -139,27 +131,51 @@ void SdlGlKit::ApplyClip() {
 }
 
 TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
-    DecodedImage img;
+    if (!initialised_) return nullptr;
+    // The bytes come through the file table here, on the game thread; a
+    // worker decodes them. Everything that can be checked without decoding is
+    // checked now, so a damaged or cut file fails this call.
+    std::vector<uint8_t> bytes;
+    ImageHeader header;
     std::string error;
-    if (!initialised_ || !LoadImageThroughKit(path, img, &error)) {
-        if (initialised_) {
-            std::string line = std::string("Cannot load picture ") + (path ? path : "") + ": " + error + "\n";
-            AppendLogLine(line.c_str());
-        }
+    if (!path || !ReadWholeKitFile(path, bytes)) error = "cannot read the file";
+    else ProbeImage(bytes.data(), bytes.size(), header, &error);
+    if (header.type == ImageType::Unknown) {
+        AppendLogLine((std::string("Cannot load picture ") + (path ? path : "") + ": " + error + "\n").c_str());
         return nullptr;
     }
-    Premultiply(img.rgba);
-    TexturePtr t = renderer_.CreateTexture(img.w, img.h, img.rgba.data(), true);
+    TexturePtr t = renderer_.CreatePicture(decoder_.Submit(path, header.w, header.h, std::move(bytes)));
     if (!t) {
-        std::string line = std::string("Cannot load picture ") + path + ": too large for the renderer\n";
-        AppendLogLine(line.c_str());
+        AppendLogLine((std::string("Cannot load picture ") + path + ": too large for the renderer\n").c_str());
         return nullptr;
     }
-    t->coverage.resize(static_cast<size_t>(img.w) * img.h);
-    for (size_t i = 0; i < t->coverage.size(); ++i) t->coverage[i] = img.rgba[i * 4 + 3];
-    if (w) *w = img.w;
-    if (h) *h = img.h;
+    toUpload_.push_back(t);
+    if (w) *w = header.w;
+    if (h) *h = header.h;
     return t;
+}
+
+void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
+    if (!initialised_) return;
+    for (auto it = toUpload_.begin(); it != toUpload_.end();) {
+        const TexturePtr t = it->lock();
+        if (!t || !t->pending) {
+            it = toUpload_.erase(it);
+            continue;
+        }
+        if (!t->pending->Done()) {   // still decoding: not worth a wait here
+            ++it;
+            continue;
+        }
+        const double bytes = 4.0 * t->w * t->h;
+        const int64_t start = MonotonicNs();
+        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) return;
+        renderer_.Realize(*t);
+        glFinish();   // the cost is known only once done
+        const double took = static_cast<double>(MonotonicNs() - start);
+        uploadNsPerByte_ = std::max(0.5 * uploadNsPerByte_ + 0.5 * took / bytes, 0.05);
+        it = toUpload_.erase(it);
+    }
 }
 
 bool SdlGlKit::ReadTargetPixels(int target, std::vector<uint32_t>& argb, int* w, int* h) {
@@ -400,8 +416,8 @@ int SdlGlKit::ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, in
         for (size_t i = 3; i < region.size(); i += 4) region[i] = 255;
     renderer_.Upload(*d->tex, d->x, d->y, w, h, region.data());
     // Its pixels are no longer those loaded: draws no longer skip margins.
-    if (!d->tex->coverage.empty()) {
-        d->tex->coverage.clear();
+    if (d->tex->coverage.Known()) {
+        d->tex->coverage = CoverageMask{};
         for (auto& [handle, im] : images_)
             if (im.tex == d->tex) im.outline.state = Outline::Unknown;
     }

@@ -16,6 +16,12 @@
 
 namespace sdlgl {
 
+int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 namespace {
 
 volatile std::sig_atomic_t g_terminate = 0;
@@ -40,12 +46,6 @@ void RestoreSignalHandlers() {
     sigaction(SIGTERM, &g_oldTerm, nullptr);
     sigaction(SIGINT, &g_oldInt, nullptr);
     g_handlersInstalled = false;
-}
-
-int64_t MonotonicNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 void SleepUntilNs(int64_t deadline) {
@@ -280,6 +280,8 @@ int SdlGlKit::ShutdownSystem() {
     images_.clear();
     fonts_.clear();
     models_.clear();
+    toUpload_.clear();
+    decoder_.Stop();   // no picture is left to decode
     atlas_.Reset();
     backBuffer_.reset();
     if (mixer_) {
@@ -417,7 +419,9 @@ int SdlGlKit::GetMillisecondClock() {
 
 int SdlGlKit::WaitMilliseconds(int ms) {
     if (ms <= 0) return 0;
-    SleepUntilNs(MonotonicNs() + static_cast<int64_t>(ms) * 1000000);
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(ms) * 1000000;
+    UploadWhileIdle(deadline);
+    SleepUntilNs(deadline);
     return 0;
 }
 
@@ -432,6 +436,7 @@ int SdlGlKit::PresentFrame() {
     // No sooner than 16 ms after the previous present returned.
     int64_t now = MonotonicNs();
     if (lastPresentNs_ != 0 && now < lastPresentNs_ + 16000000) {
+        UploadWhileIdle(lastPresentNs_ + 16000000);
         SleepUntilNs(lastPresentNs_ + 16000000);
         now = MonotonicNs();
     }

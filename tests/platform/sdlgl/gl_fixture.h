@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,22 @@ inline std::vector<uint8_t> EncodePng(int w, int h, const std::vector<uint32_t>&
     png_image_write_to_memory(&img, out.data(), &size, 0, rgba.data(), 0, nullptr);
     out.resize(size);
     return out;
+}
+
+// PNG chunks: the offset of the first chunk of a type (0: none), and a
+// chunk's CRC made right again after its bytes were changed.
+inline size_t FindPngChunk(const std::vector<uint8_t>& png, const char* type) {
+    for (size_t pos = 8; pos + 12 <= png.size();) {
+        const size_t len = static_cast<size_t>(png[pos]) << 24 | png[pos + 1] << 16 | png[pos + 2] << 8 | png[pos + 3];
+        if (std::memcmp(&png[pos + 4], type, 4) == 0) return pos;
+        pos += 12 + len;
+    }
+    return 0;
+}
+inline void FixPngCrc(std::vector<uint8_t>& png, size_t chunk) {
+    const size_t len = static_cast<size_t>(png[chunk]) << 24 | png[chunk + 1] << 16 | png[chunk + 2] << 8 | png[chunk + 3];
+    const uLong crc = crc32(0, &png[chunk + 4], static_cast<uInt>(len + 4));
+    for (int i = 0; i < 4; ++i) png[chunk + 8 + len + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
 }
 
 // Channel of a 0xAARRGGBB value: 0 blue, 1 green, 2 red, 3 alpha.

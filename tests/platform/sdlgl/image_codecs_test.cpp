@@ -218,13 +218,77 @@ std::vector<std::pair<std::string, Bytes>> AllFixtures() {
     return f;
 }
 
+// The header check the kit makes before a picture is decoded: it knows the
+// size the decoder will give, and a cut file never passes it.
 TEST(PictureDecoders, EveryCutFileFails) {
     for (const auto& [name, bytes] : AllFixtures()) {
+        ImageHeader header;
+        ASSERT_TRUE(ProbeImage(bytes.data(), bytes.size(), header)) << name;
+        DecodedImage whole;
+        ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), whole)) << name;
+        EXPECT_EQ(header.w, whole.w) << name;
+        EXPECT_EQ(header.h, whole.h) << name;
+        EXPECT_EQ(header.type, DetectImageType(bytes.data(), bytes.size())) << name;
         for (size_t n = 0; n < bytes.size(); ++n) {
             DecodedImage img;
             EXPECT_FALSE(DecodeImage(bytes.data(), n, img)) << name << " cut to " << n;
             EXPECT_TRUE(img.rgba.empty());
+            EXPECT_FALSE(ProbeImage(bytes.data(), n, header)) << name << " cut to " << n;
         }
+    }
+}
+
+// Inserts a chunk before the one at `at`.
+void InsertChunk(Bytes& png, size_t at, const char* type, const Bytes& body) {
+    Bytes c = {0, 0, 0, static_cast<uint8_t>(body.size())};
+    c.insert(c.end(), type, type + 4);
+    c.insert(c.end(), body.begin(), body.end());
+    c.insert(c.end(), 4, 0);
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(at), c.begin(), c.end());
+    gltest::FixPngCrc(png, at);
+}
+
+TEST(PictureDecoders, HeaderCheckCatchesDamageWithoutDecoding) {
+    const Bytes png = gltest::EncodePng(4, 4, std::vector<uint32_t>(16, 0xFF336699));
+    const size_t idat = gltest::FindPngChunk(png, "IDAT");
+    ASSERT_GT(idat, 0u);
+    const Bytes jpeg = MakeJpeg(16, 16, 10, 20, 30, false);
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool passes;   // the check's answer
+        bool decodes;  // the decoder's
+    };
+    std::vector<Case> cases;
+    Bytes flipped = png;
+    flipped[idat + 10] ^= 0x20;
+    cases.push_back({"PNG with a changed byte in its picture data", flipped, false, false});
+    // Under a valid CRC only the decoder can tell: the kit shows such a picture empty.
+    Bytes forged = png;
+    forged[idat + 8] = 0;   // no longer a zlib stream
+    gltest::FixPngCrc(forged, idat);
+    cases.push_back({"PNG with broken data under a valid CRC", forged, true, false});
+    Bytes ancillary = png;
+    InsertChunk(ancillary, idat, "tEXt", {'a', 0, 'b'});
+    ancillary[idat + 8] ^= 1;   // its CRC no longer matches: libpng drops the chunk
+    cases.push_back({"PNG with a damaged text chunk", ancillary, true, true});
+    Bytes unknown = png;
+    InsertChunk(unknown, idat, "QUUX", {1, 2, 3});
+    cases.push_back({"PNG with an unknown critical chunk", unknown, false, false});
+    Bytes noEnd = jpeg;
+    noEnd[noEnd.size() - 1] = 0xD8;   // the end marker spoiled
+    cases.push_back({"JPEG without its end marker", noEnd, false, false});
+    Bytes trailing = jpeg;
+    trailing.push_back(0x00);   // bytes after the end marker are ignored
+    cases.push_back({"JPEG with a byte after its end", trailing, true, true});
+    Bytes wide = MakeBmp(2, 1, 24, {}, {{1, 2, 3, 4, 5, 6}});
+    Put16(wide, 28, 7);   // no such bit depth
+    cases.push_back({"BMP with a wrong bit depth", wide, false, false});
+    for (const Case& c : cases) {
+        ImageHeader header;
+        DecodedImage img;
+        EXPECT_EQ(ProbeImage(c.file.data(), c.file.size(), header), c.passes) << c.name;
+        EXPECT_EQ(DecodeImage(c.file.data(), c.file.size(), img), c.decodes) << c.name;
     }
 }
 
@@ -237,8 +301,14 @@ TEST(PictureDecoders, SpoiledBytesNeverCrash) {
             const int flips = 1 + static_cast<int>(next() % 4);
             for (int i = 0; i < flips; ++i) b[next() % b.size()] ^= static_cast<uint8_t>(1 + next() % 255);
             DecodedImage img;
+            ImageHeader header;
+            const bool passes = ProbeImage(b.data(), b.size(), header);
             if (DecodeImage(b.data(), b.size(), img)) {
                 EXPECT_EQ(img.rgba.size(), static_cast<size_t>(img.w) * img.h * 4) << name;
+                if (passes) {   // the check's size is the one the decoder gives
+                    EXPECT_EQ(header.w, img.w) << name;
+                    EXPECT_EQ(header.h, img.h) << name;
+                }
             }
         }
     }

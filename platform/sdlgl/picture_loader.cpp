@@ -1,0 +1,141 @@
+#include "platform/sdlgl/picture_loader.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/codecs/image.h"
+
+namespace sdlgl {
+
+void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, CoverageMask& coverage) {
+    coverage.Reset(w, h);
+    bool allOpaque = true;
+    const size_t stride = coverage.Stride();
+    for (int y = 0; y < h; ++y) {
+        uint8_t* p = rgba.data() + static_cast<size_t>(y) * w * 4;
+        uint8_t* bits = coverage.bits.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 255) {
+                bits[x >> 3] |= static_cast<uint8_t>(1u << (x & 7));
+                continue;
+            }
+            allOpaque = false;
+            if (a == 0) {
+                p[0] = p[1] = p[2] = 0;
+                continue;
+            }
+            bits[x >> 3] |= static_cast<uint8_t>(1u << (x & 7));
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+        }
+    }
+    if (allOpaque) coverage = CoverageMask{};
+}
+
+// ---- one picture ------------------------------------------------------------------
+
+PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes)
+    : path_(std::move(path)), w_(w), h_(h), bytes_(std::move(bytes)) {}
+
+bool PictureJob::Claim() {
+    int expected = kQueued;
+    return state_.compare_exchange_strong(expected, kRunning, std::memory_order_acq_rel);
+}
+
+void PictureJob::Run() {
+    DecodedImage img;
+    std::string why;
+    bool decoded = DecodeImage(bytes_.data(), bytes_.size(), img, &why);
+    std::vector<uint8_t>().swap(bytes_);
+    if (decoded && (img.w != w_ || img.h != h_)) {
+        decoded = false;
+        why = "the picture's size differs from its header";
+    }
+    if (decoded) {
+        PremultiplyAndMapCoverage(img.rgba, w_, h_, coverage);
+        pixels = std::move(img.rgba);
+    } else {
+        error = why.empty() ? "damaged picture" : why;
+    }
+    ok = decoded;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_.store(kDone, std::memory_order_release);
+    }
+    done_.notify_all();
+}
+
+void PictureJob::Wait() {
+    if (Done()) return;
+    if (Claim()) {
+        Run();
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return Done(); });
+}
+
+// ---- the pool -----------------------------------------------------------------------
+
+PictureDecoder::~PictureDecoder() { Stop(); }
+
+void PictureDecoder::Start() {
+    // The game thread reads the files and uploads; the rest of the machine decodes.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
+    stopping_ = false;
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            workers_.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error&) {
+            break;   // fewer workers; with none, waiting decodes
+        }
+    }
+}
+
+std::shared_ptr<PictureJob> PictureDecoder::Submit(std::string path, int w, int h,
+                                                   std::vector<uint8_t> bytes) {
+    auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (workers_.empty()) Start();
+        if (workers_.empty()) return job;
+        queue_.push_back(job);
+    }
+    wake_.notify_one();
+    return job;
+}
+
+void PictureDecoder::WorkerLoop() {
+    pthread_setname_np(pthread_self(), "velmora-pics");
+    for (;;) {
+        std::shared_ptr<PictureJob> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        // Only this thread holds it: its picture was deleted before it was needed.
+        if (job.use_count() == 1) continue;
+        if (job->Claim()) job->Run();
+    }
+}
+
+void PictureDecoder::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    stopping_ = false;
+}
+
+}  // namespace sdlgl

@@ -1,0 +1,98 @@
+// Pictures decoded away from the game thread. The kit reads a picture's bytes
+// through the file table and checks its header on the game thread, then hands
+// the bytes to a small pool of worker threads that decode, premultiply and map
+// which texels show. The game thread waits only when it needs the pixels, and
+// decodes a picture itself when no worker has begun it. Workers touch neither
+// GL nor the file table.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sdlgl {
+
+// Which texels of a picture show (alpha > 0), one bit each; rows of
+// (w + 7) / 8 bytes, bit x % 8 of byte x / 8. No bits: unknown.
+struct CoverageMask {
+    int w = 0, h = 0;
+    std::vector<uint8_t> bits;
+
+    bool Known() const { return !bits.empty(); }
+    size_t Stride() const { return (static_cast<size_t>(w) + 7) / 8; }
+    bool At(int x, int y) const { return bits[static_cast<size_t>(y) * Stride() + x / 8] >> (x % 8) & 1; }
+    void Reset(int width, int height) {
+        w = width;
+        h = height;
+        bits.assign(Stride() * static_cast<size_t>(height), 0);
+    }
+};
+
+// Straight RGBA to premultiplied in place ((c * a + 127) / 255 per channel),
+// and the mask of texels with alpha > 0; the mask stays unknown when every
+// texel is opaque (nothing could be skipped anyway).
+void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, CoverageMask& coverage);
+
+// One picture on its way from file bytes to pixels.
+class PictureJob {
+public:
+    PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes);
+
+    const std::string& path() const { return path_; }
+    int w() const { return w_; }
+    int h() const { return h_; }
+    bool Done() const { return state_.load(std::memory_order_acquire) == kDone; }
+    // Returns once decoded, decoding on the calling thread when no worker has
+    // begun. The results below are valid after it.
+    void Wait();
+
+    bool ok = false;
+    std::string error;              // why not, when !ok
+    std::vector<uint8_t> pixels;    // premultiplied RGBA, w * h * 4, top row first
+    CoverageMask coverage;
+
+private:
+    friend class PictureDecoder;
+    enum : int { kQueued, kRunning, kDone };
+    bool Claim();
+    void Run();
+
+    std::string path_;
+    int w_, h_;
+    std::vector<uint8_t> bytes_;   // freed once decoded
+    std::atomic<int> state_{kQueued};
+    std::mutex mutex_;
+    std::condition_variable done_;
+};
+
+// The worker pool: started by the first picture, stopped by Stop (the kit's
+// shutdown) or the destructor. Jobs nobody holds any more are skipped.
+class PictureDecoder {
+public:
+    PictureDecoder() = default;
+    ~PictureDecoder();
+    PictureDecoder(const PictureDecoder&) = delete;
+    PictureDecoder& operator=(const PictureDecoder&) = delete;
+
+    std::shared_ptr<PictureJob> Submit(std::string path, int w, int h, std::vector<uint8_t> bytes);
+    // Joins the workers; jobs still queued are decoded by whoever waits on them.
+    void Stop();
+
+private:
+    void Start();
+    void WorkerLoop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<PictureJob>> queue_;
+    std::vector<std::thread> workers_;
+    bool stopping_ = false;
+};
+
+}  // namespace sdlgl

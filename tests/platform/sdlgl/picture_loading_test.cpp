@@ -1,0 +1,190 @@
+// Loading pictures through the kit: files are checked when loaded and decoded
+// by worker threads, and a picture shows its own pixels however it is first
+// used; damage is found at load time, or, when only decoding can tell, gives
+// an empty picture and a log line.
+#include <string>
+
+#include "gl_fixture.h"
+#include "platform/sdlgl/picture_loader.h"
+
+namespace {
+
+using gltest::GlKitTest;
+using Bytes = std::vector<uint8_t>;
+
+class PictureLoadingTest : public GlKitTest {
+protected:
+    std::string Log() {
+        const Bytes b = dir_->Read("Log.txt");
+        return std::string(b.begin(), b.end());
+    }
+    int Load(const std::string& name, const Bytes& file) {
+        dir_->Write(name, file);
+        return k().LoadImageFile(name.c_str(), 0);
+    }
+};
+
+// Straight pixels of picture n: every texel different, alpha as given.
+std::vector<uint32_t> Pattern(int n, int w, int h, uint32_t alpha) {
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = alpha << 24 | static_cast<uint32_t>((n * 53 + i * 7) & 0xFF) << 16 |
+                static_cast<uint32_t>((n * 11 + i * 3) & 0xFF) << 8 | static_cast<uint32_t>((i * 29) & 0xFF);
+    return px;
+}
+
+uint32_t Premultiplied(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    uint32_t out = a << 24;
+    for (int s = 0; s < 24; s += 8) out |= (((argb >> s & 0xFF) * a + 127) / 255) << s;
+    return out;
+}
+
+TEST_F(PictureLoadingTest, DamagedFilesFailWhenLoaded) {
+    const Bytes png = gltest::EncodePng(8, 8, Pattern(1, 8, 8, 255));
+    Bytes cut(png.begin(), png.end() - 20);
+    Bytes flipped = png;
+    flipped[gltest::FindPngChunk(png, "IDAT") + 12] ^= 0x40;
+    const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
+    const std::pair<const char*, Bytes> cases[] = {
+        {"cut.png", cut}, {"flipped.png", flipped}, {"text.png", text}};
+    for (const auto& [name, bytes] : cases) {
+        EXPECT_EQ(Load(name, bytes), -1) << name;
+        int cells[4] = {0, 0, 0, 0};
+        EXPECT_EQ(k().LoadImageSheet(name, 4, 2, 2, 4, 4, cells), -1) << name;
+        EXPECT_NE(Log().find(std::string("Cannot load picture ") + name), std::string::npos) << name;
+    }
+    EXPECT_EQ(k().LoadImageFile("missing.png", 0), -1);
+}
+
+// Broken compressed data under valid checksums passes the check at load time:
+// the handle stays usable and the picture is empty, as if fully transparent.
+TEST_F(PictureLoadingTest, DamageOnlyDecodingFindsGivesAnEmptyPicture) {
+    Bytes forged = gltest::EncodePng(4, 2, std::vector<uint32_t>(8, 0xFFFF0000));
+    const size_t idat = gltest::FindPngChunk(forged, "IDAT");
+    forged[idat + 8] = 0;   // no longer a zlib stream
+    gltest::FixPngCrc(forged, idat);
+    const int pic = Load("forged.png", forged);
+    ASSERT_GT(pic, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(k().QueryImageSize(pic, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    const int cell = k().CreateSubImage(2, 0, 2, 2, pic);
+    EXPECT_GT(cell, 0);
+
+    const int t = Target(4, 2, true);
+    k().DrawRectangle(0, 0, 4, 2, 0xFFFFFFFF, 1);
+    EXPECT_EQ(k().DrawImage(0, 0, pic, 1), 0);
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFFFFFFFFu);
+    k().DrawImage(0, 0, cell, 0);   // an opaque draw of empty texels shows black
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFF000000u);
+    EXPECT_EQ(Pixel(t, 2, 1), 0xFFFFFFFFu);
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(k().ReadTargetPixels(pic, px));
+    EXPECT_EQ(px, std::vector<uint32_t>(8, 0u));
+
+    const std::string log = Log();
+    const std::string line = "Cannot load picture forged.png";
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged once";
+}
+
+// How a picture is first used after loading; each way must show the file's pixels.
+enum class FirstUse { Draw, ReadBack, IdleWaitThenDraw, SubImageOfDeletedParent };
+
+TEST_F(PictureLoadingTest, PicturesShowTheirPixelsHoweverFirstUsed) {
+    constexpr int kW = 32, kH = 16, kPictures = 12;
+    k().SetTextureFilterMode(0);
+    for (FirstUse use : {FirstUse::Draw, FirstUse::ReadBack, FirstUse::IdleWaitThenDraw,
+                         FirstUse::SubImageOfDeletedParent}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        // Several at once, so workers and the game thread share them; used
+        // last-loaded first.
+        std::vector<int> pics;
+        std::vector<std::vector<uint32_t>> want;
+        for (int n = 0; n < kPictures; ++n) {
+            const uint32_t alpha = use == FirstUse::ReadBack ? 0x80 : 0xFF;
+            want.push_back(Pattern(n, kW, kH, alpha));
+            pics.push_back(Picture(kW, kH, want.back()));
+        }
+        for (int n = kPictures - 1; n >= 0; --n) {
+            int pic = pics[static_cast<size_t>(n)];
+            std::vector<uint32_t> expected(want[static_cast<size_t>(n)].size());
+            for (size_t i = 0; i < expected.size(); ++i) expected[i] = Premultiplied(want[static_cast<size_t>(n)][i]);
+            if (use == FirstUse::ReadBack) {
+                std::vector<uint32_t> px;
+                ASSERT_TRUE(k().ReadTargetPixels(pic, px));
+                EXPECT_EQ(px, expected) << "picture " << n;
+                continue;
+            }
+            if (use == FirstUse::IdleWaitThenDraw) {
+                std::vector<uint32_t> px;
+                ASSERT_TRUE(k().ReadTargetPixels(pic, px));   // decoded by now
+                k().WaitMilliseconds(20);                    // time to put it on the GPU
+            }
+            if (use == FirstUse::SubImageOfDeletedParent) {
+                const int whole = k().CreateSubImage(0, 0, kW, kH, pic);
+                EXPECT_EQ(k().DeleteImage(pic, 0), 0);
+                pic = whole;
+            }
+            const int t = Target(kW, kH, false);
+            EXPECT_EQ(k().DrawImage(0, 0, pic, 1), 0);
+            EXPECT_EQ(Pixels(t), expected) << "picture " << n;
+            k().SelectRenderTarget(kBackBuffer);
+            k().DeleteImage(t, 0);
+        }
+        for (int pic : pics) k().DeleteImage(pic, 0);
+    }
+}
+
+// Pictures deleted before anyone needed them, and a restart with pictures
+// still being decoded, leave nothing behind that a later load could trip on.
+TEST_F(PictureLoadingTest, PicturesDroppedBeforeDecodingAreHarmless) {
+    const Bytes big = gltest::EncodePng(256, 256, Pattern(3, 256, 256, 0xFF));
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "drop" + std::to_string(i) + ".png";
+        const int pic = Load(name, big);
+        ASSERT_GT(pic, 0);
+        const int cell = k().CreateSubImage(0, 0, 8, 8, pic);
+        if (i % 2) k().DeleteImage(cell, 0);
+        k().DeleteImage(pic, 0);
+    }
+    for (int i = 0; i < 8; ++i) Load("restart" + std::to_string(i) + ".png", big);
+    k().ShutdownSystem();
+    ASSERT_EQ(k().InitSystem(), 0);
+
+    const int pic = Solid(2, 2, 0xFF204060);
+    const int t = Target(2, 2, false);
+    k().DrawImage(0, 0, pic, 1);
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFF204060u);
+}
+
+TEST(PicturePixels, PremultipliedWithAMapOfTheTexelsThatShow) {
+    // Straight RGBA in, premultiplied out: (c * a + 127) / 255, empty texels black.
+    std::vector<uint8_t> rgba = {200, 100, 50, 255,   255, 128, 1, 128,
+                                 90, 90, 90, 0,       255, 255, 255, 1};
+    sdlgl::CoverageMask mask;
+    sdlgl::PremultiplyAndMapCoverage(rgba, 2, 2, mask);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{200, 100, 50, 255,   128, 64, 1, 128,
+                                          0, 0, 0, 0,          1, 1, 1, 1}));
+    ASSERT_TRUE(mask.Known());
+    EXPECT_TRUE(mask.At(0, 0));
+    EXPECT_TRUE(mask.At(1, 0));
+    EXPECT_FALSE(mask.At(0, 1));
+    EXPECT_TRUE(mask.At(1, 1));
+
+    // Nine texels wide: the mask's rows take two bytes.
+    std::vector<uint8_t> row(9 * 4, 255);
+    row[8 * 4 + 3] = 0;
+    sdlgl::PremultiplyAndMapCoverage(row, 9, 1, mask);
+    EXPECT_TRUE(mask.At(7, 0));
+    EXPECT_FALSE(mask.At(8, 0));
+
+    // Every texel opaque: nothing could be skipped, so no map is kept.
+    std::vector<uint8_t> opaque(3 * 4, 255);
+    sdlgl::PremultiplyAndMapCoverage(opaque, 3, 1, mask);
+    EXPECT_FALSE(mask.Known());
+}
+
+}  // namespace
