@@ -22,6 +22,8 @@ constexpr size_t kMaxBatchIndices = 3u << 16;
 constexpr size_t kEagerFlushVertices = 1024;
 constexpr size_t kRing3DVertices = 1u << 17;
 constexpr size_t kRing3DIndices = 1u << 18;
+constexpr size_t kFirstRing3DVertices = 1u << 14;
+constexpr size_t kFirstRing3DIndices = 1u << 15;
 
 // The 2D shader comes in variants by #define: WRAP (coordinates repeat inside
 // the image's rectangle), ALPHA_TEST and MULTIPLY (output for the multiply
@@ -279,9 +281,11 @@ bool Renderer::Init(std::string* error) {
     glGenBuffers(1, &vbo2d_);
     glGenBuffers(1, &ibo2d_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
-    glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+    ringVerts_ = {kMaxBatchVertices, 0};
+    ringIdx_ = {kMaxBatchIndices, 0};
+    glBufferData(GL_ARRAY_BUFFER, ringVerts_.capacity * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo2d_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingIndices * 4, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, ringIdx_.capacity * 4, nullptr, GL_STREAM_DRAW);
     const GLsizei s2 = sizeof(Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -302,9 +306,11 @@ bool Renderer::Init(std::string* error) {
     glGenBuffers(1, &vbo3d_);
     glGenBuffers(1, &ibo3d_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
-    glBufferData(GL_ARRAY_BUFFER, kRing3DVertices * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
+    ring3Verts_ = {kFirstRing3DVertices, 0};
+    ring3Idx_ = {kFirstRing3DIndices, 0};
+    glBufferData(GL_ARRAY_BUFFER, ring3Verts_.capacity * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo3d_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRing3DIndices * 4, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, ring3Idx_.capacity * 4, nullptr, GL_STREAM_DRAW);
     const GLsizei s3 = sizeof(Vertex3);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
@@ -343,7 +349,6 @@ bool Renderer::Init(std::string* error) {
     if (!verts_) verts_.reset(new Vertex[kMaxBatchVertices]);
     if (!idx_) idx_.reset(new uint32_t[kMaxBatchIndices]);
     nVerts_ = nIdx_ = 0;
-    gpuVertOffset_ = gpuIdxOffset_ = gpu3VertOffset_ = gpu3IdxOffset_ = 0;
     target_ = nullptr;
     boundFbo_ = ~0u;
     batchOpen_ = false;
@@ -617,6 +622,19 @@ void Renderer::ApplyBlend(Blend b) {
     }
 }
 
+size_t Renderer::Reserve(GLenum target, Ring& r, size_t n, size_t elementSize, size_t fullSize) {
+    if (r.offset + n > r.capacity) {
+        while (r.capacity < fullSize && r.capacity < n) r.capacity *= 2;
+        if (r.capacity < fullSize && r.offset > 0) r.capacity *= 2;   // it filled: grow once more
+        r.capacity = std::min(r.capacity, fullSize);
+        glBufferData(target, static_cast<GLsizeiptr>(r.capacity * elementSize), nullptr, GL_STREAM_DRAW);
+        r.offset = 0;
+    }
+    const size_t at = r.offset;
+    r.offset += n;
+    return at;
+}
+
 void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int texH,
                        const Vertex* v, int nv, const uint32_t* idx, int ni) {
     const int variant = (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) |
@@ -628,21 +646,12 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int 
     glUniform2f(p.texSize, static_cast<float>(texW), static_cast<float>(texH));
     glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
     glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
-    if (gpuVertOffset_ + nv > kRingVertices) {
-        glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-        gpuVertOffset_ = 0;
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, gpuVertOffset_ * sizeof(Vertex), nv * sizeof(Vertex), v);
-    if (gpuIdxOffset_ + ni > kRingIndices) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRingIndices * 4, nullptr, GL_STREAM_DRAW);
-        gpuIdxOffset_ = 0;
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, gpuIdxOffset_ * 4, ni * 4, idx);
+    const size_t vOff = Reserve(GL_ARRAY_BUFFER, ringVerts_, nv, sizeof(Vertex), kRingVertices);
+    glBufferSubData(GL_ARRAY_BUFFER, vOff * sizeof(Vertex), nv * sizeof(Vertex), v);
+    const size_t iOff = Reserve(GL_ELEMENT_ARRAY_BUFFER, ringIdx_, ni, 4, kRingIndices);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, iOff * 4, ni * 4, idx);
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,
-                             reinterpret_cast<void*>(gpuIdxOffset_ * 4),
-                             static_cast<GLint>(gpuVertOffset_));
-    gpuVertOffset_ += nv;
-    gpuIdxOffset_ += ni;
+                             reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     ++drawCalls;
 }
 
@@ -742,22 +751,12 @@ void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const 
     Setup3D(d);
     glBindVertexArray(vao3d_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
-    size_t& vOff = gpu3VertOffset_;
-    size_t& iOff = gpu3IdxOffset_;
-    if (vOff + nv > kRing3DVertices) {
-        glBufferData(GL_ARRAY_BUFFER, kRing3DVertices * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
-        vOff = 0;
-    }
+    const size_t vOff = Reserve(GL_ARRAY_BUFFER, ring3Verts_, nv, sizeof(Vertex3), kRing3DVertices);
     glBufferSubData(GL_ARRAY_BUFFER, vOff * sizeof(Vertex3), nv * sizeof(Vertex3), v);
-    if (iOff + ni > kRing3DIndices) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kRing3DIndices * 4, nullptr, GL_STREAM_DRAW);
-        iOff = 0;
-    }
+    const size_t iOff = Reserve(GL_ELEMENT_ARRAY_BUFFER, ring3Idx_, ni, 4, kRing3DIndices);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, iOff * 4, ni * 4, idx);
     glDrawElementsBaseVertex(GL_TRIANGLES, ni - ni % 3, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
-    vOff += nv;
-    iOff += ni;
     Finish3D(d);
 }
 

@@ -225,8 +225,15 @@ private:
     std::unique_ptr<Vertex[]> verts_;
     std::unique_ptr<uint32_t[]> idx_;
     size_t nVerts_ = 0, nIdx_ = 0;
-    size_t gpuVertOffset_ = 0, gpuIdxOffset_ = 0;   // ring positions, in elements
-    size_t gpu3VertOffset_ = 0, gpu3IdxOffset_ = 0;
+    // A stream buffer written in turn and orphaned when full. It starts at the
+    // size one draw may need and doubles the first times it fills (large
+    // fresh buffers are slow to make on software GL), up to its full size.
+    struct Ring {
+        size_t capacity = 0, offset = 0;   // in elements
+    };
+    // Where n elements go in the ring whose buffer is bound to `target`.
+    static size_t Reserve(GLenum target, Ring& r, size_t n, size_t elementSize, size_t fullSize);
+    Ring ringVerts_, ringIdx_, ring3Verts_, ring3Idx_;
 
     Camera3D camera_{};
 };

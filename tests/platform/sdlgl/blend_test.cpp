@@ -140,4 +140,24 @@ TEST_F(BlendTest, BatchesSplitOnlyWhenTextureOrBlendChanges) {
     EXPECT_EQ(k().DrawCallCount() - before, 50);
 }
 
+// Long runs of draws pass through every size of the vertex stream and its
+// reuse once full: no draw may be lost or take another's vertices.
+TEST_F(BlendTest, LongRunsOfDrawsAllArrive) {
+    const int t = Target(16, 16, false);
+    k().SetBlendMode(kBlendAdd, 255);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        k().ClearRenderTarget();
+        for (int pass = 0; pass < 200; ++pass)
+            for (int i = 0; i < 256; ++i) {
+                const int x = (i + pass) % 16, y = i / 16;
+                k().DrawRectangle(x, y, x + 1, y + 1, MakeDisplayColor(1, 0, y == 0 ? 1 : 0), 1);
+            }
+        const std::vector<uint32_t> px = Pixels(t);
+        for (size_t i = 0; i < px.size(); ++i)
+            ASSERT_EQ(px[i], i < 16 ? 0xFFC800C8u : 0xFFC80000u) << "pixel " << i;
+    }
+    k().ResetBlendAndTint();
+}
+
 }  // namespace
