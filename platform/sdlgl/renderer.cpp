@@ -395,15 +395,22 @@ TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alp
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    std::vector<uint8_t> black;
-    if (!pixels) {
-        black.assign(static_cast<size_t>(w) * h * 4, 0);
-        if (!alpha)
-            for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
-        pixels = black.data();
-    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() != GL_NO_ERROR) return nullptr;
+    if (!pixels) {
+        // Cleared by the GL: cheaper than uploading a picture of zeros.
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        boundFbo_ = ~0u;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->id, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, alpha ? 0.0f : 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glDeleteFramebuffers(1, &fbo);
+    }
     return t;
 }
 

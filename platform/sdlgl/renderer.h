@@ -130,7 +130,8 @@ public:
     bool Ready() const { return ready_; }
 
     // ---- textures and targets -------------------------------------------
-    // pixels: w * h premultiplied RGBA8, top row first (may be null: black).
+    // pixels: w * h premultiplied RGBA8, top row first (may be null: cleared
+    // to black, transparent or opaque as alpha says).
     TexturePtr CreateTexture(int w, int h, const uint8_t* pixels, bool alpha);
     // A loaded picture whose pixels are still being decoded: its GL texture
     // is made by Realize, which every use of the texture calls first. Null
