@@ -2,9 +2,13 @@
 // 4,000 rotated 40x40 bullets from two sheets (half of them additive), 3,000
 // particles, 1,000 laser quads and a line of text go into the 440x560 field,
 // which is composed into the 800x600 screen image, copied to the back buffer
-// and presented. Prints milliseconds per frame and GL draw calls per frame.
+// and presented. Prints milliseconds per frame (median, 99th percentile and
+// worst, so a hitch every few frames shows), the slowest frames by number, and
+// GL draw calls per frame.
 //
-//   draw_bench [frames]        (LP_NUM_THREADS sets Mesa's software threads)
+//   draw_bench [frames [times.txt]]   (default 300 frames; LP_NUM_THREADS
+//                                      sets Mesa's software threads; the file,
+//                                      when named, gets each frame's ms a line)
 #include <png.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,9 +66,10 @@ bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
     return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
 }
 
-double CpuMs() {
+// CPU time of the whole process (every rasteriser thread) or of this thread.
+double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
@@ -76,10 +81,15 @@ struct Sprite {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    FILE* timesOut = argc > 2 ? std::fopen(argv[2], "w") : nullptr;   // opened before the chdir
+    if (argc > 2 && !timesOut) {
+        std::perror(argv[2]);
+        return 1;
+    }
     char folder[] = "/tmp/velmora-bench-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) {
         std::perror("draw_bench: temp folder");
@@ -123,12 +133,12 @@ int main(int argc, char** argv) {
     // "Score 123456789  Graze 1234" with the Japanese word for score.
     const char* text = "\x93\xBE\x93\x5F 123456789  Graze 1234";
 
-    std::vector<double> times, cpu;
+    std::vector<double> times, cpu, mainCpu;
     std::vector<long> calls;
     for (int f = 0; f < frames + 10; ++f) {
         const long callsBefore = SdlGlDrawCalls(*k);
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = CpuMs();
+        const double c0 = CpuMs(), m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
 
         k->SelectRenderTarget(field);
         k->ClearRenderTarget();
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
         if (f >= 10) {
             times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             cpu.push_back(CpuMs() - c0);
+            mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             calls.push_back(SdlGlDrawCalls(*k) - callsBefore);
         }
         // Out of the timing: keeps the present's 16 ms spacing from pacing us.
@@ -178,17 +189,45 @@ int main(int argc, char** argv) {
     if (chdir("/") == 0) rmdir(folder);
 
     if (times.empty()) return 1;
+    if (timesOut) {
+        for (double t : times) std::fprintf(timesOut, "%.3f\n", t);
+        std::fclose(timesOut);
+    }
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
+    // The value below which the given share of frames lie (nearest rank).
+    auto percentile = [&sorted](double share) {
+        const size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+        return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+    };
     double mean = 0;
     for (double t : times) mean += t;
     mean /= static_cast<double>(times.size());
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("frames %zu, LP_NUM_THREADS=%s\n", times.size(), threads ? threads : "(default)");
-    std::printf("ms per frame: median %.2f, mean %.2f, best %.2f, worst %.2f\n",
-                sorted[sorted.size() / 2], mean, sorted.front(), sorted.back());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
+    std::printf("frames %zu, LP_NUM_THREADS=%s, load average %.2f %.2f %.2f\n", times.size(),
+                threads ? threads : "(default)", load[0], load[1], load[2]);
+    std::printf("ms per frame: median %.2f, p99 %.2f, worst %.2f (mean %.2f, best %.2f)\n",
+                percentile(0.5), percentile(0.99), sorted.back(), mean, sorted.front());
+    size_t over = 0;
+    for (double t : times) over += t > 17.0 ? 1 : 0;
+    std::printf("frames over 17 ms: %zu\n", over);
+    // The slowest frames in order of their number: a hitch that comes back
+    // every so many frames shows as evenly spaced numbers.
+    std::vector<size_t> order(times.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const size_t shown = std::min<size_t>(8, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<long>(shown), order.end(),
+                      [&times](size_t a, size_t b) { return times[a] > times[b]; });
+    std::sort(order.begin(), order.begin() + static_cast<long>(shown));
+    std::printf("slowest frames:");
+    for (size_t i = 0; i < shown; ++i) std::printf(" #%zu %.1f", order[i], times[order[i]]);
+    std::printf("\n");
     std::sort(cpu.begin(), cpu.end());
-    std::printf("CPU ms per frame, all threads (median): %.2f\n", cpu[cpu.size() / 2]);
+    std::sort(mainCpu.begin(), mainCpu.end());
+    std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f\n",
+                cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2]);
     std::printf("GL draw calls per frame: %ld\n", *std::max_element(calls.begin(), calls.end()));
     return 0;
 }

@@ -15,15 +15,17 @@ namespace {
 unsigned g_liveContext = 0;
 unsigned g_contextCounter = 0;
 
-constexpr size_t kRingVertices = 1u << 18;   // 10 MB of batched vertices
-constexpr size_t kRingIndices = 1u << 19;
 constexpr size_t kMaxBatchVertices = 1u << 16;
 constexpr size_t kMaxBatchIndices = 3u << 16;
 constexpr size_t kEagerFlushVertices = 1024;
-constexpr size_t kRing3DVertices = 1u << 17;
-constexpr size_t kRing3DIndices = 1u << 18;
-constexpr size_t kFirstRing3DVertices = 1u << 14;
-constexpr size_t kFirstRing3DIndices = 1u << 15;
+constexpr size_t kMax3DVertices = 1u << 17;   // in one 3D draw
+constexpr size_t kMax3DIndices = 1u << 18;
+// The first segment sizes of the streams: a busy frame's 2D draws (8,000
+// sprites) fill about one segment; the background's 3D draws are small.
+constexpr size_t kSegment2DVertices = 1u << 15;   // 1.3 MB
+constexpr size_t kSegment2DIndices = 3u << 14;    // 6 indices to 4 vertices, as sprites
+constexpr size_t kSegment3DVertices = 1u << 12;
+constexpr size_t kSegment3DIndices = 1u << 13;
 
 // The 2D shader comes in variants by #define: WRAP (coordinates repeat inside
 // the image's rectangle), ALPHA_TEST and MULTIPLY (output for the multiply
@@ -278,14 +280,8 @@ bool Renderer::Init(std::string* error) {
     // 2D stream.
     glGenVertexArrays(1, &vao2d_);
     glBindVertexArray(vao2d_);
-    glGenBuffers(1, &vbo2d_);
-    glGenBuffers(1, &ibo2d_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
-    ringVerts_ = {kMaxBatchVertices, 0};
-    ringIdx_ = {kMaxBatchIndices, 0};
-    glBufferData(GL_ARRAY_BUFFER, ringVerts_.capacity * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo2d_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, ringIdx_.capacity * 4, nullptr, GL_STREAM_DRAW);
+    OpenStream(idx2d_, GL_ELEMENT_ARRAY_BUFFER, 4, kSegment2DIndices, kMaxBatchIndices);
+    OpenStream(verts2d_, GL_ARRAY_BUFFER, sizeof(Vertex), kSegment2DVertices, kMaxBatchVertices);
     const GLsizei s2 = sizeof(Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -303,14 +299,8 @@ bool Renderer::Init(std::string* error) {
     // 3D stream.
     glGenVertexArrays(1, &vao3d_);
     glBindVertexArray(vao3d_);
-    glGenBuffers(1, &vbo3d_);
-    glGenBuffers(1, &ibo3d_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
-    ring3Verts_ = {kFirstRing3DVertices, 0};
-    ring3Idx_ = {kFirstRing3DIndices, 0};
-    glBufferData(GL_ARRAY_BUFFER, ring3Verts_.capacity * sizeof(Vertex3), nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo3d_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, ring3Idx_.capacity * 4, nullptr, GL_STREAM_DRAW);
+    OpenStream(idx3d_, GL_ELEMENT_ARRAY_BUFFER, 4, kSegment3DIndices, kMax3DIndices);
+    OpenStream(verts3d_, GL_ARRAY_BUFFER, sizeof(Vertex3), kSegment3DVertices, kMax3DVertices);
     const GLsizei s3 = sizeof(Vertex3);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
@@ -371,10 +361,9 @@ void Renderer::Shutdown() {
     if (prog3d_) glDeleteProgram(prog3d_);
     if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
     if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
-    GLuint buffers[4] = {vbo2d_, ibo2d_, vbo3d_, ibo3d_};
-    glDeleteBuffers(4, buffers);
+    for (Stream* s : {&verts2d_, &idx2d_, &verts3d_, &idx3d_}) CloseStream(*s);
     if (samplers_[0]) glDeleteSamplers(4, samplers_);
-    prog3d_ = vao2d_ = vao3d_ = vbo2d_ = ibo2d_ = vbo3d_ = ibo3d_ = 0;
+    prog3d_ = vao2d_ = vao3d_ = 0;
     std::memset(samplers_, 0, sizeof samplers_);
     nVerts_ = nIdx_ = 0;
     batchOpen_ = false;
@@ -629,17 +618,74 @@ void Renderer::ApplyBlend(Blend b) {
     }
 }
 
-size_t Renderer::Reserve(GLenum target, Ring& r, size_t n, size_t elementSize, size_t fullSize) {
-    if (r.offset + n > r.capacity) {
-        while (r.capacity < fullSize && r.capacity < n) r.capacity *= 2;
-        if (r.capacity < fullSize && r.offset > 0) r.capacity *= 2;   // it filled: grow once more
-        r.capacity = std::min(r.capacity, fullSize);
-        glBufferData(target, static_cast<GLsizeiptr>(r.capacity * elementSize), nullptr, GL_STREAM_DRAW);
-        r.offset = 0;
+namespace {
+
+void DeleteFence(GLsync& f) {
+    if (f) glDeleteSync(f);
+    f = nullptr;
+}
+
+// Waits a second at a time, five at most: a write stays right without its
+// fence (the GL orders it after the draws that read the old data), only slower.
+void WaitFence(GLsync f) {
+    for (int i = 0; i < 5; ++i)
+        if (glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) != GL_TIMEOUT_EXPIRED) return;
+}
+
+}  // namespace
+
+void Renderer::OpenStream(Stream& s, GLenum target, size_t elementSize, size_t segment,
+                          size_t limit) {
+    s = Stream{};   // names from an earlier context are not ours to delete
+    s.target = target;
+    s.elementSize = elementSize;
+    s.segment = segment;
+    s.limit = limit;
+    glGenBuffers(1, &s.buffer);
+    glBindBuffer(target, s.buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(segment * kStreamSegments * elementSize), nullptr,
+                 GL_STREAM_DRAW);
+}
+
+void Renderer::CloseStream(Stream& s) {
+    for (GLsync& f : s.fences) DeleteFence(f);
+    if (s.buffer) glDeleteBuffers(1, &s.buffer);
+    s = Stream{};
+}
+
+size_t Renderer::Write(Stream& s, const void* data, size_t n) {
+    glBindBuffer(s.target, s.buffer);
+    if (n > s.segment) {
+        // Every segment grows to hold the draw, in a new buffer: the GL keeps
+        // the old one for the draws still reading it.
+        for (GLsync& f : s.fences) DeleteFence(f);
+        s.segment = std::max(n, std::min(s.limit, s.segment * 2));
+        glBufferData(s.target, static_cast<GLsizeiptr>(s.segment * kStreamSegments * s.elementSize),
+                     nullptr, GL_STREAM_DRAW);
+        s.current = 0;
+        s.head = 0;
+        ++s.remade;
+    } else if (s.head + n > (static_cast<size_t>(s.current) + 1) * s.segment) {
+        // On to the next segment: the draws so far are all that read the one
+        // left behind. The next is written once last round's readers are done.
+        DeleteFence(s.fences[s.current]);
+        s.fences[s.current] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        s.current = (s.current + 1) % kStreamSegments;
+        s.head = static_cast<size_t>(s.current) * s.segment;
+        if (s.fences[s.current]) {
+            WaitFence(s.fences[s.current]);
+            DeleteFence(s.fences[s.current]);
+        }
     }
-    const size_t at = r.offset;
-    r.offset += n;
+    glBufferSubData(s.target, static_cast<GLintptr>(s.head * s.elementSize),
+                    static_cast<GLsizeiptr>(n * s.elementSize), data);
+    const size_t at = s.head;
+    s.head += n;
     return at;
+}
+
+long Renderer::StreamBuffersRemade() const {
+    return verts2d_.remade + idx2d_.remade + verts3d_.remade + idx3d_.remade;
 }
 
 void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int texH,
@@ -652,11 +698,8 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int 
     glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
     glUniform2f(p.texSize, static_cast<float>(texW), static_cast<float>(texH));
     glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
-    glBindBuffer(GL_ARRAY_BUFFER, vbo2d_);
-    const size_t vOff = Reserve(GL_ARRAY_BUFFER, ringVerts_, nv, sizeof(Vertex), kRingVertices);
-    glBufferSubData(GL_ARRAY_BUFFER, vOff * sizeof(Vertex), nv * sizeof(Vertex), v);
-    const size_t iOff = Reserve(GL_ELEMENT_ARRAY_BUFFER, ringIdx_, ni, 4, kRingIndices);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, iOff * 4, ni * 4, idx);
+    const size_t vOff = Write(verts2d_, v, static_cast<size_t>(nv));
+    const size_t iOff = Write(idx2d_, idx, static_cast<size_t>(ni));
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     ++drawCalls;
@@ -753,15 +796,11 @@ void Renderer::Finish3D(const Draw3D& d) {
 void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const uint32_t* idx,
                                int ni) {
     if (!target_ || ClipEmpty() || nv <= 0 || ni < 3) return;
-    if (static_cast<size_t>(nv) > kRing3DVertices || static_cast<size_t>(ni) > kRing3DIndices)
-        return;
+    if (static_cast<size_t>(nv) > kMax3DVertices || static_cast<size_t>(ni) > kMax3DIndices) return;
     Setup3D(d);
     glBindVertexArray(vao3d_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo3d_);
-    const size_t vOff = Reserve(GL_ARRAY_BUFFER, ring3Verts_, nv, sizeof(Vertex3), kRing3DVertices);
-    glBufferSubData(GL_ARRAY_BUFFER, vOff * sizeof(Vertex3), nv * sizeof(Vertex3), v);
-    const size_t iOff = Reserve(GL_ELEMENT_ARRAY_BUFFER, ring3Idx_, ni, 4, kRing3DIndices);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, iOff * 4, ni * 4, idx);
+    const size_t vOff = Write(verts3d_, v, static_cast<size_t>(nv));
+    const size_t iOff = Write(idx3d_, idx, static_cast<size_t>(ni));
     glDrawElementsBaseVertex(GL_TRIANGLES, ni - ni % 3, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     Finish3D(d);

@@ -171,6 +171,9 @@ public:
     void Flush();
     const Texture* White() const { return white_.get(); }
     long drawCalls = 0;   // GL draw calls since start (the benchmark reads it)
+    // How often the vertex and index streams had to make their GL buffers
+    // again since Init; steady drawing leaves it unchanged.
+    long StreamBuffersRemade() const;
 
     // ---- 3D ---------------------------------------------------------------
     void SetCamera(const Camera3D& c) { camera_ = c; }
@@ -211,8 +214,7 @@ private:
         GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
             emissive, vertexColour, opaque, opacity, alphaRef, rect, textured;
     } u3_{};
-    GLuint vao2d_ = 0, vbo2d_ = 0, ibo2d_ = 0;
-    GLuint vao3d_ = 0, vbo3d_ = 0, ibo3d_ = 0;
+    GLuint vao2d_ = 0, vao3d_ = 0;
     GLuint samplers_[4] = {};
     TexturePtr white_;
 
@@ -226,15 +228,35 @@ private:
     std::unique_ptr<Vertex[]> verts_;
     std::unique_ptr<uint32_t[]> idx_;
     size_t nVerts_ = 0, nIdx_ = 0;
-    // A stream buffer written in turn and orphaned when full. It starts at the
-    // size one draw may need and doubles the first times it fills (large
-    // fresh buffers are slow to make on software GL), up to its full size.
-    struct Ring {
-        size_t capacity = 0, offset = 0;   // in elements
+    // A stream of vertices or indices for the GL: one buffer cut into
+    // kStreamSegments equal segments written in turn, each draw's data inside
+    // one segment. When the writing moves on, a fence marks the draws that
+    // read the segment left behind, and a segment is written again only once
+    // its fence has passed, so the GL never has to stall or copy on a write.
+    // The buffer is made once and kept: steady frames write only into memory
+    // the GL already holds (fresh memory is slow to come by on software GL).
+    // Only a draw larger than a segment makes it again, with every segment
+    // grown to fit (at least doubled, up to the stream's limit).
+    static constexpr int kStreamSegments = 3;
+    struct Stream {
+        GLuint buffer = 0;
+        GLenum target = 0;
+        size_t elementSize = 0;
+        size_t segment = 0, limit = 0;   // elements per segment, now and at most
+        size_t head = 0;                 // where the next draw's data goes
+        int current = 0;                 // the segment being written
+        GLsync fences[kStreamSegments] = {};
+        long remade = 0;                 // times the buffer was made again
     };
-    // Where n elements go in the ring whose buffer is bound to `target`.
-    static size_t Reserve(GLenum target, Ring& r, size_t n, size_t elementSize, size_t fullSize);
-    Ring ringVerts_, ringIdx_, ring3Verts_, ring3Idx_;
+    // Makes the stream's buffer (the right vertex array bound for an index
+    // stream) and drops it, with its fences.
+    static void OpenStream(Stream& s, GLenum target, size_t elementSize, size_t segment,
+                           size_t limit);
+    static void CloseStream(Stream& s);
+    // Copies n elements (n <= the stream's limit) into the stream, whose
+    // vertex array is bound for an index stream; returns the first element.
+    static size_t Write(Stream& s, const void* data, size_t n);
+    Stream verts2d_, idx2d_, verts3d_, idx3d_;
 
     Camera3D camera_{};
 };

@@ -160,4 +160,31 @@ TEST_F(BlendTest, LongRunsOfDrawsAllArrive) {
     k().ResetBlendAndTint();
 }
 
+// Frame after frame of draws of changing sizes: the vertex streams come round
+// to the start many times, every frame still draws exactly, and steady drawing
+// never has to make the streams' buffers again.
+TEST_F(BlendTest, SteadyFramesReuseTheStreamsAndDrawExactly) {
+    const int t = Target(16, 16, false);
+    k().SetBlendMode(kBlendAdd, 255);
+    const long remadeBefore = k().renderer().StreamBuffersRemade();
+    for (int frame = 0; frame < 24; ++frame) {
+        SCOPED_TRACE(frame);
+        k().ClearRenderTarget();
+        std::vector<uint32_t> expected(256, 0xFF000000u);
+        const int rects = 3000 + frame * 1237 % 4000;
+        for (int i = 0; i < rects; ++i) {
+            // A batch ends every 500 rectangles (the filter is part of its
+            // state, and changes nothing on a solid colour).
+            if (i % 500 == 0) k().SetTextureFilterMode(i / 500 % 2);
+            const int p = (i * 7 + frame) % 256, x = p % 16, y = p / 16;
+            k().DrawRectangle(x, y, x + 1, y + 1, MakeDisplayColor(1, 0, 0), 1);
+            expected[static_cast<size_t>(p)] += 0x10000u;
+        }
+        ASSERT_EQ(Pixels(t), expected);
+    }
+    EXPECT_EQ(k().renderer().StreamBuffersRemade(), remadeBefore);
+    k().SetTextureFilterMode(1);
+    k().ResetBlendAndTint();
+}
+
 }  // namespace
