@@ -8,7 +8,9 @@
 //
 //   draw_bench [frames [times.txt]]   (default 300 frames; LP_NUM_THREADS
 //                                      sets Mesa's software threads; the file,
-//                                      when named, gets each frame's ms a line)
+//                                      when named, gets each frame's ms a line;
+//                                      DRAW_BENCH_PHASES=1 also times each part
+//                                      of the frame, finished on its own)
 #include <png.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,10 +137,25 @@ int main(int argc, char** argv) {
 
     std::vector<double> times, cpu, mainCpu;
     std::vector<long> calls;
+    // With DRAW_BENCH_PHASES set, every part of the frame is finished before
+    // the next starts and timed on its own (the frame then takes longer).
+    const bool phases = std::getenv("DRAW_BENCH_PHASES") != nullptr;
+    const char* phaseNames[] = {"bullets", "particles", "lasers and text", "composing", "presenting"};
+    constexpr int kPhases = 5;
+    std::vector<double> phaseTimes[kPhases];
+    auto phaseStart = std::chrono::steady_clock::now();
+    auto mark = [&](int phase, int f) {
+        if (!phases) return;
+        SdlGlFinish(*k);
+        const auto now = std::chrono::steady_clock::now();
+        if (f >= 10) phaseTimes[phase].push_back(std::chrono::duration<double, std::milli>(now - phaseStart).count());
+        phaseStart = now;
+    };
     for (int f = 0; f < frames + 10; ++f) {
         const long callsBefore = SdlGlDrawCalls(*k);
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = CpuMs(), m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        phaseStart = t0;
 
         k->SelectRenderTarget(field);
         k->ClearRenderTarget();
@@ -150,6 +167,7 @@ int main(int argc, char** argv) {
                 k->DrawImageRotated(s.x, s.y, s.scale, s.angle + f * 0.01, sheet[s.cell], 1, 0);
             }
         }
+        mark(0, f);
         for (int group = 0; group < 2; ++group) {
             k->SetBlendMode(group ? kBlendAdd : kBlendAlpha, 192);
             for (int i = group * 1500; i < group * 1500 + 1500; ++i) {
@@ -157,11 +175,13 @@ int main(int argc, char** argv) {
                 k->DrawImageRotated(s.x, s.y, s.scale, s.angle, particles[s.cell], 1, 0);
             }
         }
+        mark(1, f);
         k->SetBlendMode(kBlendAdd, 255);
         for (const Sprite& s : laserSprites)
             k->DrawImageRotatedScaledXY(s.x, s.y, 15, 30, s.sx, s.sy, s.angle, lasers[s.cell], 1, 0);
         k->ResetBlendAndTint();
         if (font > 0) k->DrawTextWithFont(12, 8, text, MakeDisplayColor(255, 255, 255), font, 0);
+        mark(2, f);
 
         k->SelectRenderTarget(screen);
         k->ClearRenderTarget();
@@ -169,8 +189,10 @@ int main(int argc, char** argv) {
         k->DrawImage(340, 20, field, 0);
         k->SelectRenderTarget(kBackBuffer);
         k->DrawImage(0, 0, screen, 0);
+        mark(3, f);
         k->PresentFrame();
         SdlGlFinish(*k);
+        mark(4, f);
 
         const auto t1 = std::chrono::steady_clock::now();
         if (f >= 10) {
@@ -228,6 +250,11 @@ int main(int argc, char** argv) {
     std::sort(mainCpu.begin(), mainCpu.end());
     std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f\n",
                 cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2]);
+    for (int p = 0; p < kPhases && phases; ++p) {
+        std::sort(phaseTimes[p].begin(), phaseTimes[p].end());
+        if (!phaseTimes[p].empty())
+            std::printf("  %s: median %.2f ms\n", phaseNames[p], phaseTimes[p][phaseTimes[p].size() / 2]);
+    }
     std::printf("GL draw calls per frame: %ld\n", *std::max_element(calls.begin(), calls.end()));
     return 0;
 }

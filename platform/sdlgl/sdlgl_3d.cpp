@@ -32,6 +32,18 @@ void RotationMatrix(const float a[3], double r[3][3]) {
         }
 }
 
+// The background's vertices and indices, kept from frame to frame so that
+// drawing it allocates nothing once they have grown.
+std::vector<Vertex3>& DomeVertices() {
+    thread_local std::vector<Vertex3> list;
+    return list;
+}
+std::vector<uint32_t>& DomeIndices() {
+    thread_local std::vector<uint32_t> list;
+    list.clear();
+    return list;
+}
+
 bool WholeTexture(const Texture& t, int x, int y, int w, int h) {
     return x == 0 && y == 0 && w == t.w && h == t.h;
 }
@@ -143,7 +155,8 @@ int SdlGlKit::DrawIndexedTriangles2D(const Vertex3D* v, int nv, const uint16_t* 
         if (!im) return -1;
     }
     if (!v || !idx || nv <= 0 || ntri <= 0 || renderer_.ClipEmpty()) return 0;
-    std::vector<Vertex3> verts(static_cast<size_t>(nv));
+    std::vector<Vertex3>& verts = DomeVertices();
+    verts.resize(static_cast<size_t>(nv));
     for (int i = 0; i < nv; ++i) {
         const Vertex3D& s = v[i];
         verts[i] = Vertex3{s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v,
@@ -151,7 +164,7 @@ int SdlGlKit::DrawIndexedTriangles2D(const Vertex3D* v, int nv, const uint16_t* 
                            static_cast<uint8_t>(s.diffuse), static_cast<uint8_t>(s.diffuse >> 24)};
     }
     // Triangles that name a vertex outside the array are left out.
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = DomeIndices();
     indices.reserve(static_cast<size_t>(ntri) * 3);
     for (int t = 0; t < ntri; ++t) {
         const uint16_t* tri = idx + t * 3;

@@ -31,6 +31,16 @@ long long ISqrt(long long v) {
 
 const double kUnitUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
+// An emptied list kept from draw to draw, one for each kind of element, so
+// that once grown a frame of shapes and text allocates nothing. Drawing runs
+// on the thread that owns the GL context and never nests these lists.
+template <typename T>
+std::vector<T>& Scratch() {
+    thread_local std::vector<T> list;
+    list.clear();
+    return list;
+}
+
 }  // namespace
 
 // ---- the glyph atlas -------------------------------------------------------------
@@ -317,12 +327,12 @@ int SdlGlKit::DrawImageToQuad(int x1, int y1, int x2, int y2, int x3, int y3, in
 int SdlGlKit::DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
     if (!initialised_) return -1;
     if (x2 <= x1 || y2 <= y1) return 0;
-    std::vector<int> r;
+    std::vector<int>& r = Scratch<int>();
     if (filled || x2 - x1 <= 2 || y2 - y1 <= 2) {
-        r = {x1, y1, x2, y2};
+        r.insert(r.end(), {x1, y1, x2, y2});
     } else {   // the one-pixel border, no pixel twice
-        r = {x1, y1, x2, y1 + 1,          x1, y2 - 1, x2, y2,
-             x1, y1 + 1, x1 + 1, y2 - 1,  x2 - 1, y1 + 1, x2, y2 - 1};
+        r.insert(r.end(), {x1, y1, x2, y1 + 1,          x1, y2 - 1, x2, y2,
+                           x1, y1 + 1, x1 + 1, y2 - 1,  x2 - 1, y1 + 1, x2, y2 - 1});
     }
     EmitSolidRects(r, colour);
     return 0;
@@ -347,7 +357,8 @@ int SdlGlKit::DrawCircleShape(int cx, int cy, int r, uint32_t colour, int filled
     const long long R = r, first = std::max(-R, clip[1] - cy - 1), last = std::min(R, clip[3] - cy);
     if (first > last) return 0;
     // half[k]: the reach of row cy + first - 1 + k, -1 outside the circle.
-    std::vector<long long> half(static_cast<size_t>(last - first + 3), -1);
+    std::vector<long long>& half = Scratch<long long>();
+    half.assign(static_cast<size_t>(last - first + 3), -1);
     for (long long dy = std::max(-R, first - 1); dy <= std::min(R, last + 1); ++dy)
         half[static_cast<size_t>(dy - first + 1)] = ISqrt(R * R - dy * dy);
     // Spans are cut to the visible columns; the cut changes no visible pixel.
@@ -356,7 +367,7 @@ int SdlGlKit::DrawCircleShape(int cx, int cy, int r, uint32_t colour, int filled
         b = std::min(b, clip[2] + 1);
         if (a < b) rects.insert(rects.end(), {int(a), int(j), int(b), int(j + 1)});
     };
-    std::vector<int> rects;
+    std::vector<int>& rects = Scratch<int>();
     for (long long dy = first; dy <= last; ++dy) {
         const size_t k = static_cast<size_t>(dy - first + 1);
         const long long h = half[k], j = cy + dy;
@@ -398,7 +409,7 @@ int SdlGlKit::DrawLineSegment(int x1, int y1, int x2, int y2, uint32_t colour) {
     const long long lo = horizontal ? clip[0] : clip[1], hi = horizontal ? clip[2] : clip[3];
     const long long kFirst = std::max(0LL, dir > 0 ? lo - start : start - (hi - 1));
     const long long kEnd = std::min(n, dir > 0 ? hi - start : start - lo + 1);
-    std::vector<int> rects;
+    std::vector<int>& rects = Scratch<int>();
     long long runStart = kFirst;
     for (long long k = kFirst + 1; k <= kEnd; ++k) {
         const bool breakRun = k == kEnd || (horizontal ? step(dy, k) != step(dy, runStart)
@@ -505,7 +516,7 @@ int SdlGlKit::DrawTextWithFont(int x, int y, const char* sjis, uint32_t colour, 
     if (it == fonts_.end() || !sjis || !initialised_) return -1;
     if (!Drawing()) return 0;
     Font& f = *it->second;
-    std::vector<PlacedGlyph> placed;
+    std::vector<PlacedGlyph>& placed = Scratch<PlacedGlyph>();
     f.Layout(sjis, -1, placed);
     // The outline of edged fonts goes under every glyph of the line.
     if (f.EdgeWidth() > 0) {
