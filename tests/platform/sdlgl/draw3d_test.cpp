@@ -101,6 +101,45 @@ TEST_F(Draw3DTest, DepthSwitchLetsTheNearerWin) {
     EXPECT_EQ(Pixel(t, 32, 24), 0xFF00FF00u);
 }
 
+// A background mesh larger than the 3D stream first holds, drawn again and
+// again in changing colours: the stream grows to hold it once, comes round
+// to its start many times, and every draw shows its own vertices whole.
+TEST_F(Draw3DTest, LargeMeshesDrawWholeFrameAfterFrame) {
+    const int t = Target(64, 48, false);
+    constexpr int kSide = 65;   // 4,225 vertices, 8,192 triangles
+    const float s = 10 * 800 / kF;
+    std::vector<Vertex3D> v(kSide * kSide);
+    std::vector<uint16_t> idx;
+    for (int r = 0; r + 1 < kSide; ++r)
+        for (int c = 0; c + 1 < kSide; ++c) {
+            const int a = r * kSide + c, b = a + 1, d = a + kSide, e = d + 1;
+            idx.insert(idx.end(), {static_cast<uint16_t>(a), static_cast<uint16_t>(b),
+                                   static_cast<uint16_t>(e), static_cast<uint16_t>(a),
+                                   static_cast<uint16_t>(e), static_cast<uint16_t>(d)});
+        }
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int frame = 0; frame < 9; ++frame) {
+        SCOPED_TRACE(frame);
+        const uint32_t colour = colours[frame % 3];
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c)   // left to right, top to bottom
+                v[static_cast<size_t>(r * kSide + c)] =
+                    Vertex3D{-s + 2 * s * c / (kSide - 1), s - 2 * s * r / (kSide - 1), 800, 0, 0, -1,
+                             colour, 0, 0, 0, 0, 0};
+        k().ClearRenderTarget();
+        ASSERT_EQ(k().DrawIndexedTriangles2D(v.data(), static_cast<int>(v.size()), idx.data(),
+                                             static_cast<int>(idx.size() / 3), kNoTexture, 0),
+                  0);
+        const std::vector<uint32_t> px = Pixels(t);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool inside = x >= 22 && x < 42 && y >= 14 && y < 34;
+                ASSERT_EQ(px[static_cast<size_t>(y) * 64 + x], inside ? colour : 0xFF000000u)
+                    << "pixel " << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(Draw3DTest, ModelsLoadAndDrawLitAndFaded) {
     // A 20 x 20 red square in the x-y plane, facing -z, as the content tool writes .x files.
     dir_->Write("model_object\\square.x", R"(xof 0303txt 0032
