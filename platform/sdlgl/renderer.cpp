@@ -17,7 +17,7 @@ unsigned g_contextCounter = 0;
 
 constexpr size_t kMaxBatchVertices = 1u << 16;
 constexpr size_t kMaxBatchIndices = 3u << 16;
-constexpr size_t kEagerFlushVertices = 1024;
+constexpr size_t kFlushEveryVertices = 6000;
 constexpr size_t kMax3DVertices = 1u << 17;   // in one 3D draw
 constexpr size_t kMax3DIndices = 1u << 18;
 // The first segment sizes of the streams: a busy frame's 2D draws (8,000
@@ -723,9 +723,14 @@ void Renderer::Flush() {
     TargetProjection(target_->w, target_->h, proj);
     DrawNow(state_, proj, tex->w, tex->h, verts_.get(), static_cast<int>(nVerts_), idx_.get(),
             static_cast<int>(nIdx_));
-    // Big batches go out at once: a software rasteriser then fills them on its
-    // threads while the next batch is being set up.
-    if (nVerts_ >= kEagerFlushVertices) glFlush();
+    // The draws go out in lumps of some thousands of vertices: a software
+    // rasteriser then fills them on its threads while the next are set up.
+    // (Every flush has a cost of its own: one per batch was slower.)
+    unflushedVertices_ += nVerts_;
+    if (unflushedVertices_ >= kFlushEveryVertices) {
+        glFlush();
+        unflushedVertices_ = 0;
+    }
     nVerts_ = nIdx_ = 0;
 }
 

@@ -228,6 +228,7 @@ private:
     std::unique_ptr<Vertex[]> verts_;
     std::unique_ptr<uint32_t[]> idx_;
     size_t nVerts_ = 0, nIdx_ = 0;
+    size_t unflushedVertices_ = 0;   // drawn since the last glFlush
     // A stream of vertices or indices for the GL: one buffer cut into
     // kStreamSegments equal segments written in turn, each draw's data inside
     // one segment. When the writing moves on, a fence marks the draws that
