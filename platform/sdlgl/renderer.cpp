@@ -1,6 +1,7 @@
 #include "platform/sdlgl/renderer.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,24 @@
 namespace sdlgl {
 
 namespace {
+
+// Enables attributes 0..n-1 of the bound vertex array over one interleaved buffer;
+// byte attributes are normalised colours.
+struct VertexAttribute {
+    GLint count;
+    GLenum type;
+    size_t offset;
+};
+void SetVertexAttributes(GLsizei stride, std::initializer_list<VertexAttribute> attributes) {
+    GLuint index = 0;
+    for (const VertexAttribute& a : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, a.count, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE,
+                              stride, reinterpret_cast<void*>(a.offset));
+        ++index;
+    }
+}
+
 
 // The live GL context's generation; 0 while none is live. Objects made under an
 // older context are not deleted through a newer one.
@@ -282,35 +301,21 @@ bool Renderer::Init(std::string* error) {
     glBindVertexArray(vao2d_);
     OpenStream(idx2d_, GL_ELEMENT_ARRAY_BUFFER, 4, kSegment2DIndices, kMaxBatchIndices);
     OpenStream(verts2d_, GL_ARRAY_BUFFER, sizeof(Vertex), kSegment2DVertices, kMaxBatchVertices);
-    const GLsizei s2 = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, s2, reinterpret_cast<void*>(offsetof(Vertex, rx)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s2,
-                          reinterpret_cast<void*>(offsetof(Vertex, r)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, s2,
-                          reinterpret_cast<void*>(offsetof(Vertex, opaque)));
+    SetVertexAttributes(sizeof(Vertex), {{2, GL_FLOAT, offsetof(Vertex, x)},
+                                         {2, GL_FLOAT, offsetof(Vertex, u)},
+                                         {4, GL_FLOAT, offsetof(Vertex, rx)},
+                                         {4, GL_UNSIGNED_BYTE, offsetof(Vertex, r)},
+                                         {4, GL_UNSIGNED_BYTE, offsetof(Vertex, opaque)}});
 
     // 3D stream.
     glGenVertexArrays(1, &vao3d_);
     glBindVertexArray(vao3d_);
     OpenStream(idx3d_, GL_ELEMENT_ARRAY_BUFFER, 4, kSegment3DIndices, kMax3DIndices);
     OpenStream(verts3d_, GL_ARRAY_BUFFER, sizeof(Vertex3), kSegment3DVertices, kMax3DVertices);
-    const GLsizei s3 = sizeof(Vertex3);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, u)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s3,
-                          reinterpret_cast<void*>(offsetof(Vertex3, r)));
+    SetVertexAttributes(sizeof(Vertex3), {{3, GL_FLOAT, offsetof(Vertex3, x)},
+                                          {3, GL_FLOAT, offsetof(Vertex3, nx)},
+                                          {2, GL_FLOAT, offsetof(Vertex3, u)},
+                                          {4, GL_UNSIGNED_BYTE, offsetof(Vertex3, r)}});
     glBindVertexArray(0);
 
     glGenSamplers(4, samplers_);
@@ -824,16 +829,10 @@ std::unique_ptr<StaticMesh> Renderer::CreateStaticMesh(const Vertex3* v, int nv,
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(nv) * sizeof(Vertex3), v, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni) * 4, idx, GL_STATIC_DRAW);
-    const GLsizei s3 = sizeof(Vertex3);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s3, reinterpret_cast<void*>(offsetof(Vertex3, u)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, s3,
-                          reinterpret_cast<void*>(offsetof(Vertex3, r)));
+    SetVertexAttributes(sizeof(Vertex3), {{3, GL_FLOAT, offsetof(Vertex3, x)},
+                                          {3, GL_FLOAT, offsetof(Vertex3, nx)},
+                                          {2, GL_FLOAT, offsetof(Vertex3, u)},
+                                          {4, GL_UNSIGNED_BYTE, offsetof(Vertex3, r)}});
     glBindVertexArray(0);
     return m;
 }
