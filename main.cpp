@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "framework/startup.h"
+#include "app/startup.h"
 #include "platform/sdlgl/sdlgl_kit.h"
 
 int main() {

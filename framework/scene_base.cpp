@@ -28,12 +28,32 @@ bool Scene_Base::Enter(bool allowSkip) {
     return true;
 }
 
+int32_t Scene_Base::Frame(bool draw) {
+    Kit& k = kit();
+    ++frameCount;
+    if (nextScene != 0) ++leaveFrames;
+    const int32_t result = Update();
+    if (draw) {
+        k.SelectRenderTarget(ScreenImage);
+        k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
+        k.ClearRenderTarget();
+        Draw();
+        k.SelectRenderTarget(kBackBuffer);
+        k.SetTextureFilterMode(1);
+        const int w = g_config.fullScreen ? g_config.fullScreenWidth : g_config.windowWidth;
+        const int h = g_config.fullScreen ? g_config.fullScreenHeight : g_config.windowHeight;
+        k.SetClipRect(0, 0, w, h);
+        if (w == 800) k.DrawImage(0, 0, ScreenImage, 0);
+        else k.DrawImageStretched(0, 0, w, h, ScreenImage, 0);
+        k.PresentFrame();
+    }
+    return result;
+}
+
 int32_t Scene_Base::Run(Scene_Base* s) {
     Kit& k = kit();
     for (;;) {
         if (k.PumpWindowMessages() != 0) return SceneId::Quit;
-        ++s->frameCount;
-        if (s->nextScene != 0) ++s->leaveFrames;
         s->frameStart = k.GetMillisecondClock();
 
         if (s->skipAllowed) {
@@ -55,22 +75,7 @@ int32_t Scene_Base::Run(Scene_Base* s) {
         }
 
         UpdatePadInput();
-        const int32_t result = s->Update();
-
-        if (s->drawThisFrame) {
-            k.SelectRenderTarget(ScreenImage);
-            k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
-            k.ClearRenderTarget();
-            s->Draw();
-            k.SelectRenderTarget(kBackBuffer);
-            k.SetTextureFilterMode(1);
-            const int w = g_config.fullScreen ? g_config.fullScreenWidth : g_config.windowWidth;
-            const int h = g_config.fullScreen ? g_config.fullScreenHeight : g_config.windowHeight;
-            k.SetClipRect(0, 0, w, h);
-            if (w == 800) k.DrawImage(0, 0, ScreenImage, 0);
-            else k.DrawImageStretched(0, 0, w, h, ScreenImage, 0);
-            k.PresentFrame();
-        }
+        const int32_t result = s->Frame(s->drawThisFrame != 0);
 
         const int32_t elapsed = k.GetMillisecondClock() - s->frameStart;
         if (elapsed > s->framePeriod) {

@@ -32,11 +32,18 @@ public:
     virtual bool Leave() { return true; }
     // One frame of logic: 0 stays, anything else is the next scene id.
     virtual int32_t Update() = 0;
-    // Draws one frame into the current target (the screen image).
-    virtual void Draw() = 0;
+    // Draws one frame into the current target (the screen image). Drawing reads
+    // the scene and never changes what its update reads.
+    virtual void Draw() const = 0;
 
-    // The shared frame loop: runs frames of 17 ms until Update names the next
-    // scene and returns that id, or -2 as soon as the window is closed.
+    // One frame: counts it, runs Update and, when draw is set, draws the scene
+    // into the screen image and presents it. Returns Update's result. The frame
+    // loop and the tests' frame runner both go through here.
+    int32_t Frame(bool draw);
+
+    // The shared frame loop: reads the pad and runs frames of 17 ms until Update
+    // names the next scene and returns that id, or -2 as soon as the window is
+    // closed.
     static int32_t Run(Scene_Base* scene);
 
     int32_t nextScene = 0;

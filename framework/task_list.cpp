@@ -40,7 +40,7 @@ void Task::Unlink() {
     prev = next = this;
 }
 
-TaskHandle Task::Handle() const {
+TaskHandle Task::CoreHandle() const {
     if (!owner || slot < 2 || !alive) return TaskHandle{};
     return TaskHandle{owner, slot, owner->GenerationOf(slot)};
 }
@@ -124,15 +124,20 @@ void TaskList::ReturnCell(int32_t s) {
 void TaskList::Delete(Task* t) {
     // Checked against the slot table before the object is touched, so a pointer to
     // an object of another list or one already deleted is ignored.
-    if (!t || !storage) return;
+    if (!t || !OwnsCell(t)) return;
     uintptr_t at = reinterpret_cast<uintptr_t>(t);
-    uintptr_t first = reinterpret_cast<uintptr_t>(Cell(2));
-    uintptr_t end = reinterpret_cast<uintptr_t>(Cell(capacity + 1));
-    if (at < first || at >= end) return;
     int32_t s = static_cast<int32_t>((at - reinterpret_cast<uintptr_t>(storage)) / cellBytes_);
     if (slots_[s].task != t) return;
     t->~Task();
     ReturnCell(s);
+}
+
+bool TaskList::OwnsCell(const void* p) const {
+    if (!storage) return false;
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    uintptr_t first = reinterpret_cast<uintptr_t>(Cell(2));
+    uintptr_t end = reinterpret_cast<uintptr_t>(Cell(capacity + 1));
+    return at >= first && at < end;
 }
 
 Task* TaskList::Resolve(int32_t s, uint32_t generation) const {

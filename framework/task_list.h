@@ -3,8 +3,9 @@
 // allocated per object; the live objects form a ring in creation order, so passes
 // visit them oldest first (objects spawned during a pass are visited in it too).
 //
-// References between pooled objects go through TaskHandle (slot + generation): a
-// handle reads as gone once its object is deleted, whatever later takes the slot.
+// Game code holds objects in a typed Pool<T> and refers to other pooled objects only
+// through Handle<T> (slot + generation): a handle reads as gone once its object is
+// deleted, whatever later takes the slot. TaskList is the untyped core beneath.
 #pragma once
 
 #include <algorithm>
@@ -33,7 +34,7 @@ struct TaskHandle {
     void Reset() { *this = TaskHandle{}; }
 };
 
-// Base of every per-frame object. Constructed only through TaskList::Spawn (a Task
+// Base of every per-frame object. Constructed only through a pool's Spawn (a Task
 // made anywhere else belongs to no list and stands alone).
 class Task {
 public:
@@ -44,21 +45,26 @@ public:
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
+    // An untyped handle to this object (empty for an object of no list); typed
+    // code uses Handle<T>::Of.
+    TaskHandle CoreHandle() const;
+    // 1 from construction until deletion.
+    bool IsAlive() const { return alive != 0; }
+    // The list whose cell the object occupies (null for a standalone object).
+    const TaskList* Owner() const { return owner; }
+
+private:
+    friend class TaskList;
+    struct SentinelTag {};
+    explicit Task(SentinelTag, TaskList* list);
     // Takes the object out of its ring (safe to repeat).
     void Unlink();
-    // A handle to this object (empty for an object of no list).
-    TaskHandle Handle() const;
 
     TaskList* owner = nullptr;   // the list whose cell the object occupies
     Task* prev = nullptr;        // previous in the ring (the sentinel before the first)
     Task* next = nullptr;        // next in the ring (the sentinel after the last)
     uint8_t alive = 0;           // 1 from construction until deletion
     int32_t slot = -1;           // cell index in the owner's storage
-
-private:
-    friend class TaskList;
-    struct SentinelTag {};
-    explicit Task(SentinelTag, TaskList* list);
 };
 
 // The size of a cell that holds every one of the given classes.
@@ -119,6 +125,16 @@ public:
     Task* Resolve(int32_t slot, uint32_t generation) const;
     uint32_t GenerationOf(int32_t slot) const;
 
+    int32_t Capacity() const { return capacity; }
+    // Free cells plus one: a spawn needs it above 1.
+    int32_t FreeCount() const { return freeCount; }
+    // Bytes of one cell (at least the largest class the list was made for).
+    size_t CellBytes() const { return cellBytes_; }
+    // True when p lies in a usable cell of this list's block.
+    bool OwnsCell(const void* p) const;
+
+private:
+    friend class Task;
     struct FreeCell {
         FreeCell* next;
     };
@@ -130,8 +146,6 @@ public:
     int32_t capacity = 0;
     int32_t freeCount = 0;          // free cells + 1
 
-private:
-    friend class Task;
     struct SlotInfo {
         uint32_t generation;
         Task* task;
@@ -186,3 +200,99 @@ void TaskList::Pass(F&& fn) {
         cursor = cursor->next;
     }
 }
+
+// ---- typed pools ---------------------------------------------------------------
+
+// A generation-checked reference to a pooled object of class T (or a class derived
+// from it). Reads as gone (null) once the object is deleted, whatever later takes
+// its cell, and after its pool is released.
+template <class T>
+class Handle {
+public:
+    Handle() = default;
+    // The handle of a live pooled object; empty for null or a standalone object.
+    static Handle Of(const T* object) {
+        Handle h;
+        if (object) h.core_ = object->CoreHandle();
+        return h;
+    }
+    T* Get() const { return static_cast<T*>(core_.Get()); }
+    bool IsAlive() const { return core_.IsAlive(); }
+    // True when the handle was never set or was reset (a set handle whose object is
+    // gone is not empty, only dead).
+    bool IsEmpty() const { return core_.list == nullptr; }
+    void Reset() { core_.Reset(); }
+    bool operator==(const Handle& o) const {
+        return core_.list == o.core_.list && core_.slot == o.core_.slot &&
+               core_.generation == o.core_.generation;
+    }
+    // For state hashes and logs.
+    int32_t Slot() const { return core_.slot; }
+    uint32_t Generation() const { return core_.generation; }
+
+private:
+    TaskHandle core_;
+};
+
+// A fixed pool of objects of class T and its subclasses: one block of equal cells
+// made at Create, the live objects kept oldest first. At most capacity - 1 objects
+// live at once; a spawn is refused silently while only one cell is free, and the
+// most recently freed cell is the next one taken.
+template <class T>
+class Pool {
+public:
+    static_assert(std::is_base_of_v<Task, T>, "pooled objects derive from Task");
+
+    // Cells sized for the largest of the classes this pool will hold.
+    template <class... Us>
+    bool CreateFor(int32_t capacity) {
+        static_assert((std::is_base_of_v<T, Us> && ...), "a pool holds its class and subclasses");
+        return list_.Create(LargestTaskSize<T, Us...>(), capacity);
+    }
+    bool Create(int32_t capacity, size_t cellBytes = sizeof(T)) {
+        return list_.Create(std::max(cellBytes, sizeof(T)), capacity);
+    }
+    // Deletes every live object, oldest first.
+    void Clear() { list_.Clear(); }
+    // Clears the pool and frees its block; every handle into it reads as gone.
+    void Release() { list_.Release(); }
+
+    bool HasFreeSlot() const { return list_.HasFreeSlot(); }
+    int32_t Count() const { return list_.Count(); }
+    int32_t Capacity() const { return list_.Capacity(); }
+    size_t CellBytes() const { return list_.CellBytes(); }
+    bool Contains(const void* p) const { return list_.OwnsCell(p); }
+
+    // Constructs a U in a free cell and appends it as the newest object; null, with
+    // nothing constructed, when the pool refuses.
+    template <class U = T, class... Args>
+    U* Spawn(Args&&... args) {
+        static_assert(std::is_base_of_v<T, U>, "a pool holds its class and subclasses");
+        return list_.template Spawn<U>(std::forward<Args>(args)...);
+    }
+    // Deletes a live object of this pool; anything else is ignored.
+    void Delete(T* object) { list_.Delete(object); }
+
+    // Visits every live object oldest first, objects spawned during the pass
+    // included. fn(T&) returns true to delete the visited object (or returns
+    // nothing); it may delete other objects, never the one it visits.
+    template <class F>
+    void Pass(F&& fn) {
+        list_.Pass([&](Task* t) { return fn(*static_cast<T*>(t)); });
+    }
+    // Reads every live object oldest first (drawing, hashing, searches).
+    template <class F>
+    void ForEach(F&& fn) const {
+        for (const Task* t = list_.First(); t; t = list_.After(t)) fn(*static_cast<const T*>(t));
+    }
+
+    // The oldest object and the one after o (null at the end), for walks that stop
+    // early or delete the object they stand on (take After before deleting).
+    T* First() const { return static_cast<T*>(list_.First()); }
+    T* After(const T* o) const { return static_cast<T*>(list_.After(o)); }
+
+    Handle<T> HandleOf(const T* o) const { return Handle<T>::Of(o); }
+
+private:
+    TaskList list_;
+};

@@ -66,7 +66,7 @@ public:
     // Stops the title music.
     bool Leave() override;
     int32_t Update() override;
-    void Draw() override;
+    void Draw() const override;
 
     // Starts demo n (1 or 2): stage n with its character in demo playback, leaving to
     // the stage. A demo file that is missing or damaged starts nothing: a log line, the

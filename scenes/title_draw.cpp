@@ -73,7 +73,7 @@ void Scene_Title::DrawCursorMark(bool markB, const MenuCursor& cursor, int32_t x
     DrawMark(markB, vmath::TruncToInt(x), vmath::TruncToInt(y), frameCount);
 }
 
-void Scene_Title::Draw() {
+void Scene_Title::Draw() const {
     Kit& k = kit();
     k.ResetBlendAndTint();
     k.DrawImage(0, 0, ImageTable.Of(Pic::TitleBack), 0);

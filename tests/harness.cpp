@@ -72,10 +72,7 @@ void KitTest::TearDown() {
 
 int32_t KitTest::RunSceneFrames(Scene_Base& scene, int n, bool draw) {
     for (int i = 0; i < n; ++i) {
-        ++scene.frameCount;
-        if (scene.nextScene != 0) ++scene.leaveFrames;
-        int32_t r = scene.Update();
-        if (draw) scene.Draw();
+        int32_t r = scene.Frame(draw);
         hk->WaitMilliseconds(17);
         if (r != 0) return r;
     }

@@ -15,8 +15,9 @@ public:
         if (i < static_cast<int>(costs_.size())) k_.AdvanceClock(costs_[i]);
         return updates >= leaveAfter_ ? SceneId::Title : SceneId::Stay;
     }
-    void Draw() override { ++draws; }
-    int updates = 0, draws = 0;
+    void Draw() const override { ++draws; }
+    int updates = 0;
+    mutable int draws = 0;   // counts draws only; the scene itself stays unchanged
     std::vector<bool> drawn;
 
 private:

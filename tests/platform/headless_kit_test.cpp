@@ -146,9 +146,10 @@ TEST_F(HeadlessKitTest, PumpReportsACloseAndKeepsReportingIt) {
 // A scene that counts frames and draws one rectangle a frame.
 class CountingScene : public Scene_Base {
 public:
-    int updates = 0, draws = 0;
+    int updates = 0;
+    mutable int draws = 0;
     int32_t Update() override { return ++updates == 5 ? SceneId::Title : SceneId::Stay; }
-    void Draw() override {
+    void Draw() const override {
         ++draws;
         kit().DrawRectangle(0, 0, updates, updates, 0xFFFFFFFF, 1);
     }
@@ -163,7 +164,9 @@ TEST_F(HeadlessKitTest, HarnessRunsSceneFramesOnTheVirtualClock) {
     EXPECT_EQ(RunSceneFrames(scene, 10, false), SceneId::Title);
     EXPECT_EQ(scene.updates, 5);
     EXPECT_EQ(scene.draws, 3);
-    EXPECT_EQ(hk->CountCalls("DrawRectangle"), 3);
+    // Each drawn frame: the frame's black rectangle, then the scene's own.
+    EXPECT_EQ(hk->CountCalls("DrawRectangle"), 6);
+    EXPECT_EQ(hk->presentCount, 3);
 
     StateHash a, b;
     a.Add(scene.updates).Add(1.5f);

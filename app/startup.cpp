@@ -1,4 +1,4 @@
-#include "framework/startup.h"
+#include "app/startup.h"
 
 #include <clocale>
 #include <cstdio>

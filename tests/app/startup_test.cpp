@@ -1,4 +1,4 @@
-#include "framework/startup.h"
+#include "app/startup.h"
 
 #include <algorithm>
 
@@ -32,7 +32,7 @@ public:
     ScriptedScene(int32_t result, int frames, bool leaveOk = true)
         : result_(result), frames_(frames), leaveOk_(leaveOk) {}
     int32_t Update() override { return --frames_ <= 0 ? result_ : SceneId::Stay; }
-    void Draw() override {}
+    void Draw() const override {}
     bool Leave() override { return leaveOk_; }
 
 private:
