@@ -14,9 +14,8 @@
 #include "framework/scene_base.h"
 #include "platform/kit.h"
 #include "scenes/title.h"
+#include "stage/stage_scene.h"
 #include "stage/ripple.h"
-
-Scene_Stage* StagePointer = nullptr;
 
 // ---- scenes ------------------------------------------------------------------
 
@@ -28,6 +27,7 @@ SceneFactory g_factory = nullptr;
 Scene_Base* CreateGameScene(int32_t id) {
     switch (id) {
         case SceneId::Title: return new Scene_Title;
+        case SceneId::Stage: return new Scene_Stage;
         default: return nullptr;
     }
 }

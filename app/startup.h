@@ -5,10 +5,6 @@
 #include <cstdint>
 
 class Scene_Base;
-class Scene_Stage;
-
-// The running stage scene, set each time the dispatcher creates one.
-extern Scene_Stage* StagePointer;
 
 // Runs the game on the kit selected with SetKit; returns the process exit code
 // (0 when the player quit or closed the window, -1 otherwise).

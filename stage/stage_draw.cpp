@@ -1,0 +1,145 @@
+// Drawing the stage: the field rendered into its own image and placed beside the
+// score panel, the stage menus over a darkened copy of the field, the fades. Drawing
+// reads the stage and never changes it.
+#include "framework/config.h"
+#include "framework/game_state.h"
+#include "framework/helpers.h"
+#include "framework/image_table.h"
+#include "framework/resources.h"
+#include "framework/vmath.h"
+#include "platform/kit.h"
+#include "stage/stage_scene.h"
+
+namespace {
+
+uint32_t White() { return MakeDisplayColor(255, 255, 255); }
+uint32_t Edge() { return MakeDisplayColor(16, 16, 16); }
+uint32_t Grey() { return MakeDisplayColor(96, 96, 96); }
+
+int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+void Text(int32_t x, int32_t y, const char* s, uint32_t colour) {
+    kit().DrawTextWithFont(x, y, s, colour, FontHandles.font24, Edge());
+}
+
+// Menu items at x 414, the selected one white and the others grey.
+void Items(const char* const* items, int32_t n, const int32_t* ys, int32_t selected) {
+    for (int32_t i = 0; i < n; ++i) Text(414, ys[i], items[i], i == selected ? White() : Grey());
+}
+
+}  // namespace
+
+void Scene_Stage::Draw() const {
+    Kit& k = kit();
+    if (released) return;
+    const bool playing = subState == StageSubState::Play || subState == StageSubState::StageClear ||
+                         subState == StageSubState::GameOver;
+
+    // The field, into its own image.
+    k.SelectRenderTarget(fieldScreen);
+    k.SetClipRect(0, 0, 440, 560);
+    k.ClearDepthBuffer();
+    k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    if (g_gameState.mode == GameMode::DemoPlay && frameCount > 180) {
+        const float t = vmath::Mul(0.03, static_cast<float>(frameCount - 180));
+        const float wave = vmath::Sub(1.0, vmath::Cos(t));
+        const int32_t a = Clamp255(vmath::TruncToInt(vmath::Mul(wave, 170.0)));
+        k.SetBlendMode(kBlendAlpha, a);
+        k.DrawTextWithFont(96, 280, "決定ボタンを押すと終了します", White(), FontHandles.font18, 0);
+        k.SetBlendMode(kBlendNone, 255);
+    }
+    if (frameCount <= 120) {
+        k.SetBlendMode(kBlendAlpha, Clamp255(255 - 2 * frameCount));
+        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    }
+    if (endFrame != 0) {
+        k.SetBlendMode(kBlendAlpha, Clamp255((frameCount - endFrame) * 5 + 255));
+        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    }
+    k.SetBlendMode(kBlendNone, 255);
+
+    // The field on the screen: plain in play, blurred and darkened under a menu.
+    k.SelectRenderTarget(ScreenImage);
+    k.SetClipRect(350, 30, 770, 570);
+    if (playing) {
+        k.DrawImage(340, 20, fieldScreen, 0);
+    } else {
+        k.SetBlendMode(kBlendAlpha, 127);
+        k.DrawImage(337, 18, fieldScreen, 0);
+        k.DrawImage(343, 18, fieldScreen, 0);
+        k.DrawImage(340, 24, fieldScreen, 0);
+        k.DrawRectangle(350, 30, 770, 570, MakeDisplayColor(0, 0, 0), 1);
+        k.SetBlendMode(kBlendNone, 255);
+        DrawMenu();
+    }
+    for (int32_t i = 0; i < 7; ++i) {
+        k.SetBlendMode(kBlendAlpha, 255 - 30 * i);
+        k.DrawRectangle(350 + i, 30 + i, 770 - i, 570 - i, MakeDisplayColor(255, 191, 155), 0);
+    }
+    k.SetBlendMode(kBlendNone, 255);
+    k.SetClipRect(0, 0, 800, 600);
+}
+
+void Scene_Stage::DrawMenu() const {
+    const int32_t* letters = ImageTable.Set(Cell::Letters);
+    const int32_t score = g_gameState.scoreLow;
+    auto scoreLine = [&] { DrawTenDigitNumber(score, 738, 260, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f); };
+    auto recordLines = [&] {
+        if (!recordBroken) return;
+        Text(414, 200, "New Record!", White());
+        nameEntry.DrawName(240, 414, letters, 20, frameCount, false);
+    };
+    switch (menuPage) {
+    case 0:
+    case 8: {
+        Text(374, 250, StringTable[69], White());
+        const char* items[3] = {"ゲームを続ける", "もう一度初めから",
+                                menuPage == 0 ? "タイトルに戻る" : "スペル選択に戻る"};
+        const int32_t ys[3] = {294, 324, 354};
+        Items(items, 3, ys, menuCursor.current);
+        break;
+    }
+    case 1:
+    case 2: {
+        Text(374, 250, menuPage == 1 ? "本当にやり直しますか？" : "本当にタイトルに戻りますか？", White());
+        const char* items[2] = {StringTable[67], StringTable[68]};
+        const int32_t ys[2] = {294, 324};
+        Items(items, 2, ys, confirmCursor.current);
+        break;
+    }
+    case 3:
+    case 5: {
+        Text(414, 160, StringTable[menuPage == 3 ? 70 : 71], White());
+        recordLines();
+        scoreLine();
+        const char* cleared[3] = {"再挑戦", "リプレイを保存", "タイトルに戻る"};
+        const char* over[3] = {StringTable[78], StringTable[79], StringTable[80]};
+        const int32_t ys[3] = {300, 324, 348};
+        Items(menuPage == 3 ? cleared : over, 3, ys, menuCursor.current);
+        break;
+    }
+    case 4:
+    case 6:
+        Text(414, 160, StringTable[menuPage == 4 ? 70 : 71], White());
+        Text(414, 200, "New Record!", White());
+        Text(414, 220, "Enter Your Name:", White());
+        nameEntry.DrawName(240, 414, letters, 20, frameCount, true);
+        nameEntry.DrawGridCompact(letters, frameCount);
+        scoreLine();
+        break;
+    case 7:
+        Text(374, 250, StringTable[71], White());
+        Text(414, 300, StringTable[75], continueCursor.current == 0 ? White() : Grey());
+        Text(414, 348, StringTable[76], continueCursor.current == 1 ? White() : Grey());
+        Text(534, 324, StringTable[77], continueCursor.current == 0 ? White() : Grey());
+        break;
+    case 9: {
+        Text(374, 250, "練習終わり", White());
+        const char* items[2] = {"もう一度初めから", "スペル選択に戻る"};
+        const int32_t ys[2] = {294, 324};
+        Items(items, 2, ys, confirmCursor.current);
+        break;
+    }
+    default: break;
+    }
+}

@@ -1,0 +1,48 @@
+#include "stage/state_hash.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "framework/game_state.h"
+#include "framework/random.h"
+#include "stage/stage_scene.h"
+
+namespace {
+
+// FNV-1a over the values fed to it.
+class Digest {
+public:
+    template <class T>
+    Digest& Add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        for (unsigned char c : b) h_ = (h_ ^ c) * 1099511628211ULL;
+        return *this;
+    }
+    uint64_t value() const { return h_; }
+
+private:
+    uint64_t h_ = 1469598103934665603ULL;
+};
+
+}  // namespace
+
+uint64_t StageStateHash(const Scene_Stage& s) {
+    const GameState& gs = g_gameState;
+    Digest d;
+    d.Add(RandomWordsDrawn());
+    d.Add(gs.scoreLow).Add(gs.scoreHigh).Add(gs.stageScoreLow).Add(gs.stageScoreHigh);
+    d.Add(gs.lives).Add(gs.bombs).Add(gs.power).Add(gs.gauge).Add(gs.stage);
+    if (const MyShip* ship = s.Ship()) d.Add(ship->x).Add(ship->y).Add(ship->age);
+    else d.Add(int32_t{-1});
+    const int32_t counts[] = {s.myShipList.Count(),      s.myShotList.Count(),    s.myBombList.Count(),
+                              s.enemyList.Count(),       s.eshotList.Count(),     s.laserList.Count(),
+                              s.plaserList.Count(),      s.generatorList.Count(), s.informationList.Count(),
+                              s.particleList.Count(),    s.itemList.Count(),      s.bossList.Count(),
+                              s.barrierList.Count(),     s.leafList.Count(),      s.globalInfoList.Count(),
+                              s.homingList.Count()};
+    for (int32_t c : counts) d.Add(c);
+    d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer);
+    return d.value();
+}

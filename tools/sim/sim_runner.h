@@ -1,0 +1,56 @@
+// Runs stages with no window and no drawing, from a built game folder: a replay to
+// its end, or a scripted input that can be saved as a replay. Prints nothing; the
+// caller reads the result. The state hash trace is keyed by play steps (frames in
+// which the play ran), so a recording with pauses and its playback line up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SimOptions {
+    std::string gameDir;         // built game folder (dat\stage.dat and the other packs)
+    std::string replay;          // a replay to play back (file-system path); empty: scripted run
+    std::string mode = "practice";   // practice | story
+    int stage = 1;
+    int difficulty = 0;
+    int character = 0;
+    int32_t seed = 0;
+    std::string input;           // input script (file-system path); empty: no input
+    std::string inputText;       // or the script itself
+    std::string record;          // save the run as a replay here (file-system path)
+    int hashEvery = 0;           // hash every N play steps (0: none)
+    int maxFrames = 200000;      // stop after this many frames
+    bool draw = false;           // draw every frame (drawing must not change a thing)
+};
+
+struct SimResult {
+    int frames = 0;              // scene frames run
+    int playSteps = 0;           // play steps run, over every stage played
+    uint64_t finalHash = 0;
+    std::vector<std::pair<int, uint64_t>> hashes;   // (play step, hash)
+    double seconds = 0;          // wall time of the frames (for the frames-per-second figure)
+    int32_t lastScene = 0;       // the scene id the run ended with (0: stopped by maxFrames)
+};
+
+// One frame of scripted pad input: held buttons by name.
+struct ScriptedFrames {
+    // Parses "FROM-TO names..." or "FRAME names..." lines ('#' starts a comment).
+    // Names: up down left right shot slow bomb switch pause. False with a message
+    // naming the line for anything else.
+    bool Parse(const std::string& text, std::string& error);
+    // The raw pad mask for a frame (1-based), with the default button masks.
+    uint32_t PadFor(int frame) const;
+    int LastFrame() const { return last; }
+
+    struct Range {
+        int from, to;
+        uint32_t pad;
+    };
+    std::vector<Range> ranges;
+    int last = 0;
+};
+
+// Runs the simulation. False with error set when it cannot start.
+bool RunSim(const SimOptions& options, SimResult& result, std::string& error);
