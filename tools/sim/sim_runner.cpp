@@ -1,8 +1,11 @@
 #include "sim_runner.h"
 
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <climits>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A monotonic clock (no <chrono>: the tests build this file for the game's charset).
+double Seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 const char* const kPacks[] = {"stage.dat", "story.dat", "camera.dat", "objmap.dat"};
 
@@ -236,7 +246,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
 
     int stagesPlayed = 0;
     int stepBase = 0;   // play steps of the stages before this one
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Seconds();
     for (;;) {
         auto scene = std::make_unique<Scene_Stage>();
         if (!scene->Enter(false)) {
@@ -272,7 +282,76 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         break;
     }
     result.playSteps = stepBase;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = Seconds() - start;
     if (!o.record.empty() && o.replay.empty() && !SaveRecordedReplay(o, stagesPlayed, error)) return false;
     return true;
+}
+
+bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& help, std::string& error) {
+    help = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        auto text = [&](std::string& out) {
+            if (!hasValue) return false;
+            out = args[++i];
+            return true;
+        };
+        auto number = [&](int& out) {
+            if (!hasValue) return false;
+            const std::string& v = args[++i];
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != 0 || n < INT32_MIN || n > INT32_MAX) return false;
+            out = static_cast<int>(n);
+            return true;
+        };
+        bool ok = true;
+        int seed = 0;
+        if (a == "--game") ok = text(o.gameDir);
+        else if (a == "--replay") ok = text(o.replay);
+        else if (a == "--mode") ok = text(o.mode);
+        else if (a == "--stage") ok = number(o.stage);
+        else if (a == "--difficulty") ok = number(o.difficulty);
+        else if (a == "--character") ok = number(o.character);
+        else if (a == "--seed") ok = number(seed), o.seed = seed;
+        else if (a == "--input") ok = text(o.input);
+        else if (a == "--record") ok = text(o.record);
+        else if (a == "--hash-every") ok = number(o.hashEvery);
+        else if (a == "--frames") ok = number(o.maxFrames);
+        else if (a == "--draw") o.draw = true;
+        else if (a == "--help" || a == "-h") help = true;
+        else ok = false;
+        if (!ok) {
+            error = "bad argument '" + a + "'";
+            return false;
+        }
+    }
+    if (help) return true;
+    if (o.gameDir.empty()) error = "--game is needed";
+    else if (o.mode != "practice" && o.mode != "story") error = "--mode is practice or story";
+    else if (o.stage < 1 || o.stage > 2) error = "--stage is 1 or 2";
+    else if (o.difficulty < 0 || o.difficulty > 5) error = "--difficulty is 0 to 5";
+    else if (o.character < 0 || o.character > 2) error = "--character is 0 to 2";
+    else if (o.seed < 0) error = "--seed is 0 or more";
+    else if (o.hashEvery < 0 || o.maxFrames < 1) error = "--hash-every and --frames are positive";
+    return error.empty();
+}
+
+std::string FormatSimResult(const SimResult& r, bool withSpeed) {
+    std::string out;
+    char line[96];
+    for (const auto& h : r.hashes) {
+        std::snprintf(line, sizeof line, "hash %d %016" PRIx64 "\n", h.first, h.second);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "frames %d\nsteps %d\nfinal %016" PRIx64 "\n", r.frames, r.playSteps,
+                  r.finalHash);
+    out += line;
+    if (withSpeed) {
+        const double fps = r.seconds > 0 ? r.frames / r.seconds : 0;
+        std::snprintf(line, sizeof line, "fps %.0f\nrealtime %.1f\n", fps, fps / 60.0);
+        out += line;
+    }
+    return out;
 }

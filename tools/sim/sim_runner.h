@@ -54,3 +54,13 @@ struct ScriptedFrames {
 
 // Runs the simulation. False with error set when it cannot start.
 bool RunSim(const SimOptions& options, SimResult& result, std::string& error);
+
+// Reads the command line's options (without the program name). False with error
+// set for an unknown or malformed option or a value out of range; help is set
+// for --help.
+bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, bool& help,
+                  std::string& error);
+
+// The result as the runner prints it: the 'hash' lines, 'frames', 'steps' and
+// 'final' (the lines golden traces keep), then 'fps' and 'realtime'.
+std::string FormatSimResult(const SimResult& result, bool withSpeed);

@@ -1,0 +1,137 @@
+// The headless runner against the golden traces, and the replay round trip: what a
+// run records plays back with the same state, step by step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "sim_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The options of a golden run: its .args line with the paths under the sources.
+SimOptions GoldenOptions(const fs::path& args) {
+    std::istringstream words(ReadAll(args));
+    std::vector<std::string> list;
+    std::string w;
+    while (words >> w) list.push_back(w);
+    list.push_back("--game");
+    list.push_back(VELMORA_GAME_DIR);
+    SimOptions o;
+    bool help = false;
+    std::string error;
+    EXPECT_TRUE(ParseSimArgs(list, o, help, error)) << error;
+    if (!o.input.empty()) o.input = (fs::path(VELMORA_SOURCE_DIR) / o.input).string();
+    return o;
+}
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "dat" / "stage.dat")) GTEST_SKIP() << "content not built";
+    }
+    SimResult Run(const SimOptions& o) {
+        SimResult r;
+        std::string error;
+        EXPECT_TRUE(RunSim(o, r, error)) << error;
+        return r;
+    }
+};
+
+TEST_F(SimTest, GoldenTracesHold) {
+    int runs = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden")) {
+        if (entry.path().extension() != ".args") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        fs::path expected = entry.path();
+        expected.replace_extension(".hashes");
+        const SimResult r = Run(GoldenOptions(entry.path()));
+        EXPECT_EQ(FormatSimResult(r, false), ReadAll(expected));
+        ++runs;
+    }
+    EXPECT_GE(runs, 2);
+}
+
+TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
+    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / "tests/golden/practice1.args");
+    o.hashEvery = 1;
+    const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
+    o.record = replay.string();
+    const SimResult recorded = Run(o);
+    ASSERT_EQ(recorded.lastScene, 1);   // left for the title from the practice menu
+    ASSERT_TRUE(fs::exists(replay));
+
+    SimOptions p;
+    p.gameDir = VELMORA_GAME_DIR;
+    p.replay = replay.string();
+    p.hashEvery = 1;
+    const SimResult played = Run(p);
+    fs::remove(replay);
+    EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
+    // The recording paused for 60 frames and waited at the clear board; playback
+    // has neither, so steps line up, not frames. Playback ends in the step where
+    // the board has counted (that step alone differs: the stage marks the replay
+    // finished there).
+    ASSERT_GT(played.hashes.size(), 3900u);
+    ASSERT_LE(played.hashes.size(), recorded.hashes.size());
+    for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
+        ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+    }
+}
+
+TEST_F(SimTest, DrawingChangesNothing) {
+    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / "tests/golden/practice2.args");
+    o.hashEvery = 7;
+    o.maxFrames = 1500;
+    const SimResult plain = Run(o);
+    o.draw = true;
+    const SimResult drawn = Run(o);
+    EXPECT_EQ(plain.hashes, drawn.hashes);
+    EXPECT_EQ(plain.finalHash, drawn.finalHash);
+}
+
+TEST(SimArgs, RejectsWhatItCannotRun) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--mode", "practice"},   // no game folder
+        {"--game", "g", "--mode", "arcade"},
+        {"--game", "g", "--stage", "3"},
+        {"--game", "g", "--difficulty", "6"},
+        {"--game", "g", "--seed", "-1"},
+        {"--game", "g", "--seed", "12x"},
+        {"--game", "g", "--frames"},
+        {"--game", "g", "--colour", "red"}};
+    for (const auto& args : bad) {
+        SimOptions o;
+        bool help = false;
+        std::string error;
+        EXPECT_FALSE(ParseSimArgs(args, o, help, error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
+    ScriptedFrames s;
+    std::string error;
+    EXPECT_FALSE(s.Parse("1-10 shot\n20-10 shot\n", error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    ScriptedFrames t;
+    EXPECT_FALSE(t.Parse("5 jump\n", error));
+    ScriptedFrames u;
+    ASSERT_TRUE(u.Parse("# comment\n1-3 shot left\n2 bomb # press\n", error));
+    EXPECT_EQ(u.LastFrame(), 3);
+    EXPECT_EQ(u.PadFor(2), u.PadFor(1) | u.PadFor(2));
+    EXPECT_NE(u.PadFor(2), u.PadFor(1));
+    EXPECT_EQ(u.PadFor(4), 0u);
+}
+
+}  // namespace
