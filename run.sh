@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libjpeg-dev zlib1g-dev
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho
-  libgtest-dev clang libclang-rt-14-dev)
+  libgtest-dev clang libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,6 +28,8 @@ case "${1:-play}" in
     cmake --build build-asan -j "$jobs"
     # Archive fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
     fuzz/run_fuzz.sh build-fuzz 25
+    # The stage's golden state hashes on an optimised build and a 64-bit ARM one.
+    tools/sim/check_builds.sh build-asan/game build-asan/velmora_sim
     cd build-asan
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     ctest --output-on-failure -j "$jobs"
