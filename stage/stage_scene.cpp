@@ -256,7 +256,7 @@ void Scene_Stage::ReleaseAll() {
 
 bool Scene_Stage::Leave() {
     if (released) {
-        AppendLogLine("ステージ画面を終了しました。");
+        AppendLogLine("ステージ画面を終了しました。\n");
         return true;
     }
     ReleaseAll();
@@ -272,7 +272,7 @@ bool Scene_Stage::Leave() {
         break;
     default: break;
     }
-    AppendLogLine("ステージ画面を終了しました。");
+    AppendLogLine("ステージ画面を終了しました。\n");
     return true;
 }
 
