@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "archive/archive_reader.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ std::vector<uint8_t> ReadPicture(const char* gamePath) {
     return bytes;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return le::Get32(&b[at]); }
 
 // RGBA of the picture, top row first; empty when it cannot be read.
 std::vector<uint8_t> Decode(const PictureInfo& pic, const std::vector<uint8_t>& bytes, int& w, int& h) {
