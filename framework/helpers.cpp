@@ -1,7 +1,5 @@
 #include "framework/helpers.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -320,12 +318,8 @@ void DrawFanStrip(int32_t rows, bool fromBottom, int32_t image, float curve, flo
 bool MakeCurrentDirPath(char* out, size_t outSize, const char* gameName) {
     if (!out || outSize == 0) return false;
     out[0] = 0;
-    if (!gameName) return false;
-    char mapped[kMaxPathChars + 1];
-    if (!MapGamePath(gameName, mapped, sizeof mapped)) return false;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    std::string full = std::string(cwd) + "/" + mapped;
+    std::string full;
+    if (!MapGamePathAbsolute(gameName, full)) return false;
     if (full.size() > kMaxPathChars || full.size() + 1 > outSize) return false;
     std::memcpy(out, full.c_str(), full.size() + 1);
     return true;

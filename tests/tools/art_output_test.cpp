@@ -17,14 +17,11 @@
 
 #include "archive/archive_reader.h"
 #include "platform/byte_order.h"
+#include "tools/common/content_build.h"
 
 namespace {
 
-std::string HostPath(const char* gamePath) {
-    std::string p = gamePath;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return std::string(VELMORA_GAME_DIR) + "/" + p;
-}
+std::string HostPath(const char* gamePath) { return content::HostPath(VELMORA_GAME_DIR, gamePath); }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
