@@ -103,8 +103,7 @@ int HashBitsFor(size_t size) {
 }
 
 uint32_t Hash4(const uint8_t* p, int bits) {
-    uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    const uint32_t v = Get32(p);
     return (v * 2654435761u) >> (32 - bits);
 }
 

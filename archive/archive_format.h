@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace qzp {
 
 // ---- header ----------------------------------------------------------------
@@ -91,20 +93,10 @@ void BuildSearchKeyN(const char* name, size_t length, ArchiveSearchKey& key, int
 std::vector<uint8_t> BuildNameEntry(const std::string& name, int codePageClass);
 
 // ---- little-endian fields --------------------------------------------------
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline uint64_t Get64(const uint8_t* p) {
-    return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
-}
-inline void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using le::Get16;
+using le::Get32;
+using le::Get64;
+using le::Put16;
+using le::Put32;
 
 }  // namespace qzp

@@ -41,11 +41,18 @@ struct Node {
     bool compressed = false;
 };
 
+// Names between "/" or "\" separators; the trail byte of a double-byte character
+// belongs to its name even when it is "\".
 std::vector<std::string> SplitPath(const std::string& path) {
+    const int codePageClass = CodePageClass(kCodePage);
     std::vector<std::string> parts;
     std::string cur;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (IsArchiveLeadByte(static_cast<uint8_t>(c), codePageClass) && i + 1 < path.size()) {
+            cur += c;
+            cur += path[++i];
+        } else if (c == '/' || c == '\\') {
             if (!cur.empty()) parts.push_back(cur);
             cur.clear();
         } else {

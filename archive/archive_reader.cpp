@@ -607,35 +607,7 @@ int FindNextArchiveEntry(ArchiveSearch& search, KitFindRecord* record) {
 // ---------------------------------------------------------------------------
 
 bool MakeFullPath(const char* path, std::string& full, size_t* workLength) {
-    if (!path || !*path || IsSeparator(path[0])) return false;
-    if (path[1] == ':') return false;   // drive letters are not ours
-    char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd)) return false;
-    std::string work = cwd;
-    while (!work.empty() && work.back() == '/') work.pop_back();
-
-    std::vector<std::pair<const char*, size_t>> parts;
-    const char* p = path;
-    while (*p) {
-        const char* start = p;
-        while (*p && !IsSeparator(*p)) p += (IsLeadByte(static_cast<unsigned char>(*p)) && p[1]) ? 2 : 1;
-        const size_t n = static_cast<size_t>(p - start);
-        if (n == 2 && start[0] == '.' && start[1] == '.') {
-            if (parts.empty()) return false;   // above the working folder
-            parts.pop_back();
-        } else if (n > 0 && !(n == 1 && start[0] == '.')) {
-            parts.emplace_back(start, n);
-        }
-        while (IsSeparator(*p)) ++p;
-    }
-    if (parts.empty()) return false;
-    full = work;
-    for (auto& [s, n] : parts) {
-        full += '/';
-        full.append(s, n);
-    }
-    if (workLength) *workLength = work.size();
-    return true;
+    return MapGamePathAbsolute(path, full, workLength);
 }
 
 void SplitArchivePath(const char* path, std::string& directory, std::string& file,

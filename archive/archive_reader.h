@@ -123,10 +123,9 @@ int FindNextArchiveEntry(ArchiveSearch& search, KitFindRecord* record);
 
 // ---- paths -----------------------------------------------------------------
 
-// The absolute file-system path of a game path: the working folder, then the
-// path's components with "/" between them ("." dropped, ".." removing one). The case
-// stays as written. False for absolute paths, drive letters and paths that climb
-// above the working folder. workLength receives the working folder's length.
+// The absolute file-system path of a game path, by the kit's one path map
+// (MapGamePathAbsolute): the working folder, then the path's names with "/" between
+// them. workLength receives the working folder's length.
 bool MakeFullPath(const char* path, std::string& full, size_t* workLength);
 
 // Splits a pattern at its last "\", "/" or ":" into a directory part (the root

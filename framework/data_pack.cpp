@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_order.h"
 #include "platform/kit.h"
 
 DataPack StagePack;
@@ -15,15 +16,6 @@ DataPack CameraPack;
 DataPack ObjMapPack;
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 void LogPackFailure(const char* gamePath, const char* why) {
     std::string line = std::string("data pack ") + gamePath + ": " + why + "\n";
@@ -83,7 +75,7 @@ bool DataPack::Load(const char* gamePath) {
         why = "too short for its entry count";
     }
     if (ok) {
-        n = static_cast<uint16_t>(countBytes[0] | (countBytes[1] << 8));
+        n = le::Get16(countBytes);
         if (n < 1 || n > kDataPackMaxEntries) {
             ok = false;
             why = "entry count outside 1..32";
@@ -97,7 +89,7 @@ bool DataPack::Load(const char* gamePath) {
     if (ok) {
         uint64_t total = kDataPackCountBytes + uint64_t{n} * kDataPackHeaderBytes;
         for (uint16_t i = 0; i < n; ++i)
-            total += ReadU32(headers + i * kDataPackHeaderBytes + kDataPackNameBytes);
+            total += le::Get32(headers + i * kDataPackHeaderBytes + kDataPackNameBytes);
         if (total > fileSize) {
             ok = false;
             why = "shorter than its entries";
@@ -109,7 +101,7 @@ bool DataPack::Load(const char* gamePath) {
         const uint8_t* h = headers + i * kDataPackHeaderBytes;
         std::memcpy(e.name, h, kDataPackNameBytes);
         e.name[kDataPackNameBytes - 1] = 0;
-        e.size = ReadU32(h + kDataPackNameBytes);
+        e.size = le::Get32(h + kDataPackNameBytes);
         e.data = static_cast<uint8_t*>(AllocPages(e.size));
         if (!e.data) {
             ok = false;
@@ -143,8 +135,8 @@ bool DataPack::ToggleEntry(uint16_t index, const char* key, uint16_t keyLength) 
 bool ReadDataPackRecords(const uint8_t* data, size_t size, DataPackRecords& out) {
     out = DataPackRecords{};
     if (!data || size < kDataPackRecordHeaderBytes) return false;
-    int32_t recordSize = static_cast<int32_t>(ReadU32(data));
-    int32_t n = static_cast<int32_t>(ReadU32(data + 4));
+    int32_t recordSize = static_cast<int32_t>(le::Get32(data));
+    int32_t n = static_cast<int32_t>(le::Get32(data + 4));
     if (recordSize < 0 || n < 0) return false;
     uint64_t need = kDataPackRecordHeaderBytes + uint64_t(recordSize) * uint64_t(n);
     if (need > size) return false;
@@ -164,13 +156,12 @@ bool BuildDataPack(const std::vector<DataPackEntryIn>& entries, const DataPackKe
     for (const DataPackEntryIn& e : entries)
         if (e.name.size() >= kDataPackNameBytes || e.bytes.size() > UINT32_MAX) return false;
 
-    out.push_back(static_cast<uint8_t>(entries.size()));
-    out.push_back(static_cast<uint8_t>(entries.size() >> 8));
+    le::Append16(out, static_cast<uint16_t>(entries.size()));
     for (const DataPackEntryIn& e : entries) {
         uint8_t name[kDataPackNameBytes] = {};
         std::memcpy(name, e.name.data(), e.name.size());
         out.insert(out.end(), name, name + kDataPackNameBytes);
-        PutU32(out, static_cast<uint32_t>(e.bytes.size()));
+        le::Append32(out, static_cast<uint32_t>(e.bytes.size()));
     }
     for (const DataPackEntryIn& e : entries) {
         size_t at = out.size();

@@ -12,13 +12,6 @@
 
 namespace {
 
-bool MapPath(const char* gamePath, std::string& out) {
-    char mapped[1024];
-    if (!MapGamePath(gamePath, mapped, sizeof mapped)) return false;
-    out = mapped;
-    return true;
-}
-
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -36,7 +29,7 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 
 bool DataFileExists(const char* gamePath) {
     std::string path;
-    if (!MapPath(gamePath, path)) return false;
+    if (!MapGamePath(gamePath, path)) return false;
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -44,7 +37,7 @@ bool DataFileExists(const char* gamePath) {
 bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out, size_t maxBytes) {
     out.clear();
     std::string path;
-    if (!MapPath(gamePath, path)) return false;
+    if (!MapGamePath(gamePath, path)) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -83,7 +76,7 @@ bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out, size_t maxByt
 
 bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     std::string path;
-    if (!MapPath(gamePath, path)) return false;
+    if (!MapGamePath(gamePath, path)) return false;
     std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -107,19 +100,19 @@ bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
 
 bool RenameDataFile(const char* fromGamePath, const char* toGamePath) {
     std::string from, to;
-    if (!MapPath(fromGamePath, from) || !MapPath(toGamePath, to)) return false;
+    if (!MapGamePath(fromGamePath, from) || !MapGamePath(toGamePath, to)) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool DeleteDataFile(const char* gamePath) {
     std::string path;
-    if (!MapPath(gamePath, path)) return false;
+    if (!MapGamePath(gamePath, path)) return false;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool CreateDataFolder(const char* gamePath) {
     std::string path;
-    if (!MapPath(gamePath, path)) return false;
+    if (!MapGamePath(gamePath, path)) return false;
     if (::mkdir(path.c_str(), 0755) == 0) return true;
     struct stat st;
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 // Largest data file the game reads by default (a full replay is under 1 MiB).
 constexpr size_t kMaxDataFileBytes = 16u << 20;
 
@@ -58,15 +60,9 @@ private:
 class ByteWriter {
 public:
     void U8(uint8_t v) { bytes.push_back(v); }
-    void U16(uint16_t v) {
-        U8(static_cast<uint8_t>(v));
-        U8(static_cast<uint8_t>(v >> 8));
-    }
+    void U16(uint16_t v) { le::Append16(bytes, v); }
     void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-    void U32(uint32_t v) {
-        U16(static_cast<uint16_t>(v));
-        U16(static_cast<uint16_t>(v >> 16));
-    }
+    void U32(uint32_t v) { le::Append32(bytes, v); }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void Bytes(const void* p, size_t n) {
         auto* b = static_cast<const uint8_t*>(p);
@@ -85,17 +81,9 @@ public:
     explicit ByteReader(const std::vector<uint8_t>& v) : data_(v.data()), size_(v.size()) {}
 
     uint8_t U8() { return Take(1) ? data_[pos_ - 1] : 0; }
-    uint16_t U16() {
-        if (!Take(2)) return 0;
-        return static_cast<uint16_t>(data_[pos_ - 2] | (data_[pos_ - 1] << 8));
-    }
+    uint16_t U16() { return Take(2) ? le::Get16(data_ + pos_ - 2) : 0; }
     int16_t I16() { return static_cast<int16_t>(U16()); }
-    uint32_t U32() {
-        if (!Take(4)) return 0;
-        const uint8_t* p = data_ + pos_ - 4;
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    }
+    uint32_t U32() { return Take(4) ? le::Get32(data_ + pos_ - 4) : 0; }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     bool Bytes(void* out, size_t n);
     bool Skip(size_t n) { return Take(n); }

@@ -1,7 +1,5 @@
 #include "framework/helpers.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -189,19 +187,19 @@ int32_t Advance(int32_t x, float w) { return vmath::TruncToInt(Add(x, w)); }
 
 void DrawNumberDigits(int32_t x, int32_t y, const int32_t* set, const int32_t* digits,
                       int32_t count, int32_t width, int32_t height, int32_t alignment,
-                      bool separators, bool leadingZeros, float scale) {
+                      LeadingZeros leadingZeros, Separators separators, float scale) {
     if (!set || !digits || count <= 0) return;
     if (count > kMaxDigits) {
         digits += count - kMaxDigits;   // the last digits are the ones that count
         count = kMaxDigits;
     }
     int32_t first = 0;
-    if (!leadingZeros)
+    if (leadingZeros == LeadingZeros::No)
         while (first < count - 1 && digits[first] == 0) ++first;
     int32_t shown = count - first;
 
     int64_t w = static_cast<int64_t>(width) * shown;
-    if (separators) w += static_cast<int64_t>(width) * ((shown - 1) / 3) / 2;
+    if (separators == Separators::Yes) w += static_cast<int64_t>(width) * ((shown - 1) / 3) / 2;
     int32_t scaledW = vmath::TruncToInt(Mul(static_cast<double>(w), scale));
     if (alignment == AlignCenter)
         x -= scaledW / 2;
@@ -213,7 +211,7 @@ void DrawNumberDigits(int32_t x, int32_t y, const int32_t* set, const int32_t* d
     int32_t bottom = vmath::TruncToInt(Add(y, Mul(height, scale)));
     for (int32_t i = first; i < count; ++i) {
         int32_t remaining = count - i;   // digits from this one to the right end
-        if (separators && i > first && remaining % 3 == 0) {
+        if (separators == Separators::Yes && i > first && remaining % 3 == 0) {
             kit().DrawImageStretched(x, y, Advance(x, sepW), bottom, set[10], 1);
             x = Advance(x, sepW);
         }
@@ -224,8 +222,8 @@ void DrawNumberDigits(int32_t x, int32_t y, const int32_t* set, const int32_t* d
 }
 
 void DrawNumber(int64_t value, int32_t x, int32_t y, const int32_t* set, int32_t width,
-                int32_t height, int32_t digitCount, int32_t alignment, bool leadingZeros,
-                bool separators, float scale) {
+                int32_t height, int32_t digitCount, int32_t alignment, LeadingZeros leadingZeros,
+                Separators separators, float scale) {
     if (digitCount <= 0) return;
     if (digitCount > kMaxDigits) digitCount = kMaxDigits;
     uint64_t v = value < 0 ? 0 : static_cast<uint64_t>(value);
@@ -234,13 +232,14 @@ void DrawNumber(int64_t value, int32_t x, int32_t y, const int32_t* set, int32_t
         digits[i] = static_cast<int32_t>(v % 10);
         v /= 10;
     }
-    DrawNumberDigits(x, y, set, digits, digitCount, width, height, alignment, separators,
-                     leadingZeros, scale);
+    DrawNumberDigits(x, y, set, digits, digitCount, width, height, alignment, leadingZeros,
+                     separators, scale);
 }
 
 void DrawTenDigitNumber(int64_t value, int32_t x, int32_t y, const int32_t* set, int32_t width,
-                        int32_t height, bool separators, float scale) {
-    DrawNumber(value, x, y, set, width, height, 10, AlignRight, false, separators, scale);
+                        int32_t height, Separators separators, float scale) {
+    DrawNumber(value, x, y, set, width, height, 10, AlignRight, LeadingZeros::No, separators,
+               scale);
 }
 
 // ---- text and strips -------------------------------------------------------------
@@ -319,12 +318,8 @@ void DrawFanStrip(int32_t rows, bool fromBottom, int32_t image, float curve, flo
 bool MakeCurrentDirPath(char* out, size_t outSize, const char* gameName) {
     if (!out || outSize == 0) return false;
     out[0] = 0;
-    if (!gameName) return false;
-    char mapped[kMaxPathChars + 1];
-    if (!MapGamePath(gameName, mapped, sizeof mapped)) return false;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return false;
-    std::string full = std::string(cwd) + "/" + mapped;
+    std::string full;
+    if (!MapGamePathAbsolute(gameName, full)) return false;
     if (full.size() > kMaxPathChars || full.size() + 1 > outSize) return false;
     std::memcpy(out, full.c_str(), full.size() + 1);
     return true;

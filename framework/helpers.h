@@ -63,21 +63,24 @@ void SetBlendWhite(int32_t mode, int32_t alpha);
 // transparent. Alignment: 0 left edge at x, 1 centred on x, 2 right edge at x.
 
 enum NumberAlign : int32_t { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
+// The two switches of a number, each its own type so they cannot trade places.
+enum class LeadingZeros : bool { No = false, Yes = true };
+enum class Separators : bool { No = false, Yes = true };
 
 // The last `digitCount` decimal digits of value, most significant first. Without
 // leading zeros the leading zero digits are dropped (the last digit always shows);
 // with separators a half-width separator goes before each group of three counted
 // from the right. Negative values draw as 0.
 void DrawNumber(int64_t value, int32_t x, int32_t y, const int32_t* set, int32_t width,
-                int32_t height, int32_t digitCount, int32_t alignment, bool leadingZeros,
-                bool separators, float scale);
+                int32_t height, int32_t digitCount, int32_t alignment, LeadingZeros leadingZeros,
+                Separators separators, float scale);
 // The same on a ready array of `count` digits (0..9), most significant first.
 void DrawNumberDigits(int32_t x, int32_t y, const int32_t* set, const int32_t* digits,
                       int32_t count, int32_t width, int32_t height, int32_t alignment,
-                      bool separators, bool leadingZeros, float scale);
+                      LeadingZeros leadingZeros, Separators separators, float scale);
 // The value as up to ten digits, right-aligned at x, without leading zeros.
 void DrawTenDigitNumber(int64_t value, int32_t x, int32_t y, const int32_t* set, int32_t width,
-                        int32_t height, bool separators, float scale);
+                        int32_t height, Separators separators, float scale);
 
 // ---- text and strips -------------------------------------------------------------
 

@@ -458,8 +458,10 @@ void DrawReplayInfo(int32_t y, const ReplayInfo& info, bool showName, const Repl
     case ReplayStatus::Valid: {
         int32_t date = info.date < 0 ? 0 : info.date;
         if (art.digits20) {
-            DrawNumber(date / 100 % 100, 100, y, art.digits20, 20, 30, 2, AlignLeft, true, false, 1.0f);
-            DrawNumber(date % 100, 160, y, art.digits20, 20, 30, 2, AlignLeft, true, false, 1.0f);
+            DrawNumber(date / 100 % 100, 100, y, art.digits20, 20, 30, 2, AlignLeft,
+                       LeadingZeros::Yes, Separators::No, 1.0f);
+            DrawNumber(date % 100, 160, y, art.digits20, 20, 30, 2, AlignLeft,
+                       LeadingZeros::Yes, Separators::No, 1.0f);
         }
         glyph(140, 67);
         glyph(210, info.mode == ReplayMode::Story ? 1 : 18);
@@ -467,12 +469,13 @@ void DrawReplayInfo(int32_t y, const ReplayInfo& info, bool showName, const Repl
             for (int i = 0; i < 8; ++i) glyph(240 + 20 * i, info.name[i]);
         if (art.digits20) {
             int32_t score = info.scoreLow[2] < 0 ? 0 : info.scoreLow[2];
-            DrawTenDigitNumber(score, 608, y, art.digits20, 20, 30, false, 1.0f);
+            DrawTenDigitNumber(score, 608, y, art.digits20, 20, 30, Separators::No, 1.0f);
         }
         if (info.stage == 3)
             glyph(618, 3);
         else if (art.digits20)
-            DrawNumber(info.stage, 618, y, art.digits20, 20, 30, 1, AlignLeft, false, false, 1.0f);
+            DrawNumber(info.stage, 618, y, art.digits20, 20, 30, 1, AlignLeft, LeadingZeros::No,
+                       Separators::No, 1.0f);
         break;
     }
     case ReplayStatus::Invalid:

@@ -82,7 +82,8 @@ int VolumeLevel(int percent) {
     return LevelOfScaled(percent * 255 / 100);
 }
 
-bool PlaySe(int32_t handle, bool restart, bool stopFirst, float factor) {
+bool PlaySe(SoundHandle sound, bool restart, bool stopFirst, float factor) {
+    const int32_t handle = sound.value;
     if (g_config.seVolume == 0) return true;
     float scaled = factor * 255.0f;
     float v = scaled * static_cast<float>(g_config.seVolume);

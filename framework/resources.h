@@ -44,8 +44,16 @@ void ResetSoundHandles();
 bool LoadSounds();
 // The kit level for a volume percent: 0 when silent, else 5000 x log10(v).
 int VolumeLevel(int percent);
-bool PlaySe(int32_t handle, bool restart, bool stopFirst = false, float factor = 1.0f);
-inline bool PlaySe(SeId id, bool restart) { return PlaySe(SoundTable.se[id], restart); }
+// A sound handle from the kit, as its own type so that a table id and a handle can
+// never stand in for each other: PlaySe(SE_Graze, ...) plays the table's graze sound
+// and a bare integer is taken by neither overload.
+struct SoundHandle {
+    int32_t value;
+};
+bool PlaySe(SoundHandle handle, bool restart, bool stopFirst = false, float factor = 1.0f);
+inline bool PlaySe(SeId id, bool restart, bool stopFirst = false, float factor = 1.0f) {
+    return PlaySe(SoundHandle{SoundTable.se[id]}, restart, stopFirst, factor);
+}
 bool PlayBgmHandle(int32_t handle, bool restart);
 void PlayBgm(int bgmIndex, bool restart);
 void StopBgm(int bgmIndex);

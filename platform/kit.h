@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -131,10 +132,18 @@ const FileStreamInterface& GetFileStreamInterface();
 // opened or read.
 bool ReadWholeKitFile(const char* path, std::vector<uint8_t>& out);
 
-// Maps a game path ("img\chars.png") to a file-system path relative to the
-// working folder ("img/chars.png"). False for absolute paths or paths that
-// climb above the working folder.
+// The one map from a game path ("img\chars.png") to a file-system path relative to
+// the working folder ("img/chars.png"). "\" and "/" separate names, except a "\"
+// that is the second byte of a CP932 double-byte character ("\x95\x5C"), which
+// stays in its name. Empty and "." names are dropped and ".." takes the name before
+// it away; names keep their exact case. False for an absolute path, a drive letter,
+// a path that climbs above the working folder or names nothing below it.
+bool MapGamePath(const char* gamePath, std::string& out);
+// The same into a buffer; false also when it does not fit.
 bool MapGamePath(const char* gamePath, char* out, size_t outSize);
+// The same joined to the working folder: an absolute path. workLength (optional)
+// receives the length of the working folder's part (no trailing "/").
+bool MapGamePathAbsolute(const char* gamePath, std::string& full, size_t* workLength = nullptr);
 
 // File-name wildcards: '*' and '?' with backtracking, ASCII letters compared
 // case-insensitively ("*A.PNG" matches "banana.png").
@@ -143,6 +152,10 @@ bool WildcardMatch(const char* pattern, const char* name);
 // CP932 lead-byte test (0x81-0x9F, 0xE0-0xFC).
 inline bool IsLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+// CP932 trail-byte test (0x40-0x7E, 0x80-0xFC): "\" is one, "/" is not.
+inline bool IsTrailByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
 
 // Page-aligned, zero-filled blocks (data packs). Null on failure.

@@ -39,28 +39,57 @@ void SetKit(Kit* backend) { g_kit = backend; }
 // Paths
 // ---------------------------------------------------------------------------
 
-bool MapGamePath(const char* gamePath, char* out, size_t outSize) {
-    if (!gamePath || !out || outSize == 0) return false;
-    std::string p;
-    for (const char* c = gamePath; *c; ++c) p += (*c == '\\') ? '/' : *c;
-    if (p.empty() || p[0] == '/') return false;
-    if (p.size() >= 2 && p[1] == ':') return false;   // drive letters are not ours
-    // Walk the components: "." is dropped, ".." may not climb above the top.
-    int depth = 0;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        std::string comp = p.substr(start, end - start);
-        if (comp == "..") {
-            if (--depth < 0) return false;
-        } else if (!comp.empty() && comp != ".") {
-            ++depth;
+static bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool MapGamePath(const char* gamePath, std::string& out) {
+    out.clear();
+    if (!gamePath || !*gamePath || IsPathSeparator(gamePath[0])) return false;
+    if (gamePath[1] == ':') return false;   // drive letters are not ours
+    std::vector<size_t> starts;             // where each kept name begins in out
+    for (const char* p = gamePath; *p;) {
+        const char* name = p;
+        while (*p && !IsPathSeparator(*p)) {
+            const bool pair = IsLeadByte(static_cast<unsigned char>(p[0])) &&
+                              IsTrailByte(static_cast<unsigned char>(p[1]));
+            p += pair ? 2 : 1;
         }
-        start = end + 1;
+        const size_t n = static_cast<size_t>(p - name);
+        if (n == 2 && name[0] == '.' && name[1] == '.') {
+            if (starts.empty()) {   // above the working folder
+                out.clear();
+                return false;
+            }
+            out.resize(starts.back() == 0 ? 0 : starts.back() - 1);
+            starts.pop_back();
+        } else if (n > 0 && !(n == 1 && name[0] == '.')) {
+            if (!out.empty()) out += '/';
+            starts.push_back(out.size());
+            out.append(name, n);
+        }
+        while (IsPathSeparator(*p)) ++p;
     }
-    if (p.size() + 1 > outSize) return false;
-    std::memcpy(out, p.c_str(), p.size() + 1);
+    return !out.empty();
+}
+
+bool MapGamePath(const char* gamePath, char* out, size_t outSize) {
+    if (!out || outSize == 0) return false;
+    out[0] = 0;
+    std::string mapped;
+    if (!MapGamePath(gamePath, mapped) || mapped.size() + 1 > outSize) return false;
+    std::memcpy(out, mapped.c_str(), mapped.size() + 1);
+    return true;
+}
+
+bool MapGamePathAbsolute(const char* gamePath, std::string& full, size_t* workLength) {
+    full.clear();
+    std::string mapped;
+    if (!MapGamePath(gamePath, mapped)) return false;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    std::string work = cwd;
+    while (!work.empty() && work.back() == '/') work.pop_back();
+    if (workLength) *workLength = work.size();
+    full = work + "/" + mapped;
     return true;
 }
 

@@ -238,7 +238,7 @@ void Scene_Title::DrawPracticeStage(int32_t) const {
         const int index = ScoreData::PracticeIndex(g_gameState.character, g_gameState.difficulty, i + 1);
         if (index >= 0)
             DrawTenDigitNumber(g_scoreData.practiceBest[index].scoreLow, 690, y,
-                               ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
+                               ImageTable.Set(Cell::Digits20), 20, 30, Separators::No, 1.0f);
     }
     Tint(255);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,12 @@ namespace fs = std::filesystem;
 namespace testing_support {
 
 static std::string HostPath(const std::string& root, const std::string& gamePath) {
-    std::string p = gamePath;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return root + "/" + p;
+    std::string mapped;
+    if (!MapGamePath(gamePath.c_str(), mapped)) {
+        std::fprintf(stderr, "not a game path: %s\n", gamePath.c_str());
+        std::abort();
+    }
+    return root + "/" + mapped;
 }
 
 TempWorkDir::TempWorkDir() {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using le::Get16;
+using le::Get32;
 
 bool Fail(std::string* error, const char* why) {
     if (error) *error = why;
@@ -50,8 +50,8 @@ struct BmpLayout {
 // cannot fail, so a file that passes is known to decode.
 bool ParseBmp(const uint8_t* d, size_t n, BmpLayout& L, std::string* error) {
     if (n < 14 + 12 || d[0] != 'B' || d[1] != 'M') return Fail(error, "not a BMP file");
-    const uint32_t pixelOffset = U32(d + 10);
-    const uint32_t headerSize = U32(d + 14);
+    const uint32_t pixelOffset = Get32(d + 10);
+    const uint32_t headerSize = Get32(d + 14);
     if (headerSize < 12 || 14 + static_cast<uint64_t>(headerSize) > n)
         return Fail(error, "damaged BMP header");
 
@@ -61,17 +61,17 @@ bool ParseBmp(const uint8_t* d, size_t n, BmpLayout& L, std::string* error) {
     size_t paletteEntry = 4;
     const uint8_t* ih = d + 14;
     if (headerSize == 12) {   // the old OS/2 core header
-        w = U16(ih + 4);
-        h = static_cast<int16_t>(U16(ih + 6));
-        bpp = U16(ih + 10);
+        w = Get16(ih + 4);
+        h = static_cast<int16_t>(Get16(ih + 6));
+        bpp = Get16(ih + 10);
         paletteEntry = 3;
     } else {
         if (headerSize < 40) return Fail(error, "damaged BMP header");
-        w = static_cast<int32_t>(U32(ih + 4));
-        h = static_cast<int32_t>(U32(ih + 8));
-        bpp = U16(ih + 14);
-        compression = U32(ih + 16);
-        coloursUsed = U32(ih + 32);
+        w = static_cast<int32_t>(Get32(ih + 4));
+        h = static_cast<int32_t>(Get32(ih + 8));
+        bpp = Get16(ih + 14);
+        compression = Get32(ih + 16);
+        coloursUsed = Get32(ih + 32);
     }
     const bool topDown = h < 0;
     if (topDown) h = -h;
@@ -92,10 +92,10 @@ bool ParseBmp(const uint8_t* d, size_t n, BmpLayout& L, std::string* error) {
             m = d + afterHeader;
             afterHeader += maskCount * 4;
         }
-        rMask = U32(m);
-        gMask = U32(m + 4);
-        bMask = U32(m + 8);
-        if (maskCount == 4 || headerSize >= 56) aMask = U32(m + 12);
+        rMask = Get32(m);
+        gMask = Get32(m + 4);
+        bMask = Get32(m + 8);
+        if (maskCount == 4 || headerSize >= 56) aMask = Get32(m + 12);
     } else if (compression == 0) {
         if (bpp == 16) {
             rMask = 0x7C00;
@@ -192,7 +192,7 @@ bool DecodeBmp(const uint8_t* d, size_t n, DecodedImage& out, std::string* error
                 dst[2] = p[0];
                 dst[3] = 0xFF;
             } else {
-                uint32_t px = bpp == 16 ? U16(src + x * 2) : U32(src + x * 4);
+                uint32_t px = bpp == 16 ? Get16(src + x * 2) : Get32(src + x * 4);
                 dst[0] = rc.Read(px);
                 dst[1] = gc.Read(px);
                 dst[2] = bc.Read(px);

@@ -8,6 +8,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace {
 
 struct ErrorManager {
@@ -35,8 +37,6 @@ bool Fail(std::string* error, const char* why) {
     return false;
 }
 
-unsigned Be16(const uint8_t* p) { return static_cast<unsigned>(p[0] << 8 | p[1]); }
-
 // Frame kinds libjpeg decodes: baseline, extended and progressive, Huffman or
 // arithmetic coded.
 bool DecodableFrame(uint8_t m) { return m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA; }
@@ -61,15 +61,15 @@ bool ProbeJpeg(const uint8_t* d, size_t n, int& w, int& h, std::string* error) {
         if (m == 0x00 || m == 0xD8) return Fail(error, "damaged JPEG");
         if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;   // markers without a length
         if (n - pos < 2) return Fail(error, "the file ends early");
-        const size_t length = Be16(d + pos);
+        const size_t length = be::Get16(d + pos);
         if (length < 2) return Fail(error, "damaged JPEG");
         if (n - pos < length) return Fail(error, "the file ends early");
         const uint8_t* seg = d + pos + 2;
         if (AnyFrame(m)) {
             if (frame || length < 8) return Fail(error, "damaged JPEG frame header");
             if (!DecodableFrame(m)) return Fail(error, "unsupported JPEG kind");
-            h = static_cast<int>(Be16(seg + 1));
-            w = static_cast<int>(Be16(seg + 3));
+            h = static_cast<int>(be::Get16(seg + 1));
+            w = static_cast<int>(be::Get16(seg + 3));
             const int components = seg[5];
             if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
                 return Fail(error, "picture size out of range");

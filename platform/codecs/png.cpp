@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace {
 
 struct MemoryReader {
@@ -32,10 +34,6 @@ void OnError(png_structp png, png_const_charp msg) {
 }
 
 void OnWarning(png_structp, png_const_charp) {}
-
-uint32_t Be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
 
 bool Fail(std::string* error, const char* why) {
     if (error) *error = why;
@@ -65,7 +63,7 @@ bool ProbePng(const uint8_t* d, size_t n, int& w, int& h, std::string* error) {
     int colourType = 0;
     for (;;) {
         if (n - pos < 12) return Fail(error, "the file ends early");
-        const uint32_t length = Be32(d + pos);
+        const uint32_t length = be::Get32(d + pos);
         const uint8_t* type = d + pos + 4;
         if (length > 0x7FFFFFFFu) return Fail(error, "damaged PNG chunk");
         if (n - pos - 12 < length) return Fail(error, "the file ends early");
@@ -74,14 +72,14 @@ bool ProbePng(const uint8_t* d, size_t n, int& w, int& h, std::string* error) {
         const bool critical = (type[0] & 0x20) == 0;
         if (critical) {
             const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, length + 4);
-            if (crc != Be32(type + 4 + length)) return Fail(error, "damaged PNG chunk (CRC)");
+            if (crc != be::Get32(type + 4 + length)) return Fail(error, "damaged PNG chunk (CRC)");
         }
         const uint8_t* body = type + 4;
         const bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
         if (isHeader != !header) return Fail(error, "the PNG header chunk is missing or out of place");
         if (isHeader) {
             if (length != 13) return Fail(error, "damaged PNG header");
-            const uint32_t pw = Be32(body), ph = Be32(body + 4);
+            const uint32_t pw = be::Get32(body), ph = be::Get32(body + 4);
             const int depth = body[8];
             colourType = body[9];
             if (pw == 0 || ph == 0 || pw > static_cast<uint32_t>(kMaxImageSide) ||

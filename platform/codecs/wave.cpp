@@ -3,13 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/byte_order.h"
 
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+namespace {
 
 bool Fail(std::string* error, const char* why) {
     if (error) *error = why;
@@ -28,21 +24,21 @@ bool ParseWave(const uint8_t* data, size_t size, PcmSound& out, std::string* err
     size_t pos = 12;
     while (pos + 8 <= size) {
         const uint8_t* chunk = data + pos;
-        const uint32_t len = Le32(chunk + 4);
+        const uint32_t len = le::Get32(chunk + 4);
         const size_t body = pos + 8;
         if (len > size - body) return Fail(error, "a chunk runs past the end of the file");
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (len < 16) return Fail(error, "format chunk too short");
-            uint16_t tag = Le16(data + body);
+            uint16_t tag = le::Get16(data + body);
             if (tag == 0xFFFE) {
                 // Extensible format: accepted when its sub-format is plain PCM.
-                if (len < 40 || Le16(data + body + 24) != 1) return Fail(error, "not PCM");
+                if (len < 40 || le::Get16(data + body + 24) != 1) return Fail(error, "not PCM");
             } else if (tag != 1) {
                 return Fail(error, "not PCM");
             }
-            channels = Le16(data + body + 2);
-            rate = Le32(data + body + 4);
-            bits = Le16(data + body + 14);
+            channels = le::Get16(data + body + 2);
+            rate = le::Get32(data + body + 4);
+            bits = le::Get16(data + body + 14);
             if (channels != 1 && channels != 2) return Fail(error, "only mono and stereo are played");
             if (bits != 8 && bits != 16) return Fail(error, "only 8- and 16-bit samples are played");
             if (rate < 1000 || rate > 384000) return Fail(error, "sample rate out of range");
@@ -62,7 +58,7 @@ bool ParseWave(const uint8_t* data, size_t size, PcmSound& out, std::string* err
                         s[c] = (static_cast<int>(*p) - 128) / 128.0f;
                         p += 1;
                     } else {
-                        s[c] = static_cast<int16_t>(Le16(p)) / 32768.0f;
+                        s[c] = static_cast<int16_t>(le::Get16(p)) / 32768.0f;
                         p += 2;
                     }
                 }

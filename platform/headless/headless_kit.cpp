@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/byte_order.h"
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+namespace {
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -16,13 +15,13 @@ bool ReadImageHeaderSize(const char* gamePath, int& w, int& h) {
     if (!ReadWholeKitFile(gamePath, d)) return false;
     const size_t n = d.size();
     if (n >= 24 && std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
-        w = static_cast<int>(Be32(&d[16]));
-        h = static_cast<int>(Be32(&d[20]));
+        w = static_cast<int>(be::Get32(&d[16]));
+        h = static_cast<int>(be::Get32(&d[20]));
         return w > 0 && h > 0;
     }
     if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
-        w = static_cast<int>(Le32(&d[18]));
-        int32_t hh = static_cast<int32_t>(Le32(&d[22]));
+        w = static_cast<int>(le::Get32(&d[18]));
+        int32_t hh = static_cast<int32_t>(le::Get32(&d[22]));
         h = hh < 0 ? -hh : hh;
         return w > 0 && h > 0;
     }
@@ -31,11 +30,11 @@ bool ReadImageHeaderSize(const char* gamePath, int& w, int& h) {
         while (i + 9 < n) {
             if (d[i] != 0xFF) return false;
             uint8_t marker = d[i + 1];
-            size_t len = static_cast<size_t>(d[i + 2] << 8 | d[i + 3]);
+            size_t len = be::Get16(&d[i + 2]);
             if ((marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7) ||
                 (marker >= 0xC9 && marker <= 0xCB) || (marker >= 0xCD && marker <= 0xCF)) {
-                h = d[i + 5] << 8 | d[i + 6];
-                w = d[i + 7] << 8 | d[i + 8];
+                h = be::Get16(&d[i + 5]);
+                w = be::Get16(&d[i + 7]);
                 return w > 0 && h > 0;
             }
             i += 2 + len;
@@ -52,8 +51,8 @@ int ReadSoundLengthMs(const char* gamePath) {
         uint32_t byteRate = 0;
         size_t i = 12;
         while (i + 8 <= n) {
-            uint32_t len = Le32(&d[i + 4]);
-            if (std::memcmp(&d[i], "fmt ", 4) == 0 && i + 20 <= n) byteRate = Le32(&d[i + 16]);
+            uint32_t len = le::Get32(&d[i + 4]);
+            if (std::memcmp(&d[i], "fmt ", 4) == 0 && i + 20 <= n) byteRate = le::Get32(&d[i + 16]);
             if (std::memcmp(&d[i], "data", 4) == 0)
                 return byteRate ? static_cast<int>(static_cast<uint64_t>(len) * 1000 / byteRate) : 0;
             if (len > n) return 0;
@@ -65,11 +64,10 @@ int ReadSoundLengthMs(const char* gamePath) {
         // Rate from the identification packet, length from the last page's granule.
         size_t seg = 27 + d[26];
         if (seg + 16 > n || std::memcmp(&d[seg + 1], "vorbis", 6) != 0) return 0;
-        uint32_t rate = Le32(&d[seg + 12]);
+        uint32_t rate = le::Get32(&d[seg + 12]);
         for (size_t i = n - 4; i > 0; --i) {
             if (std::memcmp(&d[i], "OggS", 4) == 0 && i + 14 <= n) {
-                uint64_t g = 0;
-                for (int b = 7; b >= 0; --b) g = g << 8 | d[i + 6 + b];
+                const uint64_t g = le::Get64(&d[i + 6]);
                 return rate ? static_cast<int>(g * 1000 / rate) : 0;
             }
         }

@@ -5,6 +5,7 @@
 
 #include "archive/archive_routing.h"
 #include "archive_test_util.h"
+#include "framework/file_util.h"
 #include "harness.h"
 
 using namespace archive_test;
@@ -66,6 +67,26 @@ TEST_F(ArchiveRoutingTest, AnArchiveOnThePathWinsOverLooseFiles) {
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.path), c.expected) << c.path;
     EXPECT_EQ(GetArchiveLayerStats().openFiles, 0);
+}
+
+TEST_F(ArchiveRoutingTest, ADoubleByteNameEndingInTheBackslashByteIsOneName) {
+    const char* path = "dat\\\x95\x5C.txt";   // the kanji 0x95 0x5C, then ".txt"
+    ASSERT_TRUE(CreateDataFolder("dat"));
+    ASSERT_TRUE(WriteFileAtomic(path, Text("loose")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir->path() + "/dat/\x95\x5C.txt"));
+    Bytes bytes;
+    ASSERT_TRUE(ReadDataFile(path, bytes));
+    EXPECT_EQ(bytes, Text("loose"));
+    EXPECT_EQ(Read(path), "loose");
+    KitFindRecord rec;
+    const int32_t s = FindFirstKitFile("dat\\*.txt", &rec);
+    ASSERT_NE(s, -1);
+    EXPECT_STREQ(rec.name, "\x95\x5C.txt");
+    EXPECT_EQ(CloseKitFileFind(s), 0);
+
+    WriteArchive("dat.qzp", {{"\x95\x5C.txt", Text("packed")}});
+    EXPECT_EQ(Read(path), "packed");
+    EXPECT_EQ(Read("dat\\\x95\x5C.TXT"), "packed");   // names inside an archive ignore case
 }
 
 TEST_F(ArchiveRoutingTest, ArchivesAreFoundOnlyFromTheWorkingFolderDown) {

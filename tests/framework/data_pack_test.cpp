@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -19,11 +20,10 @@ protected:
     static std::string Image(uint16_t count, const std::vector<uint32_t>& sizes,
                              size_t dataBytes) {
         std::string s;
-        s += static_cast<char>(count & 0xFF);
-        s += static_cast<char>(count >> 8);
+        le::Append16(s, count);
         for (uint32_t size : sizes) {
             s += std::string(64, '\0');
-            for (int i = 0; i < 4; ++i) s += static_cast<char>(size >> (8 * i));
+            le::Append32(s, size);
         }
         s += std::string(dataBytes, 'x');
         return s;

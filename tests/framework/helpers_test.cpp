@@ -206,19 +206,21 @@ TEST_F(HelpersDrawing, SetBlendWhiteSetsAlphaAndWhiteTint) {
 
 TEST_F(HelpersDrawing, NumbersDrawTheirDigitsInPlace) {
     struct Case {
-        int64_t value; int32_t x, width, n, align; bool zeros, seps; float scale;
+        int64_t value; int32_t x, width, n, align; LeadingZeros zeros; Separators seps; float scale;
         const char* glyphs; int32_t left, right;
     };
+    constexpr LeadingZeros Z = LeadingZeros::Yes, z = LeadingZeros::No;
+    constexpr Separators S = Separators::Yes, s = Separators::No;
     const Case cases[] = {
-        {5, 100, 20, 3, AlignLeft, false, false, 1, "5", 100, 120},
-        {5, 100, 20, 3, AlignLeft, true, false, 1, "005", 100, 160},
-        {0, 100, 20, 3, AlignLeft, false, false, 1, "0", 100, 120},     // the last digit shows
-        {-5, 100, 20, 3, AlignLeft, false, false, 1, "0", 100, 120},    // negatives draw as 0
-        {12345, 100, 20, 3, AlignLeft, true, false, 1, "345", 100, 160},
-        {1234567, 400, 14, 8, AlignRight, false, true, 1, "1,234,567", 288, 400},
-        {1000, 400, 14, 8, AlignRight, false, true, 1, "1,000", 337, 400},
-        {42, 400, 60, 2, AlignCenter, false, false, 0.5f, "42", 370, 430},
-        {3, 400, 60, 2, AlignCenter, false, false, 0.5f, "3", 385, 415},
+        {5, 100, 20, 3, AlignLeft, z, s, 1, "5", 100, 120},
+        {5, 100, 20, 3, AlignLeft, Z, s, 1, "005", 100, 160},
+        {0, 100, 20, 3, AlignLeft, z, s, 1, "0", 100, 120},     // the last digit shows
+        {-5, 100, 20, 3, AlignLeft, z, s, 1, "0", 100, 120},    // negatives draw as 0
+        {12345, 100, 20, 3, AlignLeft, Z, s, 1, "345", 100, 160},
+        {1234567, 400, 14, 8, AlignRight, z, S, 1, "1,234,567", 288, 400},
+        {1000, 400, 14, 8, AlignRight, z, S, 1, "1,000", 337, 400},
+        {42, 400, 60, 2, AlignCenter, z, s, 0.5f, "42", 370, 430},
+        {3, 400, 60, 2, AlignCenter, z, s, 0.5f, "3", 385, 415},
     };
     for (const Case& c : cases) {
         hk->ClearCalls();
@@ -239,15 +241,25 @@ TEST_F(HelpersDrawing, NumbersDrawTheirDigitsInPlace) {
 }
 
 TEST_F(HelpersDrawing, TenDigitNumberIsRightAlignedWithoutLeadingZeros) {
-    DrawTenDigitNumber(98765432, 608, 10, set, 20, 30, false, 1);
+    DrawTenDigitNumber(98765432, 608, 10, set, 20, 30, Separators::No, 1);
     EXPECT_EQ(Glyphs(), "98765432");
     EXPECT_EQ(hk->calls.front().x, 448);
     EXPECT_EQ(hk->calls.back().x2, 608);
     hk->ClearCalls();
     const int32_t digits[] = {0, 0, 7, 0};
-    DrawNumberDigits(0, 0, set, digits, 4, 20, 30, AlignLeft, false, true, 1);
+    DrawNumberDigits(0, 0, set, digits, 4, 20, 30, AlignLeft, LeadingZeros::Yes, Separators::No, 1);
     EXPECT_EQ(Glyphs(), "0070");
 }
+
+// The two switches of a number are named types taken in one order: bare bools or
+// the switches swapped do not compile.
+template <class Z, class S>
+concept NumberSwitches = requires(Z z, S s, const int32_t* p) {
+    DrawNumber(1, 0, 0, p, 20, 30, 3, AlignLeft, z, s, 1.0f);
+    DrawNumberDigits(0, 0, p, p, 3, 20, 30, AlignLeft, z, s, 1.0f);
+};
+static_assert(NumberSwitches<LeadingZeros, Separators>);
+static_assert(!NumberSwitches<Separators, LeadingZeros> && !NumberSwitches<bool, bool>);
 
 TEST_F(HelpersDrawing, GradientTextIsDrawnInClippedStripes) {
     int font = hk->CreateFontObject("face", 24, -1, 2, -1, -1, 0, -1);

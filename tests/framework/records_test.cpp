@@ -6,13 +6,11 @@
 
 #include "framework/file_util.h"
 #include "harness.h"
+#include "platform/byte_order.h"
 
 namespace {
 
-int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-                                (static_cast<uint32_t>(b[at + 3]) << 24));
-}
+int32_t I32At(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(le::Get32(&b[at])); }
 
 class RecordsTest : public KitTest {
 protected:

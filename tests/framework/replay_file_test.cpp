@@ -7,21 +7,14 @@
 #include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "harness.h"
+#include "platform/byte_order.h"
 
 namespace {
 
-int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-                                (static_cast<uint32_t>(b[at + 3]) << 24));
-}
-int U16At(const std::vector<uint8_t>& b, size_t at) { return b[at] | (b[at + 1] << 8); }
-void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-void PutU16(std::vector<uint8_t>& b, size_t at, int v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+int32_t I32At(const std::vector<uint8_t>& b, size_t at) { return static_cast<int32_t>(le::Get32(&b[at])); }
+int U16At(const std::vector<uint8_t>& b, size_t at) { return le::Get16(&b[at]); }
+void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) { le::Put32(&b[at], static_cast<uint32_t>(v)); }
+void PutU16(std::vector<uint8_t>& b, size_t at, int v) { le::Put16(&b[at], static_cast<uint16_t>(v)); }
 
 std::vector<ReplayRun> Runs(int n, uint8_t seed) {
     std::vector<ReplayRun> r(static_cast<size_t>(n));

@@ -21,19 +21,39 @@ TEST(VolumeRule, PercentToLevel) {
 }
 
 TEST_F(ResourcesTest, PlaySeScalesByFactorAndRespectsSilence) {
-    int s = hk->LoadSoundFile("se\\x.ogg", 3, -1);
+    const SoundHandle s{hk->LoadSoundFile("se\\x.ogg", 3, -1)};
     g_config.seVolume = 100;
     PlaySe(s, true, false, 0.5f);
-    EXPECT_EQ(hk->FindSound(s)->level, 8450);   // 127, then 49
-    EXPECT_EQ(hk->FindSound(s)->plays, 1);
-    hk->SetSoundLoopStart(0, s);                 // keep it "playing"
+    EXPECT_EQ(hk->FindSound(s.value)->level, 8450);   // 127, then 49
+    EXPECT_EQ(hk->FindSound(s.value)->plays, 1);
+    hk->SetSoundLoopStart(0, s.value);                 // keep it "playing"
     PlaySe(s, false);
-    EXPECT_EQ(hk->FindSound(s)->plays, 1);       // playing and no restart: volume only
+    EXPECT_EQ(hk->FindSound(s.value)->plays, 1);       // playing and no restart: volume only
     PlaySe(s, true);
-    EXPECT_EQ(hk->FindSound(s)->plays, 2);
+    EXPECT_EQ(hk->FindSound(s.value)->plays, 2);
     g_config.seVolume = 0;
     PlaySe(s, true);
-    EXPECT_EQ(hk->FindSound(s)->plays, 2);
+    EXPECT_EQ(hk->FindSound(s.value)->plays, 2);
+}
+
+// A table id and a kit handle are different kinds of argument: an id with all four
+// arguments plays the table's sound, and a bare integer is taken by neither form.
+template <class A>
+concept PlaysSe = requires(A a) { PlaySe(a, true, true, 1.0f); };
+static_assert(PlaysSe<SeId> && PlaysSe<SoundHandle>);
+static_assert(!PlaysSe<int32_t> && !PlaysSe<int>);
+
+TEST_F(ResourcesTest, PlaySeByTableIdTakesEveryArgument) {
+    ASSERT_TRUE(LoadSounds());
+    g_config.seVolume = 100;
+    PlaySe(SE_Graze, true, true, 0.5f);
+    const auto* graze = hk->FindSound(SoundTable.se[SE_Graze]);
+    EXPECT_EQ(graze->plays, 1);
+    EXPECT_EQ(graze->level, 8450);
+    for (int i = 0; i < kSeCount; ++i) {
+        if (i == SE_Graze) continue;
+        EXPECT_EQ(hk->FindSound(SoundTable.se[i])->plays, 0) << i;
+    }
 }
 
 TEST_F(ResourcesTest, BgmSetsItsLoopStartAndVolumeOnlyWhilePlaying) {

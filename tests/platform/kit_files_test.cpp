@@ -6,14 +6,19 @@ class KitFilesTest : public KitTest {};
 
 TEST(KitPaths, GamePathsMapInsideTheWorkingFolderOnly) {
     struct Case { const char* in; const char* out; } ok[] = {
-        {"img\\chars.png", "img/chars.png"}, {"dat\\..\\Log.txt", "dat/../Log.txt"},
-        {"a/./b", "a/./b"}, {"Config.ini", "Config.ini"}};
+        {"img\\chars.png", "img/chars.png"}, {"dat\\..\\Log.txt", "Log.txt"},
+        {"a/./b", "a/b"}, {"a\\\\b\\", "a/b"}, {"Config.ini", "Config.ini"},
+        {"dat\\\x95\x5C.txt", "dat/\x95\x5C.txt"},   // the "\" of a double-byte name stays
+        {"\x95\x5C\\..\\x", "x"},                     // and that name can be left again
+        {"\x81\x81\\x", "\x81\x81/x"},                 // a "\" after a whole pair separates
+        {"\x95/..\\x", "x"}};                           // "/" is never a second byte
     char buf[256];
     for (auto& c : ok) {
         ASSERT_TRUE(MapGamePath(c.in, buf, sizeof buf)) << c.in;
         EXPECT_STREQ(buf, c.out);
     }
-    for (const char* bad : {"..\\secret", "/etc/passwd", "\\root", "a\\..\\..\\b", "C:\\x", ""})
+    for (const char* bad : {"..\\secret", "/etc/passwd", "\\root", "a\\..\\..\\b", "C:\\x", "", ".",
+                            "\x95/..\\..\\x"})
         EXPECT_FALSE(MapGamePath(bad, buf, sizeof buf)) << bad;
     EXPECT_FALSE(MapGamePath("img\\chars.png", buf, 5));   // too small a buffer
 }

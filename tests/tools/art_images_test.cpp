@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "harness.h"
+#include "platform/byte_order.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ bool HasChunk(const std::vector<uint8_t>& png, const char* type) {
     return false;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return le::Get32(&b[at]); }
 
 TEST(ArtImages, PngKeepsEveryTexelAndIsRepeatable) {
     gfx::Image8 img = Sample();

@@ -16,14 +16,12 @@
 #include <jpeglib.h>
 
 #include "archive/archive_reader.h"
+#include "platform/byte_order.h"
+#include "tools/common/content_build.h"
 
 namespace {
 
-std::string HostPath(const char* gamePath) {
-    std::string p = gamePath;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return std::string(VELMORA_GAME_DIR) + "/" + p;
-}
+std::string HostPath(const char* gamePath) { return content::HostPath(VELMORA_GAME_DIR, gamePath); }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,9 +48,7 @@ std::vector<uint8_t> ReadPicture(const char* gamePath) {
     return bytes;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return le::Get32(&b[at]); }
 
 // RGBA of the picture, top row first; empty when it cannot be read.
 std::vector<uint8_t> Decode(const PictureInfo& pic, const std::vector<uint8_t>& bytes, int& w, int& h) {

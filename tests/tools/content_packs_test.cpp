@@ -8,16 +8,14 @@
 #include "common/content_packs.h"
 #include "framework/data_pack.h"
 #include "harness.h"
+#include "platform/byte_order.h"
 
 namespace {
 
 using namespace content;
 
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int32_t I32(const uint8_t* p) { return static_cast<int32_t>(le::Get32(p)); }
+int16_t I16(const uint8_t* p) { return static_cast<int16_t>(le::Get16(p)); }
 float F32(const uint8_t* p) {
     uint32_t u = static_cast<uint32_t>(I32(p));
     float f;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/art/art.h"
+#include "tools/common/content_build.h"
 #include "tools/common/image_writers.h"
 
 namespace art {
@@ -78,12 +79,6 @@ gfx::Image8 Preview(const gfx::Image8& img, const int crop[4], int zoom) {
             o[3] = 255;
         }
     return out;
-}
-
-std::string HostPath(const std::string& dir, const std::string& gamePath) {
-    std::string p = gamePath;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return dir + "/" + p;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -209,7 +204,7 @@ int main(int argc, char** argv) {
                 case PicFormat::Bmp: bytes = gfx::EncodeBmp32(img); break;
                 }
                 if (bytes.empty()) local.push_back(std::string(info.path) + ": " + encodeError);
-                else if (!gfx::WriteFileWhole(HostPath(gameDir, info.path), bytes, &encodeError))
+                else if (!gfx::WriteFileWhole(content::HostPath(gameDir, info.path), bytes, &encodeError))
                     local.push_back(encodeError);
             } catch (const std::exception& e) {
                 local.push_back(std::string(info.path) + ": " + e.what());

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/byte_order.h"
+
 namespace content {
 
 std::vector<int16_t> ToPcm16(const std::vector<float>& samples) {
@@ -22,33 +24,24 @@ std::vector<int16_t> ToPcm16(const std::vector<float>& samples) {
     return out;
 }
 
-static void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-static void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
-
 std::string EncodeWave(const std::vector<float>& samples, int channels) {
     std::vector<int16_t> pcm = ToPcm16(samples);
     uint32_t dataBytes = static_cast<uint32_t>(pcm.size() * 2);
     std::string s;
     s += "RIFF";
-    Put32(s, 36 + dataBytes);
+    le::Append32(s, 36 + dataBytes);
     s += "WAVE";
     s += "fmt ";
-    Put32(s, 16);
-    Put16(s, 1);   // PCM
-    Put16(s, static_cast<uint32_t>(channels));
-    Put32(s, kSampleRate);
-    Put32(s, static_cast<uint32_t>(kSampleRate * channels * 2));
-    Put16(s, static_cast<uint32_t>(channels * 2));
-    Put16(s, 16);
+    le::Append32(s, 16);
+    le::Append16(s, 1);   // PCM
+    le::Append16(s, static_cast<uint16_t>(channels));
+    le::Append32(s, kSampleRate);
+    le::Append32(s, static_cast<uint32_t>(kSampleRate * channels * 2));
+    le::Append16(s, static_cast<uint16_t>(channels * 2));
+    le::Append16(s, 16);
     s += "data";
-    Put32(s, dataBytes);
-    for (int16_t v : pcm) Put16(s, static_cast<uint16_t>(v));
+    le::Append32(s, dataBytes);
+    for (int16_t v : pcm) le::Append16(s, static_cast<uint16_t>(v));
     return s;
 }
 
@@ -161,15 +154,6 @@ int MemSeek(void* src, ogg_int64_t off, int whence) {
 }
 long MemTell(void* src) { return static_cast<long>(static_cast<MemFile*>(src)->pos); }
 
-uint32_t Get32(const std::string& s, size_t o) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[o])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[o + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[o + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[o + 3])) << 24;
-}
-uint16_t Get16(const std::string& s, size_t o) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[o]) | static_cast<uint8_t>(s[o + 1]) << 8);
-}
 }  // namespace
 
 static bool DecodeWave(const std::string& b, DecodedSound& out) {
@@ -177,16 +161,16 @@ static bool DecodeWave(const std::string& b, DecodedSound& out) {
     size_t p = 12;
     bool haveFmt = false;
     while (p + 8 <= b.size()) {
-        uint32_t len = Get32(b, p + 4);
+        uint32_t len = le::Get32(b.data() + p + 4);
         if (len > b.size() - p - 8) return false;
         if (b.compare(p, 4, "fmt ") == 0 && len >= 16) {
-            if (Get16(b, p + 8) != 1 || Get16(b, p + 22) != 16) return false;
-            out.channels = Get16(b, p + 10);
-            out.rate = static_cast<int>(Get32(b, p + 12));
+            if (le::Get16(b.data() + p + 8) != 1 || le::Get16(b.data() + p + 22) != 16) return false;
+            out.channels = le::Get16(b.data() + p + 10);
+            out.rate = static_cast<int>(le::Get32(b.data() + p + 12));
             haveFmt = true;
         } else if (b.compare(p, 4, "data") == 0 && haveFmt) {
             out.pcm.resize(len / 2);
-            for (size_t i = 0; i < out.pcm.size(); ++i) out.pcm[i] = static_cast<int16_t>(Get16(b, p + 8 + 2 * i));
+            for (size_t i = 0; i < out.pcm.size(); ++i) out.pcm[i] = static_cast<int16_t>(le::Get16(b.data() + p + 8 + 2 * i));
             return out.channels > 0;
         }
         p += 8 + len + (len & 1);

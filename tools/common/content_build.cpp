@@ -23,16 +23,16 @@
 #include "content_synth.h"
 #include "content_text.h"
 #include "framework/resources.h"
+#include "platform/kit.h"
 
 namespace fs = std::filesystem;
 
 namespace content {
 
 std::string HostPath(const std::string& dir, const std::string& gamePath) {
-    std::string p = gamePath;
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    return dir + "/" + p;
+    std::string mapped;
+    if (!MapGamePath(gamePath.c_str(), mapped)) throw std::runtime_error(gamePath + ": not a game path");
+    return dir + "/" + mapped;
 }
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes, bool* changed) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "framework/data_pack.h"
+#include "platform/byte_order.h"
 
 namespace content {
 
@@ -20,14 +21,8 @@ void Put(std::vector<uint8_t>& b, const void* p, size_t n) {
     b.insert(b.end(), c, c + n);
 }
 void PutU8(std::vector<uint8_t>& b, uint8_t v) { b.push_back(v); }
-void PutI16(std::vector<uint8_t>& b, int32_t v) {
-    b.push_back(static_cast<uint8_t>(v & 0xFF));
-    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-void PutI32(std::vector<uint8_t>& b, int64_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>((u >> (8 * k)) & 0xFF));
-}
+void PutI16(std::vector<uint8_t>& b, int32_t v) { le::Append16(b, static_cast<uint16_t>(v)); }
+void PutI32(std::vector<uint8_t>& b, int64_t v) { le::Append32(b, static_cast<uint32_t>(v)); }
 void PutF32(std::vector<uint8_t>& b, float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);

@@ -11,6 +11,8 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "platform/byte_order.h"
+
 namespace gfx {
 
 namespace {
@@ -148,14 +150,8 @@ std::vector<uint8_t> EncodeJpeg(const Image8& image, int quality, std::string* e
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
-}
+using le::Append16;
+using le::Append32;
 
 }  // namespace
 
@@ -167,26 +163,26 @@ std::vector<uint8_t> EncodeBmp32(const Image8& image) {
     v.reserve(pixelOffset + pixelBytes);
     v.push_back('B');
     v.push_back('M');
-    Put32(v, pixelOffset + pixelBytes);
-    Put32(v, 0);
-    Put32(v, pixelOffset);
-    Put32(v, headerSize);
-    Put32(v, static_cast<uint32_t>(image.w));
-    Put32(v, static_cast<uint32_t>(image.h));  // positive: bottom-up rows
-    Put16(v, 1);                               // planes
-    Put16(v, 32);                              // bits a pixel
-    Put32(v, 3);                               // BI_BITFIELDS
-    Put32(v, pixelBytes);
-    Put32(v, 2835);  // 72 dpi
-    Put32(v, 2835);
-    Put32(v, 0);
-    Put32(v, 0);
-    Put32(v, 0x00FF0000);  // red
-    Put32(v, 0x0000FF00);  // green
-    Put32(v, 0x000000FF);  // blue
-    Put32(v, 0xFF000000);  // alpha
-    Put32(v, 0x73524742);  // 'sRGB'
-    for (int i = 0; i < 12; ++i) Put32(v, 0);  // endpoints and gamma, unused for sRGB
+    Append32(v, pixelOffset + pixelBytes);
+    Append32(v, 0);
+    Append32(v, pixelOffset);
+    Append32(v, headerSize);
+    Append32(v, static_cast<uint32_t>(image.w));
+    Append32(v, static_cast<uint32_t>(image.h));  // positive: bottom-up rows
+    Append16(v, 1);                               // planes
+    Append16(v, 32);                              // bits a pixel
+    Append32(v, 3);                               // BI_BITFIELDS
+    Append32(v, pixelBytes);
+    Append32(v, 2835);  // 72 dpi
+    Append32(v, 2835);
+    Append32(v, 0);
+    Append32(v, 0);
+    Append32(v, 0x00FF0000);  // red
+    Append32(v, 0x0000FF00);  // green
+    Append32(v, 0x000000FF);  // blue
+    Append32(v, 0xFF000000);  // alpha
+    Append32(v, 0x73524742);  // 'sRGB'
+    for (int i = 0; i < 12; ++i) Append32(v, 0);  // endpoints and gamma, unused for sRGB
     for (int y = image.h - 1; y >= 0; --y)
         for (int x = 0; x < image.w; ++x) {
             const uint8_t* p = image.At(x, y);

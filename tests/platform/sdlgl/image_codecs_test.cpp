@@ -10,6 +10,7 @@
 
 #include "gl_fixture.h"
 #include "harness.h"
+#include "platform/byte_order.h"
 #include "platform/codecs/image.h"
 
 namespace {
@@ -23,13 +24,8 @@ uint32_t PixelAt(const DecodedImage& img, int x, int y) {
 
 // ---- fixtures -------------------------------------------------------------------
 
-void Put16(Bytes& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void Put16(Bytes& b, size_t at, uint32_t v) { le::Put16(&b[at], static_cast<uint16_t>(v)); }
+void Put32(Bytes& b, size_t at, uint32_t v) { le::Put32(&b[at], v); }
 
 // A BMP with a 40-byte header. rows: the pixel rows as stored (bottom-up
 // unless height < 0), each padded here to four bytes.

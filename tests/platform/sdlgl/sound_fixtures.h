@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace sound_fixtures {
 
-inline void Put16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-inline void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
-}
+inline void Put16(std::string& s, uint32_t v) { le::Append16(s, static_cast<uint16_t>(v)); }
+inline void Put32(std::string& s, uint32_t v) { le::Append32(s, v); }
 
 // A chunk: id, length, body, pad byte when the length is odd.
 inline std::string Chunk(const char* id, const std::string& body) {
