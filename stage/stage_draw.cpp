@@ -83,7 +83,7 @@ void Scene_Stage::Draw() const {
 void Scene_Stage::DrawMenu() const {
     const int32_t* letters = ImageTable.Set(Cell::Letters);
     const int32_t score = g_gameState.scoreLow;
-    auto scoreLine = [&] { DrawTenDigitNumber(score, 738, 260, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f); };
+    auto scoreLine = [&] { DrawTenDigitNumber(score, 738, 260, ImageTable.Set(Cell::Digits20), 20, 30, Separators::No, 1.0f); };
     auto recordLines = [&] {
         if (!recordBroken) return;
         Text(414, 200, "New Record!", White());
