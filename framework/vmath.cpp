@@ -22,6 +22,7 @@ inline double FromBits(uint64_t u) {
 inline uint32_t High(double x) { return static_cast<uint32_t>(Bits(x) >> 32); }
 inline double Abs(double x) { return FromBits(Bits(x) & 0x7FFFFFFFFFFFFFFFULL); }
 inline bool IsNan(double x) { return x != x; }
+inline double Pow2(int k) { return FromBits(static_cast<uint64_t>(k + 1023) << 52); }   // normal k only
 
 // sin(x + y) on |x| <= pi/4, y the tail of x.
 double KernelSin(double x, double y, bool hasTail) {
@@ -221,6 +222,50 @@ double Atan2(double y, double x) {
         default: return (z - pi_lo) - pi;
     }
 }
+
+// ---- single-precision steps ----------------------------------------------------
+
+namespace detail {
+namespace {
+
+// d is the double rounding of an exact value d + t, t a tail of at most half an
+// ulp of d whose sign is that of dir. Rounding to odd (d itself when exact or
+// already odd, else its neighbour toward the tail) keeps the information that
+// the exact value is not d, so the conversion to float then rounds as the exact
+// value would.
+float RoundOnce(double d, double dir) {
+    if (dir == 0) return static_cast<float>(d);
+    uint64_t b = Bits(d);
+    if ((b & 1) == 0) b += ((dir > 0) == (d > 0)) ? 1 : -1;   // d is finite and not zero here
+    return static_cast<float>(FromBits(b));
+}
+
+}  // namespace
+
+// Two-sum: the exact error of a + b.
+float AddSlow(double a, double b, double s) {
+    double bb = s - a;
+    double err = (a - (s - bb)) + (b - bb);
+    return RoundOnce(s, err);
+}
+
+// A fused multiply-add rounds once, so a * b - p is the exact error of the product.
+float MulSlow(double a, double b, double p) { return RoundOnce(p, __builtin_fma(a, b, -p)); }
+
+// a - q * b is exact too, and a / b - q has its sign times that of b.
+float DivSlow(double a, double b, double q) {
+    // Operands near the bottom of double's range would leave the remainder
+    // below it; scaling both keeps the quotient and makes the remainder exact.
+    const double low = Pow2(-900);
+    if (Abs(a) < low || Abs(b) < low) {
+        a *= Pow2(200);
+        b *= Pow2(200);
+    }
+    double r = __builtin_fma(-q, b, a);
+    return RoundOnce(q, b > 0 ? r : -r);
+}
+
+}  // namespace detail
 
 double Sqrt(double x) { return __builtin_sqrt(x); }
 float Sqrtf(float x) { return __builtin_sqrtf(x); }
