@@ -212,4 +212,30 @@ TEST(Vmath, StepsAreTheFloatNearestTheExactResult) {
     }
 }
 
+TEST(Vmath, SinCosOfHugeArgumentsAreReducedInFull) {
+    // Past 2^20 pi/2 the reduction works in integer arithmetic with 2/pi to
+    // 1,200 bits: every finite argument has an accurate, defined result.
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t e = 1023 + 20 + rng() % 1004;   // exponents 20 to 1023
+        uint64_t b = (rng() & ((1ULL << 52) - 1)) | (e << 52) | ((rng() & 1) << 63);
+        double x;
+        std::memcpy(&x, &b, sizeof x);
+        ASSERT_LE(Ulps(vmath::Sin(x), std::sin(x)), 1) << std::hexfloat << x;
+        ASSERT_LE(Ulps(vmath::Cos(x), std::cos(x)), 1) << std::hexfloat << x;
+    }
+    // Either side of where the two reductions meet.
+    for (double x = 1647000.0; x < 1647200.0; x += 0.0137) {
+        ASSERT_LE(Ulps(vmath::Sin(x), std::sin(x)), 1) << std::hexfloat << x;
+        ASSERT_LE(Ulps(vmath::Cos(x), std::cos(x)), 1) << std::hexfloat << x;
+    }
+    const double max = std::numeric_limits<double>::max();
+    EXPECT_LE(Ulps(vmath::Sin(max), std::sin(max)), 1);
+    EXPECT_LE(Ulps(vmath::Cos(-max), std::cos(-max)), 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(std::isnan(vmath::Sin(inf)));
+    EXPECT_TRUE(std::isnan(vmath::Cos(-inf)));
+    EXPECT_TRUE(std::isnan(vmath::Sin(std::nan(""))));
+}
+
 }  // namespace
