@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/vmath.h"
 #include "platform/kit.h"
 
 ImageTableT ImageTable;
@@ -96,6 +97,7 @@ bool LoadImages() {
 }
 
 void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {
+    using vmath::TruncToInt;
     kit().SetBlendMode(kBlendNone, 255);
     for (const TitleLogoPlacement& pl : kTitleLogoPlacements) {
         const CellRectT r = CellRect(kTitleLogoParts[pl.part]);
@@ -103,13 +105,15 @@ void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {
         // Corners in float steps, truncated as the kit takes integers.
         float x1 = x + scale * pl.ox, y1 = y + scale * pl.oy;
         float x2 = x + scale * (pl.ox + r.w), y2 = y + scale * (pl.oy + r.h);
-        kit().DrawImageStretched(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                                 static_cast<int>(y2), img, 1);
+        kit().DrawImageStretched(TruncToInt(x1), TruncToInt(y1), TruncToInt(x2), TruncToInt(y2), img, 1);
         if (glow > 0 && (pl.part == 7 || pl.part == 6)) {
+            // The glow reaches g further out on the near side, but its far
+            // corner takes g inside the scaling.
             float g = glow / 8.0f;
+            float gx2 = x + scale * (pl.ox + r.w + g), gy2 = y + scale * (pl.oy + r.h + g);
             kit().SetBlendMode(kBlendAdd, glow / 2);
-            kit().DrawImageStretched(static_cast<int>(x1 - g), static_cast<int>(y1 - g),
-                                     static_cast<int>(x2 + g), static_cast<int>(y2 + g), img, 1);
+            kit().DrawImageStretched(TruncToInt(x1 - g), TruncToInt(y1 - g), TruncToInt(gx2),
+                                     TruncToInt(gy2), img, 1);
             kit().SetBlendMode(kBlendNone, 255);
         }
     }

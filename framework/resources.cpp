@@ -137,13 +137,15 @@ void InitModelTables() {
     for (FieldModelRecord& f : FieldModel) f = FieldModelRecord{0, 100.0f, 1.0f, 0, 0, 0, 0, 1};
     for (ObjectModelRecord& o : ObjectModel) o = ObjectModelRecord{};
     struct Obj { int pattern, parameter; float rotZ; uint8_t flag; };
+    // The scenery's tilts are degrees times pi / 180 with pi taken as a float.
+    const float pi = vmath::F(vmath::kPi);
     const Obj objs[kObjectModelCount] = {
         {0, 0, 0.0f, 0},
         {10, 1, 0.0f, 0},
         {5, 12, 0.0f, 1},
-        {3, 1, vmath::Div(vmath::Mul(-20, vmath::kPi), 180), 1},
-        {3, 1, vmath::Div(vmath::Mul(40, vmath::kPi), 180), 1},
-        {3, 1, vmath::Div(vmath::Mul(10, vmath::kPi), 180), 1},
+        {3, 1, -20 * pi / 180, 1},
+        {3, 1, 40 * pi / 180, 1},
+        {3, 1, 10 * pi / 180, 1},
         {0, 1, 0.0f, 0},
     };
     for (int i = 0; i < kObjectModelCount; ++i) {

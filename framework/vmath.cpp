@@ -1,6 +1,8 @@
 // Sine, cosine and arctangent from IEEE basic operations only. Range reduction
 // splits pi/2 into three parts (Cody-Waite), which is exact to well past the
-// game's range of angles; the kernels are minimax polynomials on [-pi/4, pi/4].
+// game's range of angles; beyond that, up to the largest double, it multiplies
+// by 2/pi in integer arithmetic. The kernels are minimax polynomials on
+// [-pi/4, pi/4].
 #include "framework/vmath.h"
 
 #include <cstdint>
@@ -52,9 +54,107 @@ double KernelCos(double x, double y) {
     return a - (hz - (z * r - x * y));
 }
 
-// x = n * pi/2 + (y0 + y1); returns n. Valid for |x| < 2^19 * pi/2; beyond that
-// (far outside any game angle) the reduction loses accuracy gracefully.
+using U128 = unsigned __int128;
+
+inline double Pow2(int k) { return FromBits(static_cast<uint64_t>(k + 1023) << 52); }   // normal k only
+
+inline int LeadingZeros(uint64_t v) { return v == 0 ? 64 : __builtin_clzll(v); }
+
+// The bits of 2/pi after the binary point, preceded by one word of zeros, as far
+// as the largest double needs.
+const uint64_t kTwoOverPi[20] = {
+    0x0000000000000000ULL, 0xA2F9836E4E441529ULL, 0xFC2757D1F534DDC0ULL, 0xDB6295993C439041ULL,
+    0xFE5163ABDEBBC561ULL, 0xB7246E3A424DD2E0ULL, 0x06492EEA09D1921CULL, 0xFE1DEB1CB129A73EULL,
+    0xE88235F52EBB4484ULL, 0xE99C7026B45F7E41ULL, 0x3991D639835339F4ULL, 0x9C845F8BBDF9283BULL,
+    0x1FF897FFDE05980FULL, 0xEF2F118B5A0A6D1FULL, 0x6D367ECF27CB09B7ULL, 0x4F463F669E5FEA2DULL,
+    0x7527BAC7EBE5F17BULL, 0x3D0739F78A5292EAULL, 0x6BFB5FB11F8D5D08ULL, 0x56033046FC7B6BABULL};
+
+// pi/2 * 2^127, rounded to an integer.
+const U128 kHalfPiFixed = (static_cast<U128>(0xC90FDAA22168C234ULL) << 64) | 0xC4C6628B80DC1CD1ULL;
+
+// High 128 bits of the 256-bit product a * b.
+U128 MulHigh(U128 a, U128 b) {
+    const U128 mask = ~static_cast<uint64_t>(0);
+    U128 ah = a >> 64, al = a & mask, bh = b >> 64, bl = b & mask;
+    U128 hh = ah * bh, hl = ah * bl, lh = al * bh, ll = al * bl;
+    U128 mid = (hl & mask) + (lh & mask) + (ll >> 64);
+    return hh + (hl >> 64) + (lh >> 64) + (mid >> 64);
+}
+
+// The reduction for finite |x| > 2^20 * pi/2: x * 2/pi = m * 2^e * 2/pi with m
+// the 53-bit significand. The bits of 2/pi that m * 2^e turns into multiples
+// of 4 drop out (they add whole turns); the next 192 bits, times m, give n mod 4
+// and the fraction to well beyond double precision, even for the doubles
+// nearest a multiple of pi/2.
+int RemPio2Large(double x, double& y0, double& y1) {
+    const uint64_t bits = Bits(x);
+    const int e = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+    const uint64_t m = (bits & 0xFFFFFFFFFFFFFULL) | (1ULL << 52);
+    // Window of 2/pi from the bit worth 2^-(e-1) on: x * 2/pi = m * W / 2^190 (mod 4).
+    const int start = e - 1 + 63;   // bit position in kTwoOverPi
+    const int w = start / 64, sh = start % 64;
+    uint64_t win[3];
+    for (int k = 0; k < 3; ++k)
+        win[k] = sh == 0 ? kTwoOverPi[w + k]
+                         : (kTwoOverPi[w + k] << sh) | (kTwoOverPi[w + k + 1] >> (64 - sh));
+    // P = m * W, kept to its low 192 bits (r2 r1 r0).
+    U128 p0 = static_cast<U128>(m) * win[2];
+    U128 p1 = static_cast<U128>(m) * win[1] + (p0 >> 64);
+    U128 p2 = static_cast<U128>(m) * win[0] + (p1 >> 64);
+    const uint64_t r0 = static_cast<uint64_t>(p0), r1 = static_cast<uint64_t>(p1),
+                   r2 = static_cast<uint64_t>(p2);
+    int n = static_cast<int>(r2 >> 62);
+    // The fraction as 192 bits f2 f1 f0 (f = F / 2^192).
+    uint64_t f[3] = {(r2 << 2) | (r1 >> 62), (r1 << 2) | (r0 >> 62), r0 << 2};
+    bool negative = false;
+    if (f[0] >> 63) {   // fraction >= 1/2: round n up, the remainder is 1 - f below it
+        ++n;
+        negative = true;
+        uint64_t carry = 1;   // F = 2^192 - F, as ~F + 1
+        for (int k = 2; k >= 0; --k) {
+            f[k] = ~f[k] + carry;
+            carry = (carry && f[k] == 0) ? 1 : 0;
+        }
+    }
+    // Normalise: u holds the top 128 bits from the leading one, f = u * 2^(-128 - s).
+    int s = 0;
+    while (s < 128 && f[0] == 0) {
+        f[0] = f[1];
+        f[1] = f[2];
+        f[2] = 0;
+        s += 64;
+    }
+    if (f[0] == 0) {
+        y0 = y1 = 0.0;
+        return x < 0 ? -n : n;
+    }
+    const int z = LeadingZeros(f[0]);
+    s += z;
+    U128 u = (static_cast<U128>(f[0]) << 64) | f[1];
+    if (z > 0) u = (u << z) | (f[2] >> (64 - z));
+    // r = f * pi/2 = H * 2^(-127 - s), H the top of u * (pi/2 * 2^127).
+    const U128 h = MulHigh(u, kHalfPiFixed);
+    const int lead = (h >> 127) ? 127 : 126;
+    const int k = lead - 52;
+    uint64_t top = static_cast<uint64_t>(h >> k);
+    __int128 rem = static_cast<__int128>(h - (static_cast<U128>(top) << k));
+    const __int128 half = static_cast<__int128>(1) << (k - 1);
+    if (rem > half || (rem == half && (top & 1))) {   // round the head to nearest
+        ++top;
+        rem -= static_cast<__int128>(1) << k;
+    }
+    y0 = static_cast<double>(top) * Pow2(k - 127 - s);
+    y1 = static_cast<double>(static_cast<int64_t>(rem >> 22)) * Pow2(22 - 127 - s);
+    if (negative != (x < 0)) {
+        y0 = -y0;
+        y1 = -y1;
+    }
+    return x < 0 ? -n : n;
+}
+
+// x = n * pi/2 + (y0 + y1), |y0 + y1| <= pi/4 or about; returns n (mod 4 is what counts).
 int RemPio2(double x, double& y0, double& y1) {
+    if ((High(x) & 0x7FFFFFFF) > 0x413921FB) return RemPio2Large(x, y0, y1);   // |x| > 2^20 * pi/2
     const double invpio2 = 6.36619772367581382433e-01;
     const double pio2_1 = 1.57079632673412561417e+00, pio2_1t = 6.07710050650619224932e-11;
     const double pio2_2 = 6.07710050630396597660e-11, pio2_2t = 2.02226624879595063154e-21;
@@ -221,6 +321,50 @@ double Atan2(double y, double x) {
         default: return (z - pi_lo) - pi;
     }
 }
+
+// ---- single-precision steps ----------------------------------------------------
+
+namespace detail {
+namespace {
+
+// d is the double rounding of an exact value d + t, t a tail of at most half an
+// ulp of d whose sign is that of dir. Rounding to odd (d itself when exact or
+// already odd, else its neighbour toward the tail) keeps the information that
+// the exact value is not d, so the conversion to float then rounds as the exact
+// value would.
+float RoundOnce(double d, double dir) {
+    if (dir == 0) return static_cast<float>(d);
+    uint64_t b = Bits(d);
+    if ((b & 1) == 0) b += ((dir > 0) == (d > 0)) ? 1 : -1;   // d is finite and not zero here
+    return static_cast<float>(FromBits(b));
+}
+
+}  // namespace
+
+// Two-sum: the exact error of a + b.
+float AddSlow(double a, double b, double s) {
+    double bb = s - a;
+    double err = (a - (s - bb)) + (b - bb);
+    return RoundOnce(s, err);
+}
+
+// A fused multiply-add rounds once, so a * b - p is the exact error of the product.
+float MulSlow(double a, double b, double p) { return RoundOnce(p, __builtin_fma(a, b, -p)); }
+
+// a - q * b is exact too, and a / b - q has its sign times that of b.
+float DivSlow(double a, double b, double q) {
+    // Operands near the bottom of double's range would leave the remainder
+    // below it; scaling both keeps the quotient and makes the remainder exact.
+    const double low = Pow2(-900);
+    if (Abs(a) < low || Abs(b) < low) {
+        a *= Pow2(200);
+        b *= Pow2(200);
+    }
+    double r = __builtin_fma(-q, b, a);
+    return RoundOnce(q, b > 0 ? r : -r);
+}
+
+}  // namespace detail
 
 double Sqrt(double x) { return __builtin_sqrt(x); }
 float Sqrtf(float x) { return __builtin_sqrtf(x); }

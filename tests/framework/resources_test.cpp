@@ -113,9 +113,11 @@ TEST_F(ResourcesTest, ModelTablesShareTheRiceModelAndKeepTheirConstants) {
     ASSERT_TRUE(LoadFieldModels());
     ASSERT_TRUE(LoadObjectModels());
     EXPECT_EQ(ObjectModel[3].handle, ObjectModel[5].handle);
-    EXPECT_FLOAT_EQ(ObjectModel[3].rotation[2], -0.34906557f);
-    EXPECT_FLOAT_EQ(ObjectModel[4].rotation[2], 0.69813114f);
-    EXPECT_FLOAT_EQ(ObjectModel[5].rotation[2], 0.17453279f);
+    // Bit for bit: pi taken as a float gives these, pi's double gives
+    // -0.34906554, 0.69813108, 0.17453277.
+    EXPECT_EQ(ObjectModel[3].rotation[2], -0.34906557f);
+    EXPECT_EQ(ObjectModel[4].rotation[2], 0.69813114f);
+    EXPECT_EQ(ObjectModel[5].rotation[2], 0.17453279f);
     EXPECT_EQ(FieldModel[0].pieceLength, 1800.0f);
     EXPECT_EQ(FieldModel[3].pieceLength, 100.0f);
     hk->FailPath("model_object\\forest_stall.mqo");
@@ -157,6 +159,29 @@ TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {
     for (const auto& c : hk->calls) glows += c.blend == kBlendAdd && c.strength == 32;
     EXPECT_EQ(glows, 2);
     EXPECT_EQ(hk->blendMode(), kBlendNone);
+}
+
+TEST_F(ResourcesTest, TitleLogoGlowScalesItsFarCorner) {
+    // The panel's logo at scale 0.55 with the strongest glow (g = 20): part 7
+    // (280 x 240 at (126, 53)) glows from (x + 0.55 * 126 - 20, ...) to
+    // (x + 0.55 * (126 + 280 + 20), ...), not to the plain corner plus 20.
+    ResetImageTable();
+    LoadImages();
+    hk->ClearCalls();
+    DrawTitleLogo(160, 0, 310, 0.55f);
+    std::vector<DrawCall> glows;
+    for (const auto& c : hk->calls)
+        if (c.blend == kBlendAdd) glows.push_back(c);
+    ASSERT_EQ(glows.size(), 2u);
+    for (const DrawCall& g : glows) {
+        EXPECT_EQ(g.strength, 80);
+        EXPECT_EQ(g.x, 49);    // trunc(69.3 - 20)
+        EXPECT_EQ(g.y, 319);   // trunc(339.15 - 20)
+        EXPECT_EQ(g.x2, 234);
+        EXPECT_EQ(g.y2, 482);
+    }
+    EXPECT_EQ(glows[0].img, ImageTable.At(kTitleLogoParts[7]));
+    EXPECT_EQ(glows[1].img, ImageTable.At(kTitleLogoParts[6]));
 }
 
 }  // namespace

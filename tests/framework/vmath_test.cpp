@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -107,6 +108,134 @@ TEST(Vmath, StepsRoundOnceToFloat) {
     EXPECT_EQ(vmath::Mul(10.0f, 0.333333333), 3.3333332538604736f);
     EXPECT_NE(vmath::Mul(10.0f, 0.333333333), 10.0f * 0.333333333f);
     EXPECT_EQ(vmath::Add(1e8f, 1.0), 1e8f);
+    // Products whose double lands exactly halfway between two floats, where
+    // converting the double would round to even. The exact product of the
+    // first lies below the halfway point, of the second above it.
+    EXPECT_EQ(vmath::Mul(0x1.000504p-7f, 1.726), 0x1.b9e3cap-7f);   // not ...ccp-7
+    EXPECT_EQ(vmath::Mul(0x1.00013p-7f, 8.3), 0x1.099ad6p-4f);      // not ...d4p-4
+}
+
+// ---- exact references for the steps -----------------------------------------
+
+using U128 = unsigned __int128;
+using I128 = __int128;
+
+// The float nearest to (n, plus a tail below its last bit when inexact) * 2^e.
+float RoundToFloat(bool negative, U128 n, bool inexact, int e) {
+    if (n == 0) return negative ? -0.0f : 0.0f;
+    int bits = 0;
+    for (U128 t = n; t != 0; t >>= 1) ++bits;
+    int shift = std::max(bits - 24, -149 - e);   // 24 bits, or float's subnormal step
+    uint64_t m;
+    if (shift <= 0) {
+        m = static_cast<uint64_t>(n << -shift);
+    } else if (shift >= 127) {
+        m = 0;
+    } else {
+        U128 rest = n & ((static_cast<U128>(1) << shift) - 1), half = static_cast<U128>(1) << (shift - 1);
+        m = static_cast<uint64_t>(n >> shift);
+        if (rest > half || (rest == half && (inexact || (m & 1)))) ++m;
+    }
+    float r = std::ldexp(static_cast<float>(m), e + shift);
+    return negative ? -r : r;
+}
+
+void Split(double d, uint64_t& m, int& e) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    m = (b & ((1ULL << 52) - 1)) | (1ULL << 52);
+    e = static_cast<int>((b >> 52) & 0x7FF) - 1075;
+}
+
+float ExactMul(double a, double b) {
+    uint64_t ma, mb;
+    int ea, eb;
+    Split(a, ma, ea);
+    Split(b, mb, eb);
+    return RoundToFloat((a < 0) != (b < 0), static_cast<U128>(ma) * mb, false, ea + eb);
+}
+
+float ExactDiv(double a, double b) {
+    uint64_t ma, mb;
+    int ea, eb;
+    Split(a, ma, ea);
+    Split(b, mb, eb);
+    U128 num = static_cast<U128>(ma) << 74;
+    return RoundToFloat((a < 0) != (b < 0), num / mb, num % mb != 0, ea - 74 - eb);
+}
+
+// Exponents of a and b at most 70 apart.
+float ExactAdd(double a, double b) {
+    uint64_t ma, mb;
+    int ea, eb;
+    Split(a, ma, ea);
+    Split(b, mb, eb);
+    int e = std::min(ea, eb);
+    I128 x = static_cast<I128>(ma) << (ea - e), y = static_cast<I128>(mb) << (eb - e);
+    I128 s = (a < 0 ? -x : x) + (b < 0 ? -y : y);
+    if (s == 0) return 0.0f;
+    return RoundToFloat(s < 0, static_cast<U128>(s < 0 ? -s : s), false, e);
+}
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+TEST(Vmath, StepsAreTheFloatNearestTheExactResult) {
+    // Random operands, and operands made so the exact result lies on or right
+    // next to a point halfway between two floats (where a double result is
+    // likely to land), over float's whole range including its subnormals.
+    std::mt19937_64 rng(20240611);
+    auto value = [&](int lowExp, int highExp, bool halfway) {
+        int e = lowExp + static_cast<int>(rng() % static_cast<uint64_t>(highExp - lowExp + 1));
+        uint64_t m = halfway ? ((rng() & 0x7FFFFF) << 29) | (1ULL << 28) : rng() & ((1ULL << 52) - 1);
+        uint64_t b = m | (static_cast<uint64_t>(e + 1023) << 52) | ((rng() & 1) << 63);
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return d;
+    };
+    for (int i = 0; i < 40000; ++i) {
+        const int kind = i % 4;
+        double b = value(-20, 20, false), a;
+        double mid = kind == 2 ? value(-160, -127, true) : value(-150, 127, true);
+        a = kind == 0 ? value(-60, 60, false) : mid / b;   // a * b next to mid
+        ASSERT_EQ(FloatBits(vmath::Mul(a, b)), FloatBits(ExactMul(a, b))) << std::hexfloat << a << " * " << b;
+        double n = kind == 0 ? a : mid * b;                 // n / b next to mid
+        ASSERT_EQ(FloatBits(vmath::Div(n, b)), FloatBits(ExactDiv(n, b))) << std::hexfloat << n << " / " << b;
+        double x = kind == 0 ? value(-30, 30, false) : value(-60, 60, true);
+        int tailExp = kind == 0 ? static_cast<int>(rng() % 61) - 30 : std::ilogb(x) - 25 - static_cast<int>(rng() % 40);
+        double y = std::ldexp(value(0, 0, false), tailExp);   // a tail at most 70 binades below
+        ASSERT_EQ(FloatBits(vmath::Add(x, y)), FloatBits(ExactAdd(x, y))) << std::hexfloat << x << " + " << y;
+        ASSERT_EQ(FloatBits(vmath::Sub(x, -y)), FloatBits(ExactAdd(x, y))) << std::hexfloat << x << " - " << -y;
+    }
+}
+
+TEST(Vmath, SinCosOfHugeArgumentsAreReducedInFull) {
+    // Past 2^20 pi/2 the reduction works in integer arithmetic with 2/pi to
+    // 1,200 bits: every finite argument has an accurate, defined result.
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t e = 1023 + 20 + rng() % 1004;   // exponents 20 to 1023
+        uint64_t b = (rng() & ((1ULL << 52) - 1)) | (e << 52) | ((rng() & 1) << 63);
+        double x;
+        std::memcpy(&x, &b, sizeof x);
+        ASSERT_LE(Ulps(vmath::Sin(x), std::sin(x)), 1) << std::hexfloat << x;
+        ASSERT_LE(Ulps(vmath::Cos(x), std::cos(x)), 1) << std::hexfloat << x;
+    }
+    // Either side of where the two reductions meet.
+    for (double x = 1647000.0; x < 1647200.0; x += 0.0137) {
+        ASSERT_LE(Ulps(vmath::Sin(x), std::sin(x)), 1) << std::hexfloat << x;
+        ASSERT_LE(Ulps(vmath::Cos(x), std::cos(x)), 1) << std::hexfloat << x;
+    }
+    const double max = std::numeric_limits<double>::max();
+    EXPECT_LE(Ulps(vmath::Sin(max), std::sin(max)), 1);
+    EXPECT_LE(Ulps(vmath::Cos(-max), std::cos(-max)), 1);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(std::isnan(vmath::Sin(inf)));
+    EXPECT_TRUE(std::isnan(vmath::Cos(-inf)));
+    EXPECT_TRUE(std::isnan(vmath::Sin(std::nan(""))));
 }
 
 }  // namespace
