@@ -241,6 +241,7 @@ void Scene_Title::DrawPracticeStage(int32_t) const {
                                ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
     }
     Tint(255);
+    DrawCursorMark(false, practiceStageCursor, 110, 0, 383, 41);
 }
 
 void Scene_Title::DrawDemoMenu(int32_t) const {
@@ -257,6 +258,7 @@ void Scene_Title::DrawDemoMenu(int32_t) const {
         }
     }
     Tint(255);
+    DrawCursorMark(false, demoCursor, 110, 10, 383, 41);
     if (demoCursor.current <= 1) HelpPair(102 + 2 * demoCursor.current);
 }
 

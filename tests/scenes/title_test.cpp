@@ -382,6 +382,43 @@ TEST_F(TitleTest, DemoMenuStartsAValidDemoAndStaysOnTheTitleForAMissingOne) {
     EXPECT_EQ(g_gameState.character, 1);
 }
 
+// The demo and practice-stage rows carry the cursor mark, which glides to the
+// current row beside its picture as in the first-run menu.
+TEST_F(TitleTest, DemoAndPracticeStageScreensShowTheCursorMark) {
+    g_scoreData.unlock[UnlockFlag::Stage1] = 1;
+    g_scoreData.unlock[UnlockFlag::Stage2] = 1;
+    Scene_Title t;
+    Open(t);
+    auto marks = [&] {
+        hk->ClearCalls();
+        t.Draw();
+        std::vector<std::pair<int, int>> out;
+        for (const DrawCall& c : hk->calls)
+            if (c.op == "DrawImageRotated" && c.img == ImageTable.At(Cell::LeafA))
+                out.push_back({c.x, c.y});
+        return out;
+    };
+    using Marks = std::vector<std::pair<int, int>>;
+    for (int i = 0; i < 3; ++i) Press(t, kDown);
+    Press(t, kDecide);
+    ASSERT_EQ(t.screen, TitleScreen::DemoMenu);
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{120, 424}}));
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{130, 465}}));   // on "back"
+
+    Press(t, kCancel, 12);
+    for (int i = 0; i < 2; ++i) Press(t, kUp);
+    ASSERT_EQ(t.mainCursor.current, TitleMainItem::StagePractice);
+    Press(t, kDecide, 12);
+    Press(t, kDecide, 12);
+    Press(t, kDecide, 12);
+    ASSERT_EQ(t.screen, TitleScreen::PracticeStage);
+    EXPECT_EQ(marks(), (Marks{{110, 383}}));
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{110, 424}}));
+}
+
 TEST_F(TitleTest, DamagedDemoDoesNotStart) {
     dir->Write("dat\\demo1.rpy", std::string(200, '\x01'));
     Scene_Title t;
