@@ -81,6 +81,7 @@ public:
     int SetWindowTitle(const char* sjis) override;
     int SetWindowIconResource(int id) override;
     int AllowSecondInstance(int allow) override;
+    InitFailure LastInitFailure() const override { return initFailure_; }
     int SetScreenMode(int w, int h, int bits, int hz) override;
     int SetWindowedMode(int windowed) override;
     int PumpWindowMessages() override;
@@ -265,6 +266,7 @@ private:
     std::string title_ = "Velmora";
     int iconId_ = 0;
     bool allowSecond_ = true;
+    InitFailure initFailure_ = InitFailure::None;
     int screenW_ = 800, screenH_ = 600;
     bool windowed_ = true;
     bool renderable_ = false;

@@ -209,8 +209,10 @@ int SdlGlKit::InitSystem() {
     // A second copy stops before touching anything, the running copy's log included.
     if (!allowSecond_ && !lock_.Acquire()) {
         std::fprintf(stderr, "velmora: another copy of the game is already running in this folder\n");
+        initFailure_ = InitFailure::AnotherCopy;
         return -1;
     }
+    initFailure_ = InitFailure::Other;
     CreateLogFile();
     if (!keyDefaultsSet_) {
         keys_.SetDefaults();
@@ -249,6 +251,7 @@ int SdlGlKit::InitSystem() {
     focused_ = true;
     lastPresentNs_ = 0;
     initialised_ = true;
+    initFailure_ = InitFailure::None;
     LogStartupReport();
     return 0;
 }

@@ -106,6 +106,7 @@ TEST_F(SystemTest, NoDisplayFailsCleanlyInsteadOfRunningUnseen) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(kit->InitSystem(), -1);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::Other);
     EXPECT_EQ(kit->DrawRectangle(0, 0, 1, 1, 0xFFFFFFFF, 1), -1);
     // Message boxes fall back to stderr with the default answers.
     EXPECT_EQ(kit->ShowMessageBox("text", "caption", MsgIcon::Warning, MsgButtons::Ok), MsgResult::Ok);
@@ -118,10 +119,12 @@ TEST_F(SystemTest, SecondInstanceIsRefusedByTheLockFile) {
     dir->Write("Log.txt", "the running copy's log\r\n");
     kit->AllowSecondInstance(0);
     EXPECT_EQ(kit->InitSystem(), -1);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::AnotherCopy);   // the game's box says so
     const std::vector<uint8_t> log = dir->Read("Log.txt");
     EXPECT_EQ(std::string(log.begin(), log.end()), "the running copy's log\r\n");
     other.Release();
     ASSERT_EQ(kit->InitSystem(), 0);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::None);
     sdlgl::InstanceLock third;
     EXPECT_FALSE(third.Acquire());
     kit->ShutdownSystem();
