@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libjpeg-dev zlib1g-dev
-  libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho
+  libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho xvfb
   libgtest-dev clang libclang-rt-14-dev)
 
 missing=()

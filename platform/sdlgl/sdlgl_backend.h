@@ -72,6 +72,9 @@ public:
     bool ReadTargetPixels(int target, std::vector<uint32_t>& argb, int* w = nullptr,
                           int* h = nullptr);
     long DrawCallCount() const { return renderer_.drawCalls; }
+    // The size in pixels the window really has, which PresentFrame lays the picture
+    // out for (0 x 0 before the start).
+    void WindowPixelSize(int& w, int& h) const;
     Renderer& renderer() { return renderer_; }
     Mixer* mixer() { return mixer_.get(); }
 

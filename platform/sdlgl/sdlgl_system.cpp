@@ -13,6 +13,7 @@
 #include "platform/sdlgl/sdlgl_backend.h"
 #include "platform/sdlgl/sdlgl_kit.h"
 #include "platform/sdlgl/text.h"
+#include "platform/sdlgl/x11_window.h"
 
 namespace sdlgl {
 
@@ -428,10 +429,18 @@ int SdlGlKit::WaitMilliseconds(int ms) {
     return 0;
 }
 
+void SdlGlKit::WindowPixelSize(int& w, int& h) const {
+    w = h = 0;
+    if (!window_) return;
+    // An X11 window has as many pixels as the server gives it (no scaling there).
+    if (X11WindowSize(window_, w, h)) return;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
 int SdlGlKit::PresentFrame() {
     if (!initialised_ || !backBuffer_) return -1;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    WindowPixelSize(dw, dh);
     renderer_.PresentToWindow(*backBuffer_, dw, dh);
     SDL_GL_SwapWindow(window_);
     // Back to the game's own target for the next draws.
