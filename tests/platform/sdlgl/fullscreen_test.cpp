@@ -59,26 +59,6 @@ private:
     std::string display_;
 };
 
-// Sets an environment variable and restores it when it goes out of scope.
-class EnvSetting {
-public:
-    EnvSetting(const char* name, const std::string& value) : name_(name) {
-        const char* v = std::getenv(name);
-        had_ = v != nullptr;
-        if (had_) old_ = v;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvSetting() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
-
 // The colours the X server shows at the centres of the window's four quarters,
 // as 0xRRGGBB, top left first.
 struct Quarters {
@@ -122,7 +102,9 @@ void Pump(Kit& k) {
 TEST(FullScreenWithoutWindowManager, ThePictureFillsTheWindowItReallyHasAndBack) {
     XvfbServer server;
     if (!server.Start()) GTEST_SKIP() << "Xvfb is not installed";
-    EnvSetting driver("SDL_VIDEODRIVER", "x11"), display("DISPLAY", server.display());
+    gltest::EnvGuard driver("SDL_VIDEODRIVER"), display("DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", server.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing_support::TempWorkDir dir;
     auto kit = std::make_unique<sdlgl::SdlGlKit>();

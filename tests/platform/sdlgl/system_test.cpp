@@ -37,24 +37,7 @@ protected:
     std::unique_ptr<SdlGlKit> kit;
 };
 
-// Restores an environment variable when it goes out of scope.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        const char* v = std::getenv(name);
-        had_ = v != nullptr;
-        if (had_) value_ = v;
-    }
-    ~EnvGuard() {
-        if (had_) setenv(name_, value_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string value_;
-};
+using gltest::EnvGuard;
 
 TEST_F(SystemTest, SettingsBeforeStartAreRecordedAndApplied) {
     EXPECT_EQ(kit->SetWindowTitle("\x83\x65\x83\x58\x83\x67"), 0);   // "tesuto" in CP932
