@@ -33,8 +33,8 @@ bool NoticeShown() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzgame::EnterWorkFolder("config");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzgame::EnterWorkFolder("config", argc, argv);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 #include "framework/data_pack.h"
 #include "game_fuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzgame::EnterWorkFolder("datapack");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzgame::EnterWorkFolder("datapack", argc, argv);
     return 0;
 }
 

@@ -18,8 +18,8 @@ std::vector<uint8_t> ReadBack(const char* gamePath) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzgame::EnterWorkFolder("records");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzgame::EnterWorkFolder("records", argc, argv);
     return 0;
 }
 

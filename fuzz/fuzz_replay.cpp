@@ -38,8 +38,8 @@ int32_t g_digits[14];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzgame::EnterWorkFolder("replay");
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzgame::EnterWorkFolder("replay", argc, argv);
     HeadlessKit& k = fuzzgame::Kit();
     const int32_t sheet = k.LoadImageFile("img\\chars.png", 0);
     for (int i = 0; i < 81; ++i) g_letters[i] = k.CreateSubImage(20 * (i % 11), 30 * (i / 11), 20, 30, sheet);

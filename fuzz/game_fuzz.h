@@ -29,9 +29,41 @@ inline HeadlessKit& Kit() {
     return *k;
 }
 
-// Moves into a fresh working folder with the game's "dat" and "rpy" folders.
-inline void EnterWorkFolder(const char* name) {
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+// Moves into a fresh working folder with the game's "dat" and "rpy" folders (the game
+// reads and writes relative to its working folder). libFuzzer reads its arguments
+// after this, so relative inputs, corpus folders and artifact paths are made absolute
+// first, and failing inputs land in the folder the target was started in.
+inline void EnterWorkFolder(const char* name, int* argc, char*** argv) {
+    char here[4096];
+    if (!getcwd(here, sizeof here)) std::abort();
+    auto absolute = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : std::string(here) + "/" + p; };
+    static std::vector<std::string> args;
+    bool artifactPrefix = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string a = (*argv)[i];
+        if (i > 0 && a[0] != '-') {
+            a = absolute(a);
+        } else {
+            for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
+                const std::string f = flag;
+                if (a.compare(0, f.size(), f) != 0) continue;
+                a = f + absolute(a.substr(f.size()));
+                if (f == "-artifact_prefix=") artifactPrefix = true;
+            }
+        }
+        args.push_back(a);
+    }
+    if (!artifactPrefix) args.push_back(std::string("-artifact_prefix=") + here + "/");
+    static std::vector<char*> pointers;
+    for (std::string& a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
+
+    // run_fuzz.sh names a folder it removes afterwards, also after a failure.
+    const char* given = std::getenv("VELMORA_FUZZ_WORK");
+    const char* tmp = std::getenv("TMPDIR");
+    const char* base = given ? given : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : tmp ? tmp : "/tmp";
     std::string pattern = std::string(base) + "/velmora-fuzz-" + name + "-XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');

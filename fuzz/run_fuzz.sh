@@ -28,6 +28,12 @@ targets=(
   "config $short 4096"
 )
 
+# The targets' working folders, in memory where there is room; gone afterwards.
+shm=/dev/shm
+[ -w "$shm" ] || shm="${TMPDIR:-/tmp}"
+export VELMORA_FUZZ_WORK="$(mktemp -d "$shm/velmora-fuzz.XXXXXX")"
+trap 'rm -rf "$VELMORA_FUZZ_WORK"' EXIT
+
 pids=()
 for entry in "${targets[@]}"; do
   read -r target time maxlen <<<"$entry"
