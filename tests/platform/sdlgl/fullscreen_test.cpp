@@ -109,8 +109,18 @@ TEST(FullScreenWithoutWindowManager, ThePictureFillsTheWindowItReallyHasAndBack)
     testing_support::TempWorkDir dir;
     auto kit = std::make_unique<sdlgl::SdlGlKit>();
     SetKit(kit.get());
+    // The kit ends before the server does, also when a check stops the test early.
+    struct Ending {
+        sdlgl::SdlGlKit& kit;
+        ~Ending() {
+            kit.ShutdownSystem();
+            SetKit(nullptr);
+            ResetLogForTests();
+        }
+    } ending{*kit};
     kit->SetScreenMode(320, 240, 32, 60);
     ASSERT_EQ(kit->InitSystem(), 0);
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11") << "the video system was already running";
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window, nullptr);
     const Quarters expected{{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}};
@@ -140,10 +150,6 @@ TEST(FullScreenWithoutWindowManager, ThePictureFillsTheWindowItReallyHasAndBack)
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 300);
 
-    kit->ShutdownSystem();
-    kit.reset();
-    SetKit(nullptr);
-    ResetLogForTests();
 }
 
 }  // namespace

@@ -18,11 +18,11 @@ bool ReadX11WindowPixels(SDL_Window* window, const int* xs, const int* ys, int c
     auto getImage = reinterpret_cast<GetImage>(dlsym(xlib, "XGetImage"));
     auto getAttributes = reinterpret_cast<GetAttributes>(dlsym(xlib, "XGetWindowAttributes"));
     XWindowAttributes a;
-    if (!getImage || !getAttributes || !getAttributes(info.info.x11.display, info.info.x11.window, &a))
-        return false;
-    XImage* image = getImage(info.info.x11.display, info.info.x11.window, 0, 0,
-                             static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                             ZPixmap);
+    XImage* image = nullptr;
+    if (getImage && getAttributes && getAttributes(info.info.x11.display, info.info.x11.window, &a))
+        image = getImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(a.width),
+                         static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    dlclose(xlib);
     if (!image) return false;
     bool ok = true;
     for (int i = 0; i < count; ++i) {
