@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgl-dev libgl1-mesa-dri libpng-dev libjpeg-dev zlib1g-dev
-  libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho
+  libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho xvfb
   libgtest-dev clang libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user)
 
 missing=()
@@ -26,7 +26,7 @@ case "${1:-play}" in
   test)
     cmake --preset asan >/dev/null
     cmake --build build-asan -j "$jobs"
-    # Archive fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
+    # Fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
     fuzz/run_fuzz.sh build-fuzz 25
     # The stage's golden state hashes on an optimised build and a 64-bit ARM one.
     tools/sim/check_builds.sh build-asan/game build-asan/velmora_sim

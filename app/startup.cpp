@@ -181,7 +181,10 @@ int GameMain() {
     if (!g_config.ApplyWindowMode()) return -1;
     kit().AllowSecondInstance(0);
     kit().SetWindowIconResource(103);
-    if (kit().InitSystem() == -1) return Fail("ゲームの初期化に失敗しました。");
+    if (kit().InitSystem() == -1)
+        return Fail(kit().LastInitFailure() == InitFailure::AnotherCopy
+                        ? "ゲームの初期化に失敗しました。\nこのゲームはすでに起動しています。"
+                        : "ゲームの初期化に失敗しました。");
 
     // From here on the window is open: failures close the kit before leaving.
     auto failOpen = [](const char* message) {

@@ -27,14 +27,16 @@ constexpr Letter kLetters[12] = {{'A', 0x10},  {'B', 0x20},   {'C', 0x40},   {'X
                                  {'E', 0x1000}, {'M', 0x2000}, {'S', 0x4000}, {'T', 0x8000}};
 
 // A decimal value as the C library's conversion reads it (leading digits, the rest
-// ignored). A value without a leading number counts as missing.
-bool ReadNumber(const IniFile& ini, const char* key, int lo, int hi, int& out) {
+// ignored). A value without a leading number reads 0 when textReadsZero is set (the
+// window size and screen mode), else it counts as missing.
+bool ReadNumber(const IniFile& ini, const char* key, int lo, int hi, int& out,
+                bool textReadsZero = false) {
     if (!ini.Has(kSection, key)) return false;
     std::string text = ini.Get(kSection, key, "");
     const char* s = text.c_str();
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-') ++i;
-    if (s[i] < '0' || s[i] > '9') return false;
+    if ((s[i] < '0' || s[i] > '9') && !textReadsZero) return false;
     errno = 0;
     long v = std::strtol(s, nullptr, 10);
     if (errno == ERANGE || v < lo || v > hi) return false;
@@ -111,8 +113,8 @@ bool Config::Load() {
         // Every key is read; an invalid one takes its own fallback.
         int v = 0;
         bool b = false;
-        auto number = [&](const char* key, int lo, int hi, int fallback) {
-            if (ReadNumber(ini, key, lo, hi, v)) return v;
+        auto number = [&](const char* key, int lo, int hi, int fallback, bool textReadsZero = false) {
+            if (ReadNumber(ini, key, lo, hi, v, textReadsZero)) return v;
             valid = false;
             return fallback;
         };
@@ -126,8 +128,9 @@ bool Config::Load() {
             valid = false;
             return false;
         };
-        windowSize = static_cast<uint8_t>(number("windowSize", 0, 4, 3));
-        screenType = static_cast<uint8_t>(number("screenType", 0, 2, 0));
+        // "abc" is the 320x240 window and "ask at every start", as the C library reads it.
+        windowSize = static_cast<uint8_t>(number("windowSize", 0, 4, 3, true));
+        screenType = static_cast<uint8_t>(number("screenType", 0, 2, 0, true));
         shotType = static_cast<uint8_t>(named("shotType", kShotTypeNames, 0));
         shotTrans = static_cast<uint8_t>(number("shotTrans", 1, 10, 8));
         shotDraw = flag("shotDraw") ? 1 : 0;

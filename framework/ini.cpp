@@ -42,6 +42,7 @@ bool SameName(const std::string& a, const std::string& b) {
 
 bool IniFile::Load(const char* gamePath) {
     lines_.clear();
+    byteOrderMark_ = false;
     std::vector<uint8_t> bytes;
     if (!ReadDataFile(gamePath, bytes, kMaxBytes)) return false;
     Parse(std::string(bytes.begin(), bytes.end()));
@@ -52,8 +53,10 @@ void IniFile::Parse(const std::string& bytes) {
     lines_.clear();
     std::string section;
     size_t pos = 0;
-    // An editor may have put a UTF-8 byte-order mark in front; it is not part of a line.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    // An editor may have put a UTF-8 byte-order mark in front; it is not part of a
+    // line, and it is written back as it was.
+    byteOrderMark_ = bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+    if (byteOrderMark_) pos = kByteOrderMark.size();
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
@@ -139,7 +142,7 @@ void IniFile::Set(const std::string& section, const std::string& key, const std:
 }
 
 std::string IniFile::Serialize() const {
-    std::string out;
+    std::string out = byteOrderMark_ ? std::string(kByteOrderMark) : std::string();
     for (const Line& l : lines_) {
         out += l.text;
         out += "\r\n";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IniFile {
@@ -28,7 +29,7 @@ public:
     // section's last key line; a new section is added at the end.
     void Set(const std::string& section, const std::string& key, const std::string& value);
 
-    // The file image with CR LF line ends.
+    // The file image with CR LF line ends (and the byte-order mark it was read with).
     std::string Serialize() const;
     // Writes the image atomically. False when it cannot be written.
     bool Save(const char* gamePath) const;
@@ -42,5 +43,7 @@ private:
     };
     int FindKey(const std::string& section, const std::string& key) const;
 
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::vector<Line> lines_;
+    bool byteOrderMark_ = false;   // the image began with a UTF-8 byte-order mark
 };

@@ -389,15 +389,20 @@ bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, ui
     int stages[2] = {0, 0};
     int stageCount = 0;
     if (info.mode == ReplayMode::Story) {
+        // Each stage's score is the one its input record kept; the final score is
+        // the game's. A stage not played is 0 everywhere.
         StorySummary s;
-        for (int i = 0; i < 3; ++i) {
-            s.scoreLow[i] = info.scoreLow[i];
-            s.scoreHigh[i] = info.scoreHigh[i];
-        }
-        s.runCount[0] = ReadInputRunCount(1);
-        s.runCount[1] = ReadInputRunCount(2);
-        a.AddStorySummary(s);
         stageCount = info.stage < 2 ? info.stage : 2;
+        for (int i = 0; i < stageCount; ++i) {
+            InputRecordHeader record;
+            if (!ReadInputRecordHeader(i + 1, record)) continue;
+            s.scoreLow[i] = record.stageScoreLow;
+            s.scoreHigh[i] = record.stageScoreHigh;
+            s.runCount[i] = ReadInputRunCount(i + 1);
+        }
+        s.scoreLow[2] = info.scoreLow[2];
+        s.scoreHigh[2] = info.scoreHigh[2];
+        a.AddStorySummary(s);
         stages[0] = 1;
         stages[1] = 2;
     } else {

@@ -205,9 +205,9 @@ private:
 };
 
 // Saves the play just finished as a replay: the header from info (date, mode, name,
-// difficulty, character, stage), shotType, the summary (story: info's stage and final
-// scores and each stage's run count; practice: info's final score, the stage's run
-// count and seed) and the per-stage record files. `step` receives one line (CP932,
+// difficulty, character, stage), shotType, the summary (story: each played stage's
+// score and run count from its input record, info's final score; practice: info's
+// final score, the stage's run count and seed) and the per-stage record files. `step` receives one line (CP932,
 // no line end) per step for the save log. The slot file is replaced only when every
 // step succeeded.
 bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, uint8_t shotType,

@@ -50,6 +50,9 @@ enum class Primitive { TriangleList = 0 };
 enum class MsgIcon { None = 0, Warning, Question, Information };
 enum class MsgButtons { Ok = 0, YesNo };
 enum class MsgResult { Ok = 0, Yes, No };
+// Why InitSystem last returned -1: another copy of the game holds the working folder,
+// or anything else (no display, no GL context, ...).
+enum class InitFailure { None = 0, AnotherCopy, Other };
 
 // Handle values the game gives a meaning to.
 constexpr int kBackBuffer = -2;   // SelectRenderTarget(kBackBuffer)
@@ -229,6 +232,7 @@ public:
 
     // Window and system
     virtual int InitSystem() = 0;
+    virtual InitFailure LastInitFailure() const = 0;   // None after a successful start
     virtual int ShutdownSystem() = 0;
     virtual int SetWindowTitle(const char* sjis) = 0;
     virtual int SetWindowIconResource(int id) = 0;

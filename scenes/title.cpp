@@ -22,11 +22,11 @@ constexpr int32_t kAssignableMasks[12] = {0x10,  0x20,  0x40,  0x80,   0x100,  0
                                           0x400, 0x800, 0x1000, 0x2000, 0x4000, 0x8000};
 
 // The display settings' defaults: see-through opacity 8, alternative drawing on,
-// character picture at half opacity, style "chara", no frame skipping, an 800x600
-// window.
+// character picture at half opacity, style "chara", no frame skipping, and the screen
+// of a fresh settings file: 800x600, asked at every start.
 constexpr uint8_t kDefaultShotTrans = 8, kDefaultShotDraw = 1, kDefaultCharaAlpha = 5,
                   kDefaultSptDraw = 0, kDefaultSkipFrame = 0, kDefaultWindowSize = 3,
-                  kDefaultScreenType = 2;
+                  kDefaultScreenType = 0;
 
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }

@@ -52,9 +52,9 @@ void DrawMark(bool markB, int32_t x, int32_t y, int32_t frameCount) {
     kit().DrawImageRotated(x, y, 0.4, angle, ImageTable.At(markB ? Cell::LeafB : Cell::LeafA), 1, 0);
 }
 
-const char* const kScreenTypeNames[3] = {"起動時に確認", "フルスクリーン", "ウィンドウ"};
-const char* const kWindowSizeLabel = "ウィンドウサイズ";
-const char* const kScreenTypeLabel = "画面モード";
+// String-table lines of the display settings' window size and screen mode rows, and
+// of the three screen modes (ask at start, full screen, window).
+constexpr int32_t kWindowSizeLine = 130, kScreenTypeLine = 131, kScreenTypeNameLine = 132;
 
 bool DimsLogo(int32_t screen) {
     return screen == TitleScreen::Character || screen == TitleScreen::KeyConfig ||
@@ -241,6 +241,7 @@ void Scene_Title::DrawPracticeStage(int32_t) const {
                                ImageTable.Set(Cell::Digits20), 20, 30, Separators::No, 1.0f);
     }
     Tint(255);
+    DrawCursorMark(false, practiceStageCursor, 110, 0, 383, 41);
 }
 
 void Scene_Title::DrawDemoMenu(int32_t) const {
@@ -257,6 +258,7 @@ void Scene_Title::DrawDemoMenu(int32_t) const {
         }
     }
     Tint(255);
+    DrawCursorMark(false, demoCursor, 110, 10, 383, 41);
     if (demoCursor.current <= 1) HelpPair(102 + 2 * demoCursor.current);
 }
 
@@ -303,8 +305,8 @@ void Scene_Title::DrawDisplay(int32_t) const {
     for (int32_t i = 0; i < TitleDisplayItem::Count; ++i) {
         const char* text;
         switch (i) {
-        case TitleDisplayItem::WindowSize: text = kWindowSizeLabel; break;
-        case TitleDisplayItem::ScreenType: text = kScreenTypeLabel; break;
+        case TitleDisplayItem::WindowSize: text = StringTable[kWindowSizeLine]; break;
+        case TitleDisplayItem::ScreenType: text = StringTable[kScreenTypeLine]; break;
         case TitleDisplayItem::Defaults: text = StringTable[43]; break;
         case TitleDisplayItem::Store: text = StringTable[44]; break;
         default: text = StringTable[37 + i]; break;
@@ -331,7 +333,7 @@ void Scene_Title::DrawDisplay(int32_t) const {
     Config::WindowSizeOf(editWindowSize, w, h);
     std::snprintf(value, sizeof value, "%dx%d", w, h);
     GradientText(440, 380, value);
-    GradientText(440, 410, kScreenTypeNames[editScreenType % 3]);
+    GradientText(440, 410, StringTable[kScreenTypeNameLine + editScreenType % 3]);
 }
 
 void Scene_Title::DrawFirstRun(int32_t) const {

@@ -56,6 +56,7 @@ public:
     void RegisterImageSize(const std::string& gamePath, int w, int h) { sizes_[gamePath] = {w, h}; }
     void RegisterFontFamily(const std::string& sjisFace, int count = 1) { families_[sjisFace] = count; }
     bool failInit = false;
+    InitFailure failInitReason = InitFailure::Other;   // what a failing start reports
     bool failFonts = false;
     MsgResult yesNoAnswer = MsgResult::No;
     struct MessageBoxRecord { std::string text, caption; MsgIcon icon; MsgButtons buttons; };
@@ -89,6 +90,7 @@ public:
 
     // ---- Kit -----------------------------------------------------------
     int InitSystem() override;
+    InitFailure LastInitFailure() const override { return failInit ? failInitReason : InitFailure::None; }
     int ShutdownSystem() override;
     int SetWindowTitle(const char* sjis) override;
     int SetWindowIconResource(int id) override;

@@ -72,6 +72,9 @@ public:
     bool ReadTargetPixels(int target, std::vector<uint32_t>& argb, int* w = nullptr,
                           int* h = nullptr);
     long DrawCallCount() const { return renderer_.drawCalls; }
+    // The size in pixels the window really has, which PresentFrame lays the picture
+    // out for (0 x 0 before the start).
+    void WindowPixelSize(int& w, int& h) const;
     Renderer& renderer() { return renderer_; }
     Mixer* mixer() { return mixer_.get(); }
 
@@ -81,6 +84,7 @@ public:
     int SetWindowTitle(const char* sjis) override;
     int SetWindowIconResource(int id) override;
     int AllowSecondInstance(int allow) override;
+    InitFailure LastInitFailure() const override { return initFailure_; }
     int SetScreenMode(int w, int h, int bits, int hz) override;
     int SetWindowedMode(int windowed) override;
     int PumpWindowMessages() override;
@@ -265,6 +269,7 @@ private:
     std::string title_ = "Velmora";
     int iconId_ = 0;
     bool allowSecond_ = true;
+    InitFailure initFailure_ = InitFailure::None;
     int screenW_ = 800, screenH_ = 600;
     bool windowed_ = true;
     bool renderable_ = false;

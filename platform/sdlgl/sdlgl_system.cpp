@@ -13,6 +13,7 @@
 #include "platform/sdlgl/sdlgl_backend.h"
 #include "platform/sdlgl/sdlgl_kit.h"
 #include "platform/sdlgl/text.h"
+#include "platform/sdlgl/x11_window.h"
 
 namespace sdlgl {
 
@@ -209,8 +210,10 @@ int SdlGlKit::InitSystem() {
     // A second copy stops before touching anything, the running copy's log included.
     if (!allowSecond_ && !lock_.Acquire()) {
         std::fprintf(stderr, "velmora: another copy of the game is already running in this folder\n");
+        initFailure_ = InitFailure::AnotherCopy;
         return -1;
     }
+    initFailure_ = InitFailure::Other;
     CreateLogFile();
     if (!keyDefaultsSet_) {
         keys_.SetDefaults();
@@ -249,6 +252,7 @@ int SdlGlKit::InitSystem() {
     focused_ = true;
     lastPresentNs_ = 0;
     initialised_ = true;
+    initFailure_ = InitFailure::None;
     LogStartupReport();
     return 0;
 }
@@ -425,10 +429,18 @@ int SdlGlKit::WaitMilliseconds(int ms) {
     return 0;
 }
 
+void SdlGlKit::WindowPixelSize(int& w, int& h) const {
+    w = h = 0;
+    if (!window_) return;
+    // An X11 window has as many pixels as the server gives it (no scaling there).
+    if (X11WindowSize(window_, w, h)) return;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
 int SdlGlKit::PresentFrame() {
     if (!initialised_ || !backBuffer_) return -1;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    WindowPixelSize(dw, dh);
     renderer_.PresentToWindow(*backBuffer_, dw, dh);
     SDL_GL_SwapWindow(window_);
     // Back to the game's own target for the next draws.

@@ -155,6 +155,12 @@ TEST_F(StartupTest, FailureTable) {
         {"damaged data pack", [](HeadlessKit&, testing_support::TempWorkDir& d) { d.Write("dat\\camera.dat", std::string("xx")); },
          nullptr, false},
         {"kit start", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.failInit = true; }, "ゲームの初期化に失敗しました。", false},
+        {"second copy",
+         [](HeadlessKit& k, testing_support::TempWorkDir&) {
+             k.failInit = true;
+             k.failInitReason = InitFailure::AnotherCopy;
+         },
+         "ゲームの初期化に失敗しました。\nこのゲームはすでに起動しています。", false},
         {"caution picture", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.FailPath("dat\\caution.png"); },
          "画像の読み込みに失敗しました。", true},
         {"sounds", [](HeadlessKit& k, testing_support::TempWorkDir&) { k.FailPath("bgm\\boss2.ogg"); },

@@ -178,6 +178,35 @@ TEST_F(ConfigTest, InvalidKeyFallsBackAloneAndTheFileIsRewritten) {
     }
 }
 
+// The window size and screen mode are read as the C library converts them: text
+// without a leading number is 0, a valid value, so nothing is rewritten.
+TEST_F(ConfigTest, WindowSizeAndScreenTypeReadTextAsZero) {
+    struct Case {
+        const char* from;
+        const char* to;
+        int windowSize, screenType, width;
+    } cases[] = {
+        {"windowSize=4", "windowSize=abc", 0, 2, 320},
+        {"windowSize=4", "windowSize=", 0, 2, 320},
+        {"windowSize=4", "windowSize=2x", 2, 2, 640},
+        {"screenType=2", "screenType=window", 4, 0, 960},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.to);
+        hk->messageBoxes.clear();
+        const std::string text = Replace(kFullFile, k.from, k.to);
+        dir->Write("config.ini", text);
+        Config c;
+        ASSERT_TRUE(c.Load());
+        EXPECT_EQ(c.windowSize, k.windowSize);
+        EXPECT_EQ(c.screenType, k.screenType);
+        EXPECT_EQ(c.windowWidth, k.width);
+        EXPECT_EQ(c.shotType, 2);
+        EXPECT_FALSE(NoticeShown());
+        EXPECT_EQ(FileText(), text);
+    }
+}
+
 TEST_F(ConfigTest, DamagedOrOversizedFileFallsBackAndIsRewritten) {
     std::string junk;
     for (int i = 0; i < 3000; ++i) junk += static_cast<char>((i * 167 + 13) & 0xFF);

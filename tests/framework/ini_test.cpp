@@ -33,10 +33,21 @@ TEST(Ini, ReadsValuesLikeTheProfileReader) {
     EXPECT_EQ(ini.Get("missing", "size", "fb"), "fb");
 }
 
-TEST(Ini, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+TEST(Ini, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept) {
     IniFile ini;
     ini.Parse("\xEF\xBB\xBF[config]\r\nSE=5\r\n");
     EXPECT_EQ(ini.Get("config", "SE", "x"), "5");
+    ini.Set("config", "SE", "6");
+    EXPECT_EQ(ini.Serialize(), "\xEF\xBB\xBF[config]\r\nSE=6\r\n");
+    // Only the first mark is not part of a line; reading what was written changes
+    // nothing, however many marks an editor left.
+    for (const char* text : {"\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF[config]\r\nSE=1"}) {
+        IniFile once;
+        once.Parse(text);
+        IniFile again;
+        again.Parse(once.Serialize());
+        EXPECT_EQ(again.Serialize(), once.Serialize()) << text;
+    }
 }
 
 TEST(Ini, DoubleByteNamesAreNotFoldedInTheirTrailByte) {

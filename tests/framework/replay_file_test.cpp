@@ -46,7 +46,7 @@ protected:
         s.seed = seed;
         ASSERT_TRUE(WriteStageStart(StageStartPath(stage).c_str(), s));
         auto r = Runs(runs, static_cast<uint8_t>(stage));
-        ASSERT_TRUE(WriteInputRecord(stage, scoreLow + 1, 0, r.data(), runs));
+        ASSERT_TRUE(WriteInputRecord(stage, scoreLow + 1, stage, r.data(), runs));
     }
     ReplayInfo StoryInfo(uint16_t stage) {
         ReplayInfo info;
@@ -172,9 +172,9 @@ TEST_F(ReplayFileTest, StoryReplayIsAssembledReadAndLoaded) {
     ASSERT_EQ(b.size(), 120u + 32u + (52u + 28u + 12u) + (52u + 28u + 8u));
     EXPECT_EQ(I32At(b, 68), 20240709);
     EXPECT_EQ(b[92], 1);
-    EXPECT_EQ(I32At(b, 120), 111);        // stage-1 score low
-    EXPECT_EQ(I32At(b, 120 + 8), 333);    // final low
-    EXPECT_EQ(I32At(b, 120 + 20), 1);     // final high
+    // Each stage's score comes from its input record, the final one from the game.
+    const int32_t summary[6] = {1001, 2001, 333, 1, 2, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(I32At(b, 120 + 4 * i), summary[i]) << i;
     EXPECT_EQ(I32At(b, 120 + 24), 3);     // runs of stage 1
     EXPECT_EQ(I32At(b, 120 + 28), 2);     // runs of stage 2
     EXPECT_EQ(I32At(b, 152 + 48), 11);    // stage 1 seed
@@ -194,7 +194,7 @@ TEST_F(ReplayFileTest, StoryReplayIsAssembledReadAndLoaded) {
     EXPECT_EQ(info.character, 1);
     EXPECT_EQ(info.difficulty, 3);
     EXPECT_EQ(info.name[7], 8);
-    EXPECT_EQ(info.scoreLow[1], 222);
+    EXPECT_EQ(info.scoreLow[1], 2001);
     EXPECT_EQ(info.scoreHigh[2], 1);
 
     ReplayFile f;
@@ -212,10 +212,14 @@ TEST_F(ReplayFileTest, StoryReplayIsAssembledReadAndLoaded) {
 
 TEST_F(ReplayFileTest, StoryEndedInStageOneHasOneBlock) {
     WriteStoryStage(1, 4, 500, 1);
+    auto stale = Runs(3, 0);   // left over from an earlier game
+    ASSERT_TRUE(WriteInputRecord(2, 9999, 9, stale.data(), 3));
     ASSERT_TRUE(SaveReplayFromStageRecords("rpy\\ombrel_replay02.rpy", StoryInfo(1), 0, 0, {}));
     std::vector<uint8_t> b = dir->Read("rpy\\ombrel_replay02.rpy");
     EXPECT_EQ(b.size(), 120u + 32u + 52u + 28u + 16u);
-    EXPECT_EQ(I32At(b, 120 + 28), 0);   // stage 2 not played
+    EXPECT_EQ(I32At(b, 120), 501);
+    // Stage 2 was not played: 0 everywhere.
+    for (size_t at : {4u, 16u, 28u}) EXPECT_EQ(I32At(b, 120 + at), 0) << at;
     ReplayFile f;
     ASSERT_TRUE(LoadReplayFile("rpy\\ombrel_replay02.rpy", f));
     EXPECT_EQ(f.stageCount, 1);

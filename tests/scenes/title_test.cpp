@@ -1,5 +1,6 @@
 #include "scenes/title.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -381,6 +382,43 @@ TEST_F(TitleTest, DemoMenuStartsAValidDemoAndStaysOnTheTitleForAMissingOne) {
     EXPECT_EQ(g_gameState.character, 1);
 }
 
+// The demo and practice-stage rows carry the cursor mark, which glides to the
+// current row beside its picture as in the first-run menu.
+TEST_F(TitleTest, DemoAndPracticeStageScreensShowTheCursorMark) {
+    g_scoreData.unlock[UnlockFlag::Stage1] = 1;
+    g_scoreData.unlock[UnlockFlag::Stage2] = 1;
+    Scene_Title t;
+    Open(t);
+    auto marks = [&] {
+        hk->ClearCalls();
+        t.Draw();
+        std::vector<std::pair<int, int>> out;
+        for (const DrawCall& c : hk->calls)
+            if (c.op == "DrawImageRotated" && c.img == ImageTable.At(Cell::LeafA))
+                out.push_back({c.x, c.y});
+        return out;
+    };
+    using Marks = std::vector<std::pair<int, int>>;
+    for (int i = 0; i < 3; ++i) Press(t, kDown);
+    Press(t, kDecide);
+    ASSERT_EQ(t.screen, TitleScreen::DemoMenu);
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{120, 424}}));
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{130, 465}}));   // on "back"
+
+    Press(t, kCancel, 12);
+    for (int i = 0; i < 2; ++i) Press(t, kUp);
+    ASSERT_EQ(t.mainCursor.current, TitleMainItem::StagePractice);
+    Press(t, kDecide, 12);
+    Press(t, kDecide, 12);
+    Press(t, kDecide, 12);
+    ASSERT_EQ(t.screen, TitleScreen::PracticeStage);
+    EXPECT_EQ(marks(), (Marks{{110, 383}}));
+    Press(t, kDown, 12);
+    EXPECT_EQ(marks(), (Marks{{110, 424}}));
+}
+
 TEST_F(TitleTest, DamagedDemoDoesNotStart) {
     dir->Write("dat\\demo1.rpy", std::string(200, '\x01'));
     Scene_Title t;
@@ -572,8 +610,10 @@ TEST_F(TitleOptionsTest, DisplayDefaultsAndAWindowSizeTakeEffect) {
     Press(t, kUp);   // defaults
     ASSERT_EQ(t.displayCursor.current, TitleDisplayItem::Defaults);
     Press(t, kDecide);
+    // The screen of a fresh settings file: 800x600, asked at every start.
+    EXPECT_EQ(t.editWindowSize, 3);
+    EXPECT_EQ(t.editScreenType, 0);
     Press(t, kUp);
-    Press(t, kRight);   // screen mode 2 (window) -> 0 (ask)
     Press(t, kUp);
     Press(t, kLeft);    // window size 3 -> 2
     Press(t, kDown);
@@ -589,6 +629,39 @@ TEST_F(TitleOptionsTest, DisplayDefaultsAndAWindowSizeTakeEffect) {
     EXPECT_EQ(g_config.windowWidth, 640);
     EXPECT_EQ(hk->screenW, 640);
     EXPECT_EQ(hk->screenH, 480);
+}
+
+// Every row of the display settings, the window size and screen mode among them,
+// takes its label from the string table; so do the screen mode's values.
+TEST_F(TitleOptionsTest, DisplayRowsAndScreenModesAreStringTableLines) {
+    Scene_Title t;
+    OpenOptions(t);
+    for (int i = 0; i < 3; ++i) Press(t, kDown);
+    Press(t, kDecide, 12);
+    ASSERT_EQ(t.screen, TitleScreen::Display);
+    auto texts = [&] {
+        hk->ClearCalls();
+        t.Draw();
+        std::vector<std::string> out;
+        for (const DrawCall& c : hk->calls)
+            if (c.op == "DrawText" && (c.x == 106 || c.x == 440))
+                out.push_back(c.text + "@" + std::to_string(c.x) + "," + std::to_string(c.y));
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    const char* const rows[TitleDisplayItem::Count] = {"L37", "L38", "L39", "L40", "L41",
+                                                       "L42", "L130", "L131", "L43", "L44"};
+    std::vector<std::string> drawn = texts();
+    for (int i = 0; i < TitleDisplayItem::Count; ++i)
+        EXPECT_TRUE(has(drawn, std::string(rows[i]) + "@106," + std::to_string(200 + 30 * i))) << i;
+    EXPECT_TRUE(has(drawn, "640x480@440,380") || has(drawn, "800x600@440,380"));
+    // Screen modes: ask, full screen, window are lines 132 to 134.
+    for (int mode = 0; mode < 3; ++mode) {
+        t.editScreenType = static_cast<uint8_t>(mode);
+        EXPECT_TRUE(has(texts(), "L" + std::to_string(132 + mode) + "@440,410")) << mode;
+    }
 }
 
 // ---- drawing -------------------------------------------------------------------------

@@ -42,9 +42,17 @@ TEST_F(ContentText, StringTableHasEveryLineWithinItsBytesAndLoads) {
     }
     // Lines the menus and captions show (these strings are CP932 in the tests).
     const std::vector<int> shown = {0, 1, 2, 3, 4, 5, 6, 8, 9, 13, 14, 21, 22, 36, 37, 44, 45, 51, 52, 58, 59, 61,
-                                    62, 66, 67, 71, 75, 80, 81, 100, 102, 111, 120, 124};
+                                    62, 66, 67, 71, 75, 80, 81, 100, 102, 111, 120, 124,
+                                    130, 131, 132, 134};
     for (int i : shown) EXPECT_FALSE(lines[static_cast<size_t>(i)].empty()) << "line " << i;
-    for (int i : {7, 72, 73, 74, 101, 106, 107, 112, 119, 130, 149}) EXPECT_TRUE(lines[static_cast<size_t>(i)].empty()) << i;
+    for (int i : {7, 72, 73, 74, 101, 106, 107, 112, 119, 135, 149}) EXPECT_TRUE(lines[static_cast<size_t>(i)].empty()) << i;
+
+    // The key configuration returns to the options or to the first-run menu: the help
+    // of its two closing items names neither.
+    for (int i : {81, 82, 99, 100}) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        EXPECT_EQ(line.find("オプション"), std::string::npos) << "line " << i;
+    }
 
     dir->Write("dat\\string.dat", bytes);
     ASSERT_TRUE(LoadStringTable());

@@ -58,6 +58,27 @@ inline void FixPngCrc(std::vector<uint8_t>& png, size_t chunk) {
     for (int i = 0; i < 4; ++i) png[chunk + 8 + len + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
 }
 
+// Restores an environment variable when it goes out of scope.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        const char* v = std::getenv(name);
+        had_ = v != nullptr;
+        if (had_) value_ = v;
+    }
+    ~EnvGuard() {
+        if (had_) setenv(name_, value_.c_str(), 1);
+        else unsetenv(name_);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    std::string value_;
+};
+
 // Channel of a 0xAARRGGBB value: 0 blue, 1 green, 2 red, 3 alpha.
 inline int Ch(uint32_t c, int i) { return static_cast<int>(c >> (8 * i) & 0xFF); }
 

@@ -37,24 +37,7 @@ protected:
     std::unique_ptr<SdlGlKit> kit;
 };
 
-// Restores an environment variable when it goes out of scope.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        const char* v = std::getenv(name);
-        had_ = v != nullptr;
-        if (had_) value_ = v;
-    }
-    ~EnvGuard() {
-        if (had_) setenv(name_, value_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string value_;
-};
+using gltest::EnvGuard;
 
 TEST_F(SystemTest, SettingsBeforeStartAreRecordedAndApplied) {
     EXPECT_EQ(kit->SetWindowTitle("\x83\x65\x83\x58\x83\x67"), 0);   // "tesuto" in CP932
@@ -106,6 +89,7 @@ TEST_F(SystemTest, NoDisplayFailsCleanlyInsteadOfRunningUnseen) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     EXPECT_EQ(kit->InitSystem(), -1);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::Other);
     EXPECT_EQ(kit->DrawRectangle(0, 0, 1, 1, 0xFFFFFFFF, 1), -1);
     // Message boxes fall back to stderr with the default answers.
     EXPECT_EQ(kit->ShowMessageBox("text", "caption", MsgIcon::Warning, MsgButtons::Ok), MsgResult::Ok);
@@ -118,10 +102,12 @@ TEST_F(SystemTest, SecondInstanceIsRefusedByTheLockFile) {
     dir->Write("Log.txt", "the running copy's log\r\n");
     kit->AllowSecondInstance(0);
     EXPECT_EQ(kit->InitSystem(), -1);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::AnotherCopy);   // the game's box says so
     const std::vector<uint8_t> log = dir->Read("Log.txt");
     EXPECT_EQ(std::string(log.begin(), log.end()), "the running copy's log\r\n");
     other.Release();
     ASSERT_EQ(kit->InitSystem(), 0);
+    EXPECT_EQ(kit->LastInitFailure(), InitFailure::None);
     sdlgl::InstanceLock third;
     EXPECT_FALSE(third.Acquire());
     kit->ShutdownSystem();
