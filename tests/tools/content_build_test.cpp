@@ -92,4 +92,27 @@ TEST_F(ContentBuildFiles, AFaultySourceWritesNothing) {
     EXPECT_FALSE(fs::exists(dir->path() + "/game"));
 }
 
+TEST_F(ContentBuildFiles, ASoundWithAFaultStopsTheBuildNamingItsFile) {
+    // The decide sound mastered to full scale: the codec's overshoot clips it.
+    fs::copy(kContent, dir->path() + "/content", fs::copy_options::recursive);
+    const std::string path = dir->path() + "/content/sound/effects.txt";
+    std::string text;
+    {
+        std::ifstream in(path);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string line = "effect System_OK.ogg length=0.08 peak=0.55";
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), "effect System_OK.ogg length=0.08 peak=1");
+    std::ofstream(path, std::ios::trunc) << text;
+    BuildOptions o = Options(dir->path() + "/content", dir->path() + "/game");
+    o.only = {"sound"};
+    BuildReport report;
+    EXPECT_FALSE(BuildContent(o, report));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].rfind("content/sound/effects.txt:133: se\\System_OK.ogg: clips", 0), 0u)
+        << report.errors[0];
+    EXPECT_FALSE(fs::exists(dir->path() + "/game"));
+}
+
 }  // namespace
