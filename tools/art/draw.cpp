@@ -72,15 +72,42 @@ void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float stre
     c.Paint(g, colour, Blend::Add);
 }
 
+namespace {
+// 0 on the border texels, rising to 1 at `margin` px inside.
+float EdgeFactor(int w, int h, int x, int y, float margin) {
+    float d = static_cast<float>(std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y)));
+    return d >= margin ? 1.0f : gfx::SmoothStep(0, margin, d);
+}
+}  // namespace
+
 void FadeEdges(Canvas& c, float margin) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
-            float d = std::min(std::min(x + 0.5f, c.w - x - 0.5f), std::min(y + 0.5f, c.h - y - 0.5f));
-            if (d >= margin) continue;
-            float k = gfx::SmoothStep(0, margin, d);
+            float k = EdgeFactor(c.w, c.h, x, y, margin);
+            if (k >= 1) continue;
             float* p = c.At(x, y);
             for (int i = 0; i < 4; ++i) p[i] *= k;
         }
+}
+
+bool ReachesEdge(const Canvas& c) {
+    // Written out, alpha rounds to 8 bits: below half a step it is nothing.
+    auto shows = [&](int x, int y) { return c.At(x, y)[3] >= 0.5f / 255.0f; };
+    for (int x = 0; x < c.w; ++x)
+        if (shows(x, 0) || shows(x, c.h - 1)) return true;
+    for (int y = 0; y < c.h; ++y)
+        if (shows(0, y) || shows(c.w - 1, y)) return true;
+    return false;
+}
+
+float FitScale(int frames, const std::function<Canvas(int frame, float scale)>& paint) {
+    float scale = 1.0f;
+    for (int attempt = 0; attempt < 30; ++attempt, scale *= 0.97f) {
+        bool clear = true;
+        for (int f = 0; f < frames && clear; ++f) clear = !ReachesEdge(paint(f, scale));
+        if (clear) return scale;
+    }
+    return scale;
 }
 
 void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
@@ -89,6 +116,10 @@ void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
     text.Bounds(x0, y0, x1, y1);
     if (s.glow.a > 0) {
         Mask g = Blur(Grow(m, s.edgeWidth), s.glowRadius);
+        // The blur reaches about three radii; what would pass the border fades out before it.
+        const float margin = 3 * s.glowRadius;
+        for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) g.At(x, y) *= EdgeFactor(g.w, g.h, x, y, margin);
         c.Paint(g, s.glow, Blend::Over);
     }
     if (s.edge.a > 0 && s.edgeWidth > 0) c.Paint(Grow(m, s.edgeWidth), s.edge, Blend::Over);

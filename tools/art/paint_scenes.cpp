@@ -143,6 +143,8 @@ void PaintTitleLogo(const Context& ctx, Sheet& s) {
         Canvas out(face.w, face.h);
         Mask m = Blur(Grow(face.Alpha(), grow), grow * 0.6f);
         out.Paint(m, shadow);
+        // Where the face comes near its cell's edge the shadow would run into it.
+        FadeEdges(out, 2 * grow);
         return out;
     };
     // 12, 13: the brush swash under the whole logo.
@@ -158,6 +160,8 @@ void PaintTitleLogo(const Context& ctx, Sheet& s) {
             float dry = gfx::SmoothStep(0.25f, 0.55f, Fbm(x * 0.02f, y * 0.2f, 62, 3) + x / 1400);
             return gfx::WithAlpha(ink, v * (0.55f + 0.45f * dry) * ink.a);
         });
+        // The brush lifts off the paper before the cell's ends.
+        FadeEdges(face, 16);
         s.Put(Cell::TitleLogo12, 0, face);
         s.Put(Cell::TitleLogo13, 0, shadowOf(face, 5));
     }
