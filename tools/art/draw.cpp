@@ -80,19 +80,42 @@ float EdgeFactor(int w, int h, int x, int y, float margin) {
 }
 }  // namespace
 
-void FadeEdges(Canvas& c, float margin) {
+void FadeEdges(Canvas& c, float margin) { FadeEdges(c, margin, margin); }
+
+void FadeEdges(Canvas& c, float marginX, float marginY) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
-            float k = EdgeFactor(c.w, c.h, x, y, margin);
+            float k = 1;
+            if (marginX > 0) k *= gfx::SmoothStep(0, marginX, static_cast<float>(std::min(x, c.w - 1 - x)));
+            if (marginY > 0) k *= gfx::SmoothStep(0, marginY, static_cast<float>(std::min(y, c.h - 1 - y)));
             if (k >= 1) continue;
             float* p = c.At(x, y);
             for (int i = 0; i < 4; ++i) p[i] *= k;
         }
 }
 
+namespace {
+// Written out, alpha rounds to 8 bits: below half a step it is nothing.
+bool Shows(const Canvas& c, int x, int y) { return c.At(x, y)[3] >= 0.5f / 255.0f; }
+}  // namespace
+
+bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1) {
+    x0 = c.w;
+    y0 = c.h;
+    x1 = y1 = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (Shows(c, x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    return x1 > x0;
+}
+
 bool ReachesEdge(const Canvas& c) {
-    // Written out, alpha rounds to 8 bits: below half a step it is nothing.
-    auto shows = [&](int x, int y) { return c.At(x, y)[3] >= 0.5f / 255.0f; };
+    auto shows = [&](int x, int y) { return Shows(c, x, y); };
     for (int x = 0; x < c.w; ++x)
         if (shows(x, 0) || shows(x, c.h - 1)) return true;
     for (int y = 0; y < c.h; ++y)
@@ -100,13 +123,31 @@ bool ReachesEdge(const Canvas& c) {
     return false;
 }
 
-float FitScale(int frames, const std::function<Canvas(int frame, float scale)>& paint) {
-    float scale = 1.0f;
-    for (int attempt = 0; attempt < 30; ++attempt, scale *= 0.97f) {
-        bool clear = true;
-        for (int f = 0; f < frames && clear; ++f) clear = !ReachesEdge(paint(f, scale));
-        if (clear) return scale;
+float FitScale(int frames, float ax, float ay, const std::function<Canvas(int frame, float scale)>& paint) {
+    auto clear = [&](float scale) {
+        for (int f = 0; f < frames; ++f)
+            if (ReachesEdge(paint(f, scale))) return false;
+        return true;
+    };
+    if (clear(1)) return 1;
+    // At half size the art tells how far it reaches from the anchor; that grows
+    // with the scale, which gives the scale that just fits (a pixel to spare).
+    const float probe = 0.5f;
+    float scale = 1;
+    for (int f = 0; f < frames; ++f) {
+        Canvas c = paint(f, probe);
+        int x0, y0, x1, y1;
+        if (!InkBounds(c, x0, y0, x1, y1)) continue;
+        auto limit = [&](float room, float reach) {
+            if (reach > 0) scale = std::min(scale, probe * (room - 1) / reach);
+        };
+        limit(ax, ax - x0);
+        limit(c.w - ax, x1 - ax);
+        limit(ay, ay - y0);
+        limit(c.h - ay, y1 - ay);
     }
+    // Outlines and glows do not grow quite in step: make sure, shrinking a little more if need be.
+    for (int attempt = 0; attempt < 30 && !clear(scale); ++attempt) scale *= 0.98f;
     return scale;
 }
 

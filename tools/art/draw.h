@@ -37,13 +37,20 @@ void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float stre
 // Fades the canvas to nothing over `margin` px at its borders (the outermost
 // texels become fully transparent), so glows never end in a hard cell edge.
 void FadeEdges(Canvas& c, float margin);
+// The same with a margin for the left and right sides and one for the top and
+// bottom; a margin of 0 leaves those sides as they are (art meant to run on).
+void FadeEdges(Canvas& c, float marginX, float marginY);
 // True when a texel on the canvas's border would not be fully transparent once
 // written out: art that reaches the edge of its cell.
 bool ReachesEdge(const Canvas& c);
-// The largest scale, from 1 down in steps of 3 %, at which `paint` keeps every
-// frame clear of its cell's edges; paint(frame, scale) returns the painted frame.
-// Frames that belong together share the scale so they stay one size.
-float FitScale(int frames, const std::function<Canvas(int frame, float scale)>& paint);
+// The texels that would not be fully transparent once written out: the first
+// and one past the last column and row; false when there are none.
+bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1);
+// The largest scale (at most 1) at which `paint` keeps every frame clear of its
+// cell's edges; paint(frame, scale) returns the painted frame, the art scaled
+// about the anchor (ax, ay). Frames that belong together share the scale so they
+// stay one size.
+float FitScale(int frames, float ax, float ay, const std::function<Canvas(int frame, float scale)>& paint);
 
 // ---- lettering -------------------------------------------------------------------------
 
