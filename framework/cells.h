@@ -602,6 +602,84 @@ inline constexpr CellOverlap kIntendedOverlaps[] = {
     {Cell::HomingHead, Cell::AbsorbRing},  // the homing head is ring frames 3 and 4
 };
 
+// Art meant to reach the edges of its cell, and which edges. Everything else
+// keeps a transparent border, so that drawn rotated, scaled or filtered it never
+// shows its cell's square (the content builder stops on art touching an edge
+// not listed here). A tile or a fill reaches all four sides; a beam running down
+// its cell, the top and bottom.
+enum EdgeSide : uint8_t {
+    kEdgeLeft = 1,
+    kEdgeRight = 2,
+    kEdgeTop = 4,
+    kEdgeBottom = 8,
+    kEdgeAcross = kEdgeLeft | kEdgeRight,
+    kEdgeAlong = kEdgeTop | kEdgeBottom,
+    kEdgeAll = kEdgeAcross | kEdgeAlong,
+};
+struct CellEdgeMark {
+    Cell cell;
+    uint8_t sides;
+};
+inline constexpr CellEdgeMark kCellsReachingEdges[] = {
+    // bars filled from the left by the boss's remaining hit points
+    {Cell::BossHpBar, kEdgeAll},
+    {Cell::BossHpBar2, kEdgeAll},
+    // full-screen backdrops
+    {Cell::Backdrops, kEdgeAll},
+    // darkness all round the window, to the corners and on over the field
+    {Cell::DarknessWindow, kEdgeAll},
+    // a tile laid in a checkerboard
+    {Cell::LatticeTile, kEdgeAll},
+    // beams and laser nodes running on into the next node
+    {Cell::BeamSegments, kEdgeAlong},
+    {Cell::LaserColour, kEdgeAlong},
+    {Cell::LaserCore, kEdgeAlong},
+    {Cell::LaserShadow, kEdgeAlong},
+    {Cell::BeamShadow, kEdgeAlong},
+    // the bomb's light column, stretched up the field, and its edge strips, which
+    // tile top to bottom and meet the column on their inner side
+    {Cell::BombColumn, kEdgeAlong},
+    {Cell::BeamEdges, kEdgeAll},
+    // the two halves of one cut-in picture meet in the middle
+    {Cell::ForceOutHalves, kEdgeAcross},
+};
+struct PictureEdgeMark {
+    Pic pic;
+    uint8_t sides;
+};
+// Pictures drawn whole, as one cell.
+inline constexpr PictureEdgeMark kPicturesReachingEdges[] = {
+    // full-screen pictures and the sky domes
+    {Pic::TitleBack, kEdgeAll},
+    {Pic::StageBack, kEdgeAll},
+    {Pic::Caution, kEdgeAll},
+    {Pic::DistantField, kEdgeAll},
+    {Pic::DistantForest, kEdgeAll},
+    // the ripple lattice tiles in both directions
+    {Pic::Sippou, kEdgeAll},
+    // the cut-in's burst fills its frame (black beyond the rays)
+    {Pic::CutinBack, kEdgeAll},
+    {Pic::CutinBackLight, kEdgeAll},
+    // textures of the 3D background: the models' mapping decides what shows
+    {Pic::FieldMainTex, kEdgeAll},
+    {Pic::Field2AllTex, kEdgeAll},
+    {Pic::Field2_2Tex, kEdgeAll},
+    {Pic::FieldTreeTex, kEdgeAll},
+    {Pic::FieldTreeBillboardTex, kEdgeAll},
+    {Pic::FieldRiceTex, kEdgeAll},
+    {Pic::ForestStallTex, kEdgeAll},
+};
+constexpr uint8_t CellEdges(Cell c) {
+    for (const CellEdgeMark& m : kCellsReachingEdges)
+        if (m.cell == c) return m.sides;
+    return 0;
+}
+constexpr uint8_t PictureEdges(Pic p) {
+    for (const PictureEdgeMark& m : kPicturesReachingEdges)
+        if (m.pic == p) return m.sides;
+    return 0;
+}
+
 // The title logo: the part index and its offset at scale 1, in drawing order
 // (the odd part of each pair is the outline or shadow under the even one).
 struct TitleLogoPlacement {
