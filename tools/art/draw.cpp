@@ -1,6 +1,7 @@
 #include "tools/art/draw.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace art {
 
@@ -98,6 +99,18 @@ namespace {
 // Written out, alpha rounds to 8 bits: below half a step it is nothing.
 bool Shows(const Canvas& c, int x, int y) { return c.At(x, y)[3] >= 0.5f / 255.0f; }
 }  // namespace
+
+void FadeRound(Canvas& c, float margin) {
+    const float cx = c.w * 0.5f, cy = c.h * 0.5f, r = std::min(cx, cy) - 0.5f;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            float k = gfx::SmoothStep(r, r - margin, std::sqrt(dx * dx + dy * dy));
+            if (k >= 1) continue;
+            float* p = c.At(x, y);
+            for (int i = 0; i < 4; ++i) p[i] *= k;
+        }
+}
 
 bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1) {
     x0 = c.w;

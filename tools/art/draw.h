@@ -40,6 +40,9 @@ void FadeEdges(Canvas& c, float margin);
 // The same with a margin for the left and right sides and one for the top and
 // bottom; a margin of 0 leaves those sides as they are (art meant to run on).
 void FadeEdges(Canvas& c, float marginX, float marginY);
+// Fades round art out towards the circle inscribed in the canvas, over `margin`
+// px: a glow turned or scaled then never shows the canvas's square.
+void FadeRound(Canvas& c, float margin);
 // True when a texel on the canvas's border would not be fully transparent once
 // written out: art that reaches the edge of its cell.
 bool ReachesEdge(const Canvas& c);

@@ -160,7 +160,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         for (int k = 0; k < 6; ++k) {
             Canvas c = s.Blank(rounds[row], k);
             RoundBullet(c, 20, 20, radii[row], member[k], edge);
-            FadeEdges(c, 4);  // the halo of the big ones dies out inside the cell
+            FadeRound(c, 4);  // the halo of the big ones dies out inside the cell
             s.Put(rounds[row], k, c);
         }
         for (int k = 0; k < 2; ++k) {
@@ -254,13 +254,13 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             float pulse = 0.85f + 0.15f * std::cos(j * kPi / 2);
             AddGlow(c, 15, 15, 7.5f * pulse, member[k], 1.0f);
             AddGlow(c, 15, 15, 3.8f * pulse, white, 1.0f);
-            FadeEdges(c, 4);
+            FadeRound(c, 4);
             s.Put(Cell::BulletOrb, 4 * k + j, c);
         }
     {
         Canvas c = s.Blank(Cell::OrbShadow);
         AddGlow(c, 15, 15, 7.0f, white, 0.9f);
-        FadeEdges(c, 4);
+        FadeRound(c, 4);
         s.Put(Cell::OrbShadow, 0, c);
     }
     // Big glowing orbs 321 (A) and 322 (B): a swirl that shows the rotation.
@@ -277,7 +277,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             return gfx::WithAlpha(gfx::Lighten(col, 0.5f), k2 * 0.8f);
         }, Blend::Add);
         AddGlow(c, 40, 40, 9, white, 1.0f);
-        FadeEdges(c, 8);  // turned as it flies: no corners of light
+        FadeRound(c, 8);  // turned as it flies: no corners of light
         s.Put(Cell::BigOrb, k, c);
     }
     {
@@ -285,7 +285,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Mask ring = Blur(Ring(40, 40, 20, 20, 13, 5), 2.5f);
         c.Paint(ring, white, Blend::Add);
         AddGlow(c, 20, 20, 9, white, 0.4f);
-        FadeEdges(c, 4);
+        FadeRound(c, 4);
         s.Put(Cell::BulletHalo, 0, c);
     }
     // Beams and lasers: bands running down the cells.
@@ -330,14 +330,14 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Canvas c = s.Blank(Cell::FlashWhite);
         AddGlow(c, 20, 20, 9, white, 1.0f);
         c.Paint(Blur(Ring(40, 40, 20, 20, 15, 2.5f), 1.2f), gfx::WithAlpha(white, 0.8f), Blend::Add);
-        FadeEdges(c, 4);  // stretched to a growing ring: it must not show its square
+        FadeRound(c, 4);  // stretched to a growing ring: it must not show its square
         s.Put(Cell::FlashWhite, 0, c);
         for (int k = 0; k < 2; ++k) {
             Canvas f = s.Blank(Cell::FlashColour, k);
             Rgba col = k == 0 ? polA : polB;
             AddGlow(f, 20, 20, 11, col, 1.0f);
             AddGlow(f, 20, 20, 4.5f, white, 0.8f);
-            FadeEdges(f, 6);
+            FadeRound(f, 6);
             s.Put(Cell::FlashColour, k, f);
         }
     }
@@ -486,7 +486,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             st.Star(20, 20, 4, 17, 2.5f, 0);
             GlowShape(c, st, gfx::WithAlpha(white, 0.8f), 1.5f, 0);
         }
-        FadeEdges(c, 4);  // stretched to 58 x 58 around the launch
+        FadeRound(c, 4);  // stretched to 58 x 58 around the launch
         s.Put(Cell::LaunchFlash, j, c);
     }
     {
@@ -516,7 +516,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         for (int j = 0; j < 4; ++j) {
             Canvas c = s.Blank(Cell::HitSparks, 4 * v + j);
             Burst(c, 20, 20, j / 3.0f, ctx.C(Key("spark", v)), 5, 100 + v);
-            FadeEdges(c, 4);
+            FadeRound(c, 4);
             s.Put(Cell::HitSparks, 4 * v + j, c);
         }
     {

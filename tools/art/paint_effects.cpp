@@ -70,7 +70,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         AddGlow(c, 60, 60, 30 * (1 - t) + 6, gfx::WithAlpha(kWhite, 1 - t * 0.8f));
         AddRing(c, 60, 60, 12 + 42 * t, 10 * (1 - t) + 2, 3, gfx::WithAlpha(kWhite, 1 - t), 1.0f);
         AddRays(c, 60, 60, 4, 40 * (1 - t * 0.6f), 2.2f * (1 - t) + 0.5f, t * 0.6f, gfx::WithAlpha(kWhite, 1 - t), 0.8f);
-        FadeEdges(c, 12);  // stretched over the field: the rays die out before the cell ends
+        FadeRound(c, 12);  // stretched over the field: the rays die out before the cell ends
         s.Put(Cell::HitFlash, f, c);
     }
     for (int f = 0; f < 9; ++f) {
@@ -78,7 +78,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         float t = f / 8.0f;
         Fireball(c, 50, 50, 18 + 28 * std::sqrt(t), t, hot, body, 300 + f);
         AddGlow(c, 50, 50, 14 * (1 - t) + 2, gfx::WithAlpha(kWhite, 1 - t));
-        FadeEdges(c, 8);
+        FadeRound(c, 8);
         s.Put(Cell::Explosion, f, c);
     }
     {
@@ -100,7 +100,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         }
         AddGlow(c, 60, 60, 26, gfx::WithAlpha(petal, 0.7f));
         AddGlow(c, 60, 60, 12, kWhite);
-        FadeEdges(c, 10);
+        FadeRound(c, 10);
         s.Put(Cell::BombGlow, 0, c);
     }
     for (int side = 0; side < 2; ++side) {
@@ -137,7 +137,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         float len = i == 0 ? 17 : 10;
         AddRays(c, 20, 20, 2, len, 1.6f, 0, kWhite, 1.0f);
         AddGlow(c, 20, 20, len * 0.3f, kWhite);
-        FadeEdges(c, 5);
+        FadeRound(c, 5);
         s.Put(Cell::Sparks4, i, c);
     }
     for (int i = 0; i < 8; ++i) {
@@ -150,7 +150,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
     {
         Canvas c = s.Blank(Cell::SoftShadow);
         AddGlow(c, 30, 30, 15, kWhite, 0.9f);
-        FadeEdges(c, 6);
+        FadeRound(c, 6);
         s.Put(Cell::SoftShadow, 0, c);
     }
     for (int j = 0; j < 8; ++j) {
@@ -173,14 +173,14 @@ void PaintParticles2(const Context& ctx, Sheet& s) {
         Canvas dot = s.Blank(Cell::P2Dot, c);
         AddGlow(dot, 50, 50, 20, fx[c]);
         AddGlow(dot, 50, 50, 8, gfx::Mix(fx[c], kWhite, 0.7f));
-        FadeEdges(dot, 6);
+        FadeRound(dot, 6);
         s.Put(Cell::P2Dot, c, dot);
 
         Canvas star = s.Blank(Cell::P2Star, c);
         AddRays(star, 50, 50, 2, 38, 2.2f, 0, fx[c], 1.0f);
         AddRays(star, 50, 50, 2, 16, 1.4f, kPi / 4, fx[c], 0.7f);
         AddGlow(star, 50, 50, 9, gfx::Mix(fx[c], kWhite, 0.7f));
-        FadeEdges(star, 12);
+        FadeRound(star, 12);
         s.Put(Cell::P2Star, c, star);
 
         Canvas ring = s.Blank(Cell::P2Ring, c);
@@ -200,7 +200,7 @@ void PaintParticles2(const Context& ctx, Sheet& s) {
         Canvas puff = s.Blank(Cell::P2Puff, g);
         Rgba col = gfx::Mix(ctx.C("smoke.light"), ctx.C("smoke.dark"), g / 3.0f);
         Smoke(puff, 50, 50, 40, col, 0.85f, 500 + g, 0);
-        FadeEdges(puff, 6);
+        FadeRound(puff, 6);
         s.Put(Cell::P2Puff, g, puff);
 
         Canvas chunk = s.Blank(Cell::P2Chunk, g);
@@ -245,7 +245,7 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
         float fade = 1.0f - 0.88f * t;  // the last frame still shows a trace
         Canvas c = s.Blank(Cell::P3SmokeBurst, f);
         Smoke(c, 50, 50, 16 + 30 * t, ctx.C("smoke.light"), 0.9f * fade, 900, t);
-        FadeEdges(c, 6);
+        FadeRound(c, 6);
         s.Put(Cell::P3SmokeBurst, f, c);
 
         Canvas sp = s.Blank(Cell::P3SpiritDissolve, f);
@@ -258,7 +258,7 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
         }
         AddGlow(sp, 50, 50, 14 * fade + 2, gfx::WithAlpha(white, fade));
         // particles are drawn with alpha: keep the light opaque enough to read
-        FadeEdges(sp, 8);
+        FadeRound(sp, 8);
         s.Put(Cell::P3SpiritDissolve, f, sp);
 
         const Cell bursts[3] = {Cell::P3BurstWhite, Cell::P3BurstBlue, Cell::P3BurstRed};
@@ -279,19 +279,19 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
 
         Canvas sm = s.Blank(Cell::P3Smoke, f);
         Smoke(sm, 50, 52 - 6 * t, 24 + 20 * t, ctx.C("smoke.dark"), 0.85f * fade, 950, t);
-        FadeEdges(sm, 6);
+        FadeRound(sm, 6);
         s.Put(Cell::P3Smoke, f, sm);
 
         Canvas bl = s.Blank(Cell::P3Blast, f);
         Fireball(bl, 50, 50, 22 + 26 * std::sqrt(t), t, ctx.C("fire.hot"), ctx.C("fire.body"), 1000 + f);
         AddGlow(bl, 50, 50, 20 * fade, gfx::WithAlpha(white, fade));
-        FadeEdges(bl, 10);
+        FadeRound(bl, 10);
         s.Put(Cell::P3Blast, f, bl);
 
         Canvas sh = s.Blank(Cell::P3Shock, f);
         AddRing(sh, 50, 50, 5 + 42 * t, 6 * fade + 1.5f, 2, white, 1 - t * 0.9f);
         AddRing(sh, 50, 50, 2 + 36 * t, 2, 1, gfx::WithAlpha(ctx.C("burst.blue"), 0.8f), fade);
-        FadeEdges(sh, 4);
+        FadeRound(sh, 4);
         s.Put(Cell::P3Shock, f, sh);
     }
 }
@@ -416,7 +416,7 @@ void PaintBarrier(const Context&, Sheet& s) {
             float v = gfx::Clamp01(rim + halo + fill);
             return gfx::WithAlpha(kWhite, v);
         });
-        FadeEdges(c, 6);  // the rim's halo dies out inside the cell
+        FadeRound(c, 6);  // the rim's halo dies out inside the cell
         s.Put(Cell::BarrierRing, 0, c);
     }
     {
@@ -461,7 +461,7 @@ void PaintEshotFire(const Context& ctx, Sheet& s) {
         }
         Canvas g = s.Blank(Cell::FireballGlow, k);
         AddGlow(g, 20, 20, 12, col);
-        FadeEdges(g, 8);
+        FadeRound(g, 8);
         s.Put(Cell::FireballGlow, k, g);
         if (k < 2) {
             Canvas o = s.Blank(Cell::FireballOutline, k);
@@ -493,7 +493,7 @@ void PaintEshotAster(const Context&, Sheet& s) {
         AddMaskGlow(c, m, 6, kWhite, 0.8f);
         c.Paint(m, gfx::WithAlpha(kWhite, 0.7f), Blend::Add);
         AddGlow(c, 60, 60, 14, kWhite);
-        FadeEdges(c, 8);
+        FadeRound(c, 8);
         s.Put(Cell::AsterFlowers, 0, c);
     }
     {
@@ -504,7 +504,7 @@ void PaintEshotAster(const Context&, Sheet& s) {
         AddMaskGlow(c, m, 8, kWhite, 0.7f);
         c.Paint(m, gfx::WithAlpha(kWhite, 0.55f), Blend::Add);
         AddGlow(c, 60, 60, 12, kWhite);
-        FadeEdges(c, 8);
+        FadeRound(c, 8);
         s.Put(Cell::AsterFlowers, 1, c);
     }
 }
@@ -520,7 +520,7 @@ void PaintEshotStar(const Context& ctx, Sheet& s) {
         AddMaskGlow(c, m, 2.5f, col, 1.0f);
         c.Paint(m, gfx::WithAlpha(col, 0.9f), Blend::Add);
         AddGlow(c, 20, 20.5f, 4.5f, kWhite, 0.9f);
-        FadeEdges(c, 3);
+        FadeRound(c, 3);
         s.Put(Cell::ReleaseStars, k, c);
     }
 }

@@ -442,7 +442,7 @@ void PaintEnemySpirit(const Context& ctx, Sheet& s) {
         float pulse = 1.0f + 0.12f * std::sin(f * kPi / 2);
         AddGlow(glow, 20, 20, 12 * pulse, gfx::WithAlpha(ctx.C("spirit.wisp"), 0.9f));
         AddGlow(glow, 20, 20, 5 * pulse, kWhite);
-        FadeEdges(glow, 6);
+        FadeRound(glow, 6);
         s.Put(Cell::SpiritGlow, f, glow);
         // The mid-boss spirits draw their body with its top-left 9 px up-left of
         // their place: the orb is centred on (9, 9), so it must stay within 9 px
@@ -450,7 +450,7 @@ void PaintEnemySpirit(const Context& ctx, Sheet& s) {
         s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 9, 9.5f, 4.4f, 1.5f));
         Canvas shadow(40, 40);
         AddGlow(shadow, 20, 20, 11, gfx::WithAlpha(kWhite, 0.9f));
-        FadeEdges(shadow, 6);
+        FadeRound(shadow, 6);
         s.Put(Cell::SpiritShadow, f, shadow);
     }
 }
@@ -506,7 +506,7 @@ void PaintEnemyKasya(const Context& ctx, Sheet& s) {
         Parts parts(c);
         parts.AddMask(wheel, wood, 0.35f);
         parts.Draw(ctx.C("look.edge"), 1.5f);
-        FadeEdges(c, 6);  // it turns: the flames' glow must not show the cell's corners
+        FadeRound(c, 6);  // it turns: the flames' glow must not show the cell's corners
         s.Put(Cell::KasyaWheel, 0, c);
     }
     {
