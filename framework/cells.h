@@ -616,67 +616,65 @@ enum EdgeSide : uint8_t {
     kEdgeAlong = kEdgeTop | kEdgeBottom,
     kEdgeAll = kEdgeAcross | kEdgeAlong,
 };
-struct CellEdgeMark {
-    Cell cell;
-    uint8_t sides;
-};
-inline constexpr CellEdgeMark kCellsReachingEdges[] = {
-    // bars filled from the left by the boss's remaining hit points
-    {Cell::BossHpBar, kEdgeAll},
-    {Cell::BossHpBar2, kEdgeAll},
-    // full-screen backdrops
-    {Cell::Backdrops, kEdgeAll},
-    // darkness all round the window, to the corners and on over the field
-    {Cell::DarknessWindow, kEdgeAll},
-    // a tile laid in a checkerboard
-    {Cell::LatticeTile, kEdgeAll},
-    // beams and laser nodes running on into the next node
-    {Cell::BeamSegments, kEdgeAlong},
-    {Cell::LaserColour, kEdgeAlong},
-    {Cell::LaserCore, kEdgeAlong},
-    {Cell::LaserShadow, kEdgeAlong},
-    {Cell::BeamShadow, kEdgeAlong},
-    // the bomb's light column, stretched up the field, and its edge strips, which
-    // tile top to bottom and meet the column on their inner side
-    {Cell::BombColumn, kEdgeAlong},
-    {Cell::BeamEdges, kEdgeAll},
-    // the two halves of one cut-in picture meet in the middle
-    {Cell::ForceOutHalves, kEdgeAcross},
-};
-struct PictureEdgeMark {
+// One mark: a group of cells, or a picture drawn whole (as one cell).
+struct EdgeMark {
+    Cell cell;  // Count for a picture drawn whole
     Pic pic;
     uint8_t sides;
 };
-// Pictures drawn whole, as one cell.
-inline constexpr PictureEdgeMark kPicturesReachingEdges[] = {
+constexpr EdgeMark MarkEdges(Cell c, uint8_t sides) { return {c, CellPic(c), sides}; }
+constexpr EdgeMark MarkEdges(Pic p, uint8_t sides) { return {Cell::Count, p, sides}; }
+inline constexpr EdgeMark kEdgeMarks[] = {
+    // bars filled from the left by the boss's remaining hit points
+    MarkEdges(Cell::BossHpBar, kEdgeAll),
+    MarkEdges(Cell::BossHpBar2, kEdgeAll),
+    // full-screen backdrops
+    MarkEdges(Cell::Backdrops, kEdgeAll),
+    // darkness all round the window, to the corners and on over the field
+    MarkEdges(Cell::DarknessWindow, kEdgeAll),
+    // a tile laid in a checkerboard
+    MarkEdges(Cell::LatticeTile, kEdgeAll),
+    // beams and laser nodes running on into the next node
+    MarkEdges(Cell::BeamSegments, kEdgeAlong),
+    MarkEdges(Cell::LaserColour, kEdgeAlong),
+    MarkEdges(Cell::LaserCore, kEdgeAlong),
+    MarkEdges(Cell::LaserShadow, kEdgeAlong),
+    MarkEdges(Cell::BeamShadow, kEdgeAlong),
+    // the bomb's light column, stretched up the field, and its edge strips, which
+    // tile top to bottom and meet the column on their inner side
+    MarkEdges(Cell::BombColumn, kEdgeAlong),
+    MarkEdges(Cell::BeamEdges, kEdgeAll),
+    // the two halves of one cut-in picture meet in the middle
+    MarkEdges(Cell::ForceOutHalves, kEdgeAcross),
     // full-screen pictures and the sky domes
-    {Pic::TitleBack, kEdgeAll},
-    {Pic::StageBack, kEdgeAll},
-    {Pic::Caution, kEdgeAll},
-    {Pic::DistantField, kEdgeAll},
-    {Pic::DistantForest, kEdgeAll},
+    MarkEdges(Pic::TitleBack, kEdgeAll),
+    MarkEdges(Pic::StageBack, kEdgeAll),
+    MarkEdges(Pic::Caution, kEdgeAll),
+    MarkEdges(Pic::DistantField, kEdgeAll),
+    MarkEdges(Pic::DistantForest, kEdgeAll),
     // the ripple lattice tiles in both directions
-    {Pic::Sippou, kEdgeAll},
+    MarkEdges(Pic::Sippou, kEdgeAll),
     // the cut-in's burst fills its frame (black beyond the rays)
-    {Pic::CutinBack, kEdgeAll},
-    {Pic::CutinBackLight, kEdgeAll},
+    MarkEdges(Pic::CutinBack, kEdgeAll),
+    MarkEdges(Pic::CutinBackLight, kEdgeAll),
     // textures of the 3D background: the models' mapping decides what shows
-    {Pic::FieldMainTex, kEdgeAll},
-    {Pic::Field2AllTex, kEdgeAll},
-    {Pic::Field2_2Tex, kEdgeAll},
-    {Pic::FieldTreeTex, kEdgeAll},
-    {Pic::FieldTreeBillboardTex, kEdgeAll},
-    {Pic::FieldRiceTex, kEdgeAll},
-    {Pic::ForestStallTex, kEdgeAll},
+    MarkEdges(Pic::FieldMainTex, kEdgeAll),
+    MarkEdges(Pic::Field2AllTex, kEdgeAll),
+    MarkEdges(Pic::Field2_2Tex, kEdgeAll),
+    MarkEdges(Pic::FieldTreeTex, kEdgeAll),
+    MarkEdges(Pic::FieldTreeBillboardTex, kEdgeAll),
+    MarkEdges(Pic::FieldRiceTex, kEdgeAll),
+    MarkEdges(Pic::ForestStallTex, kEdgeAll),
 };
+// The sides a group of cells, or a picture drawn whole, may reach.
 constexpr uint8_t CellEdges(Cell c) {
-    for (const CellEdgeMark& m : kCellsReachingEdges)
+    for (const EdgeMark& m : kEdgeMarks)
         if (m.cell == c) return m.sides;
     return 0;
 }
 constexpr uint8_t PictureEdges(Pic p) {
-    for (const PictureEdgeMark& m : kPicturesReachingEdges)
-        if (m.pic == p) return m.sides;
+    for (const EdgeMark& m : kEdgeMarks)
+        if (m.cell == Cell::Count && m.pic == p) return m.sides;
     return 0;
 }
 
