@@ -602,6 +602,82 @@ inline constexpr CellOverlap kIntendedOverlaps[] = {
     {Cell::HomingHead, Cell::AbsorbRing},  // the homing head is ring frames 3 and 4
 };
 
+// Art meant to reach the edges of its cell, and which edges. Everything else
+// keeps a transparent border, so that drawn rotated, scaled or filtered it never
+// shows its cell's square (the content builder stops on art touching an edge
+// not listed here). A tile or a fill reaches all four sides; a beam running down
+// its cell, the top and bottom.
+enum EdgeSide : uint8_t {
+    kEdgeLeft = 1,
+    kEdgeRight = 2,
+    kEdgeTop = 4,
+    kEdgeBottom = 8,
+    kEdgeAcross = kEdgeLeft | kEdgeRight,
+    kEdgeAlong = kEdgeTop | kEdgeBottom,
+    kEdgeAll = kEdgeAcross | kEdgeAlong,
+};
+// One mark: a group of cells, or a picture drawn whole (as one cell).
+struct EdgeMark {
+    Cell cell;  // Count for a picture drawn whole
+    Pic pic;
+    uint8_t sides;
+};
+constexpr EdgeMark MarkEdges(Cell c, uint8_t sides) { return {c, CellPic(c), sides}; }
+constexpr EdgeMark MarkEdges(Pic p, uint8_t sides) { return {Cell::Count, p, sides}; }
+inline constexpr EdgeMark kEdgeMarks[] = {
+    // bars filled from the left by the boss's remaining hit points
+    MarkEdges(Cell::BossHpBar, kEdgeAll),
+    MarkEdges(Cell::BossHpBar2, kEdgeAll),
+    // full-screen backdrops
+    MarkEdges(Cell::Backdrops, kEdgeAll),
+    // darkness all round the window, to the corners and on over the field
+    MarkEdges(Cell::DarknessWindow, kEdgeAll),
+    // a tile laid in a checkerboard
+    MarkEdges(Cell::LatticeTile, kEdgeAll),
+    // beams and laser nodes running on into the next node
+    MarkEdges(Cell::BeamSegments, kEdgeAlong),
+    MarkEdges(Cell::LaserColour, kEdgeAlong),
+    MarkEdges(Cell::LaserCore, kEdgeAlong),
+    MarkEdges(Cell::LaserShadow, kEdgeAlong),
+    MarkEdges(Cell::BeamShadow, kEdgeAlong),
+    // the bomb's light column, stretched up the field, and its edge strips, which
+    // tile top to bottom and meet the column on their inner side
+    MarkEdges(Cell::BombColumn, kEdgeAlong),
+    MarkEdges(Cell::BeamEdges, kEdgeAll),
+    // the two halves of one cut-in picture meet in the middle
+    MarkEdges(Cell::ForceOutHalves, kEdgeAcross),
+    // full-screen pictures and the sky domes
+    MarkEdges(Pic::TitleBack, kEdgeAll),
+    MarkEdges(Pic::StageBack, kEdgeAll),
+    MarkEdges(Pic::Caution, kEdgeAll),
+    MarkEdges(Pic::DistantField, kEdgeAll),
+    MarkEdges(Pic::DistantForest, kEdgeAll),
+    // the ripple lattice tiles in both directions
+    MarkEdges(Pic::Sippou, kEdgeAll),
+    // the cut-in's burst fills its frame (black beyond the rays)
+    MarkEdges(Pic::CutinBack, kEdgeAll),
+    MarkEdges(Pic::CutinBackLight, kEdgeAll),
+    // textures of the 3D background: the models' mapping decides what shows
+    MarkEdges(Pic::FieldMainTex, kEdgeAll),
+    MarkEdges(Pic::Field2AllTex, kEdgeAll),
+    MarkEdges(Pic::Field2_2Tex, kEdgeAll),
+    MarkEdges(Pic::FieldTreeTex, kEdgeAll),
+    MarkEdges(Pic::FieldTreeBillboardTex, kEdgeAll),
+    MarkEdges(Pic::FieldRiceTex, kEdgeAll),
+    MarkEdges(Pic::ForestStallTex, kEdgeAll),
+};
+// The sides a group of cells, or a picture drawn whole, may reach.
+constexpr uint8_t CellEdges(Cell c) {
+    for (const EdgeMark& m : kEdgeMarks)
+        if (m.cell == c) return m.sides;
+    return 0;
+}
+constexpr uint8_t PictureEdges(Pic p) {
+    for (const EdgeMark& m : kEdgeMarks)
+        if (m.cell == Cell::Count && m.pic == p) return m.sides;
+    return 0;
+}
+
 // The title logo: the part index and its offset at scale 1, in drawing order
 // (the odd part of each pair is the outline or shadow under the even one).
 struct TitleLogoPlacement {

@@ -1,5 +1,6 @@
 // The content build as a whole: it makes every non-picture file the start-up
 // loads, the same bytes every time, and writes nothing when a source is wrong.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -89,6 +90,32 @@ TEST_F(ContentBuildFiles, AFaultySourceWritesNothing) {
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].rfind("content/story/stage2.txt:", 0), 0u) << report.errors[0];
     EXPECT_NE(report.errors[0].find("portrait"), std::string::npos) << report.errors[0];
+    EXPECT_FALSE(fs::exists(dir->path() + "/game"));
+}
+
+TEST_F(ContentBuildFiles, ASoundWithAFaultStopsTheBuildNamingItsFile) {
+    // The decide sound mastered to full scale: the codec's overshoot clips it.
+    fs::copy(kContent, dir->path() + "/content", fs::copy_options::recursive);
+    const std::string path = dir->path() + "/content/sound/effects.txt";
+    std::string text;
+    {
+        std::ifstream in(path);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string line = "effect System_OK.ogg length=0.08 peak=0.55";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const std::string where =
+        "content/sound/effects.txt:" + std::to_string(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1);
+    text.replace(at, line.size(), "effect System_OK.ogg length=0.08 peak=1");
+    std::ofstream(path, std::ios::trunc) << text;
+    BuildOptions o = Options(dir->path() + "/content", dir->path() + "/game");
+    o.only = {"sound"};
+    BuildReport report;
+    EXPECT_FALSE(BuildContent(o, report));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].rfind(where + ": se\\System_OK.ogg: clips", 0), 0u)
+        << report.errors[0];
     EXPECT_FALSE(fs::exists(dir->path() + "/game"));
 }
 

@@ -50,6 +50,9 @@ TEST(ContentSound, EveryEffectOfTheTableDecodesAtItsLengthWithoutAClick) {
         EXPECT_NEAR(peak, r.peak, 1e-4);
         EXPECT_EQ(pcm.front(), 0.0f);
         EXPECT_EQ(pcm.back(), 0.0f);
+        // No DC (pulses of any duty, plucks and short low tones all leave some) and no steps.
+        std::vector<std::string> faults = SoundFaults(pcm, 1, {});
+        EXPECT_TRUE(faults.empty()) << faults.front();
         // What decodes is the same sound.
         for (int16_t v : d.pcm) decodedEnergy += (v / 32767.0) * (v / 32767.0);
         EXPECT_NEAR(decodedEnergy / energy, 1.0, 0.25);
@@ -101,9 +104,15 @@ TEST(ContentMusic, LoopBodyContinuesExactlyAsAPiecePlayedThrough) {
     EXPECT_LT(worst, peak * 1e-4);
     EXPECT_GT(tailEnergy, 1.0);   // the fold is really needed for this track
 
+    // The first pass hands over from the intro into the body (whose start holds the
+    // folded tails) as smoothly as every later pass comes round the seam.
+    std::vector<float> mastered = MasterMusic(loop);
+    std::vector<std::string> faults = SoundFaults(mastered, 2, {true, loop.loopSample});
+    EXPECT_TRUE(faults.empty()) << faults.front();
+
     // The encoded file keeps its exact length, so the loop point lands where it should.
     DecodedSound d;
-    ASSERT_TRUE(DecodeSound(EncodeVorbis(MasterMusic(loop), 2, 0.4f, 7), d));
+    ASSERT_TRUE(DecodeSound(EncodeVorbis(mastered, 2, 0.4f, 7), d));
     EXPECT_EQ(d.channels, 2);
     EXPECT_EQ(d.frames(), 44100 + 176400);
 }
@@ -146,6 +155,93 @@ TEST(ContentMusic, NoteNamesAndChordsReadAsWritten) {
     EXPECT_EQ(t.body.chords[2].beat, 6);
     EXPECT_EQ(t.body.chords[3].root, 3);
     EXPECT_EQ(t.body.chords[3].intervals, (std::vector<int>{0, 3, 7}));
+}
+
+// ---- the checks every written sound passes --------------------------------------------
+
+// A tone at `hz` and level 0.5, `frames` long, starting at `phase` (turns);
+// channels interleaved, all alike.
+std::vector<float> Tone(int64_t frames, double hz, double phase, int channels = 1) {
+    std::vector<float> s;
+    for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s.push_back(static_cast<float>(0.5 * SinTurns(phase + hz * static_cast<double>(i) / kSampleRate)));
+    return s;
+}
+// Eases frames [from, from + n) of every channel in (rising) or out.
+void Ease(std::vector<float>& s, int channels, int64_t from, int64_t n, bool rising) {
+    for (int64_t i = 0; i < n; ++i) {
+        double u = static_cast<double>(rising ? i : n - 1 - i) / static_cast<double>(n - 1);
+        double g = 0.5 - 0.5 * SinTurns(0.25 + 0.5 * u);
+        for (int c = 0; c < channels; ++c) s[static_cast<size_t>((from + i) * channels + c)] *= static_cast<float>(g);
+    }
+}
+std::vector<float> Faded(std::vector<float> s, int channels = 1, bool in = true, bool out = true) {
+    int64_t frames = static_cast<int64_t>(s.size()) / channels;
+    if (in) Ease(s, channels, 0, 220, true);
+    if (out) Ease(s, channels, frames - 220, 220, false);
+    return s;
+}
+
+TEST(ContentSoundChecks, FindDcStepsAtEveryJumpAndNothingInCleanSounds) {
+    const int64_t n = 4410;   // 0.1 s
+    std::vector<float> noise;
+    Noise rng(7);
+    for (int64_t i = 0; i < n; ++i) noise.push_back(static_cast<float>(0.3 * rng.Next()));
+    std::vector<float> offset = Faded(Tone(n, 440, 0));
+    for (float& v : offset) v += 0.01f;
+    offset = Faded(offset);
+
+    // Loops: an intro of 0.1 s, then a body of 0.2 s (88 whole cycles of 440 Hz).
+    const int64_t intro = 4410, body = 8820;
+    // A held note the first pass jumps into after a silent intro; the loop itself is clean.
+    std::vector<float> heldAfterSilence(static_cast<size_t>(intro * 2), 0.0f);
+    std::vector<float> held = Tone(body, 440, 0.25, 2);
+    heldAfterSilence.insert(heldAfterSilence.end(), held.begin(), held.end());
+    // One note through the intro and the body, but a body that is no whole number of cycles.
+    std::vector<float> offCycle = Tone(intro + body, 441.7, 0, 2);
+    Ease(offCycle, 2, 0, 220, true);
+    // The same with whole cycles: clean everywhere.
+    std::vector<float> wholeCycles = Tone(intro + body, 440, 0, 2);
+    Ease(wholeCycles, 2, 0, 220, true);
+
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+        int channels;
+        SoundLayout layout;
+        std::vector<std::string> faults;   // a fragment of each, in order
+    } cases[] = {
+        {"a faded tone", Faded(Tone(n, 440, 0)), 1, {}, {}},
+        {"faded noise", Faded(noise), 1, {}, {}},
+        {"a tone riding on an offset", offset, 1, {}, {"DC offset 0.0095 in channel 1"}},
+        {"a tone cut in at its peak", Faded(Tone(n, 440, 0.25), 1, false, true), 1, {}, {"at the start (0.000 s"}},
+        {"a tone cut off", Faded(Tone(n, 440, 0.1), 1, true, false), 1, {}, {"at the end (0.100 s"}},
+        {"a held note after a silent intro", heldAfterSilence, 2, {true, intro}, {"at the intro hand-over (0.100 s"}},
+        {"a body that does not meet its start", offCycle, 2, {true, intro}, {"at the loop seam (0.100 s"}},
+        {"a clean loop", wholeCycles, 2, {true, intro}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> faults = SoundFaults(c.samples, c.channels, c.layout);
+        ASSERT_EQ(faults.size(), c.faults.size()) << (faults.empty() ? "" : faults.front());
+        for (size_t i = 0; i < faults.size(); ++i) EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
+    }
+}
+
+TEST(ContentSoundChecks, ClippingIsFoundBeforeAndAfterEncoding) {
+    std::vector<float> loud = Faded(Tone(4410, 440, 0));
+    for (float& v : loud) v *= 2;   // peaks at 1.0
+    std::vector<std::string> faults = SoundFaults(loud, 1, {});
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("clips: a sample at full scale (1.0000)"), std::string::npos) << faults[0];
+    std::string fault = ClippingFault(EncodeWave(loud, 1));
+    EXPECT_NE(fault.find("clips"), std::string::npos) << fault;
+    EXPECT_EQ(ClippingFault(EncodeWave(Faded(Tone(4410, 440, 0)), 1)), "");
+    // A square mastered at full scale overshoots once through the codec.
+    std::vector<float> square;
+    for (int i = 0; i < 8820; ++i) square.push_back((i / 50) % 2 ? 0.97f : -0.97f);
+    EXPECT_NE(ClippingFault(EncodeVorbis(Faded(square), 1, 0.4f, 1)).find("clips"), std::string::npos);
 }
 
 }  // namespace

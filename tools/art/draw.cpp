@@ -1,6 +1,7 @@
 #include "tools/art/draw.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace art {
 
@@ -72,15 +73,95 @@ void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float stre
     c.Paint(g, colour, Blend::Add);
 }
 
-void FadeEdges(Canvas& c, float margin) {
+namespace {
+// 0 on the border texels, rising to 1 at `margin` px inside.
+float EdgeFactor(int w, int h, int x, int y, float margin) {
+    float d = static_cast<float>(std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y)));
+    return d >= margin ? 1.0f : gfx::SmoothStep(0, margin, d);
+}
+}  // namespace
+
+void FadeEdges(Canvas& c, float margin) { FadeEdges(c, margin, margin); }
+
+void FadeEdges(Canvas& c, float marginX, float marginY) {
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
-            float d = std::min(std::min(x + 0.5f, c.w - x - 0.5f), std::min(y + 0.5f, c.h - y - 0.5f));
-            if (d >= margin) continue;
-            float k = gfx::SmoothStep(0, margin, d);
+            float k = 1;
+            if (marginX > 0) k *= gfx::SmoothStep(0, marginX, static_cast<float>(std::min(x, c.w - 1 - x)));
+            if (marginY > 0) k *= gfx::SmoothStep(0, marginY, static_cast<float>(std::min(y, c.h - 1 - y)));
+            if (k >= 1) continue;
             float* p = c.At(x, y);
             for (int i = 0; i < 4; ++i) p[i] *= k;
         }
+}
+
+namespace {
+// Written out, alpha rounds to 8 bits: below half a step it is nothing.
+bool Shows(const Canvas& c, int x, int y) { return c.At(x, y)[3] >= 0.5f / 255.0f; }
+}  // namespace
+
+void FadeRound(Canvas& c, float margin) {
+    const float cx = c.w * 0.5f, cy = c.h * 0.5f, r = std::min(cx, cy) - 0.5f;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            float k = gfx::SmoothStep(r, r - margin, std::sqrt(dx * dx + dy * dy));
+            if (k >= 1) continue;
+            float* p = c.At(x, y);
+            for (int i = 0; i < 4; ++i) p[i] *= k;
+        }
+}
+
+bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1) {
+    x0 = c.w;
+    y0 = c.h;
+    x1 = y1 = 0;
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (Shows(c, x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    return x1 > x0;
+}
+
+bool ReachesEdge(const Canvas& c) {
+    auto shows = [&](int x, int y) { return Shows(c, x, y); };
+    for (int x = 0; x < c.w; ++x)
+        if (shows(x, 0) || shows(x, c.h - 1)) return true;
+    for (int y = 0; y < c.h; ++y)
+        if (shows(0, y) || shows(c.w - 1, y)) return true;
+    return false;
+}
+
+float FitScale(int frames, float ax, float ay, const std::function<Canvas(int frame, float scale)>& paint) {
+    auto clear = [&](float scale) {
+        for (int f = 0; f < frames; ++f)
+            if (ReachesEdge(paint(f, scale))) return false;
+        return true;
+    };
+    if (clear(1)) return 1;
+    // At half size the art tells how far it reaches from the anchor; that grows
+    // with the scale, which gives the scale that just fits (a pixel to spare).
+    const float probe = 0.5f;
+    float scale = 1;
+    for (int f = 0; f < frames; ++f) {
+        Canvas c = paint(f, probe);
+        int x0, y0, x1, y1;
+        if (!InkBounds(c, x0, y0, x1, y1)) continue;
+        auto limit = [&](float room, float reach) {
+            if (reach > 0) scale = std::min(scale, probe * (room - 1) / reach);
+        };
+        limit(ax, ax - x0);
+        limit(c.w - ax, x1 - ax);
+        limit(ay, ay - y0);
+        limit(c.h - ay, y1 - ay);
+    }
+    // Outlines and glows do not grow quite in step: make sure, shrinking a little more if need be.
+    for (int attempt = 0; attempt < 30 && !clear(scale); ++attempt) scale *= 0.98f;
+    return scale;
 }
 
 void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
@@ -89,6 +170,10 @@ void DrawLetters(Canvas& c, const Path& text, const LetterStyle& s) {
     text.Bounds(x0, y0, x1, y1);
     if (s.glow.a > 0) {
         Mask g = Blur(Grow(m, s.edgeWidth), s.glowRadius);
+        // The blur reaches about three radii; what would pass the border fades out before it.
+        const float margin = 3 * s.glowRadius;
+        for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) g.At(x, y) *= EdgeFactor(g.w, g.h, x, y, margin);
         c.Paint(g, s.glow, Blend::Over);
     }
     if (s.edge.a > 0 && s.edgeWidth > 0) c.Paint(Grow(m, s.edgeWidth), s.edge, Blend::Over);

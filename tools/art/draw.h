@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,26 @@ void AddGlowEllipse(Canvas& c, float cx, float cy, float rx, float ry, float ang
 // A glow of a mask's own shape (blurred copy) in a colour.
 void AddMaskGlow(Canvas& c, const Mask& m, float radius, Rgba colour, float strength = 1.0f);
 
-// Fades the canvas to nothing over `margin` px at its borders, so glows never end
-// in a hard cell edge.
+// Fades the canvas to nothing over `margin` px at its borders (the outermost
+// texels become fully transparent), so glows never end in a hard cell edge.
 void FadeEdges(Canvas& c, float margin);
+// The same with a margin for the left and right sides and one for the top and
+// bottom; a margin of 0 leaves those sides as they are (art meant to run on).
+void FadeEdges(Canvas& c, float marginX, float marginY);
+// Fades round art out towards the circle inscribed in the canvas, over `margin`
+// px: a glow turned or scaled then never shows the canvas's square.
+void FadeRound(Canvas& c, float margin);
+// True when a texel on the canvas's border would not be fully transparent once
+// written out: art that reaches the edge of its cell.
+bool ReachesEdge(const Canvas& c);
+// The texels that would not be fully transparent once written out: the first
+// and one past the last column and row; false when there are none.
+bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1);
+// The largest scale (at most 1) at which `paint` keeps every frame clear of its
+// cell's edges; paint(frame, scale) returns the painted frame, the art scaled
+// about the anchor (ax, ay). Frames that belong together share the scale so they
+// stay one size.
+float FitScale(int frames, float ax, float ay, const std::function<Canvas(int frame, float scale)>& paint);
 
 // ---- lettering -------------------------------------------------------------------------
 
@@ -45,8 +63,14 @@ struct LetterStyle {
     float edgeWidth = 1.5f;
     Rgba glow;             // soft light behind (alpha 0: none)
     float glowRadius = 3;
+    // Room the outline takes beyond the ink (and its soft edge, which grows from
+    // the pixels the ink half covers): the least padding that keeps lettering
+    // clear of its cell's edges.
+    float Reach() const { return edge.a > 0 && edgeWidth > 0 ? edgeWidth + 1.6f : 1.0f; }
 };
-// Fills the text path in the style (outline first, then the gradient face).
+// Fills the text path in the style (glow, outline, then the gradient face). The
+// glow fades out towards the canvas's borders, so lettering in a cell never
+// ends in a plate of light at the cell's edge.
 void DrawLetters(Canvas& c, const Path& text, const LetterStyle& style);
 
 // The characters of a UTF-8 string, each as its own UTF-8 string.

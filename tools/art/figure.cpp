@@ -17,6 +17,8 @@ struct Layer {
     Rgba col;
     Kind kind;
     bool outlined;
+    bool headwear = false;   // part of a hat, horns or ears: hair details stay under it
+    bool hairDetail = false; // a strand or sheen of the hair
 };
 
 // Figure units: 100 tall, feet at y = 100, x centred on 0.
@@ -31,26 +33,51 @@ public:
     }
 
     void Fill(const Path& local, Rgba col, Kind kind, bool outlined = true) {
-        layers_.push_back({gfx::FillPatch(local.Transformed(toCanvas_), c_.w, c_.h), col, kind, outlined});
+        layers_.push_back({gfx::FillPatch(local.Transformed(toCanvas_), c_.w, c_.h), col, kind, outlined, headwear_});
     }
     void Stroke(const Path& local, float width, Rgba col, Kind kind, bool outlined = true) {
-        layers_.push_back({gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, width * k_), col, kind, outlined});
+        layers_.push_back(
+            {gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, width * k_), col, kind, outlined, headwear_});
     }
     // A detail line drawn after everything (no outline of its own).
     void Line(const Path& local, float width, Rgba col) {
-        details_.push_back({gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, std::max(0.6f, width * k_)), col, Kind::Flat, false});
+        details_.push_back({gfx::StrokePatch(local.Transformed(toCanvas_), c_.w, c_.h, std::max(0.6f, width * k_)), col,
+                            Kind::Flat, false, false, hairDetail_});
     }
     void Dot(const Path& local, Rgba col) {
         details_.push_back({gfx::FillPatch(local.Transformed(toCanvas_), c_.w, c_.h), col, Kind::Flat, false});
     }
+    // What is added between Begin and End is headwear, or a detail of the hair.
+    void BeginHeadwear() { headwear_ = true; }
+    void EndHeadwear() { headwear_ = false; }
+    void BeginHairDetail() { hairDetail_ = true; }
+    void EndHairDetail() { hairDetail_ = false; }
 
     void Paint(float edgeWidth) {
-        Mask all(c_.w, c_.h);
-        for (const Layer& l : layers_)
+        Mask all(c_.w, c_.h), headwear(c_.w, c_.h);
+        bool anyHeadwear = false;
+        for (const Layer& l : layers_) {
             if (l.outlined) gfx::UnionPatch(all, l.mask);
+            if (l.headwear) {
+                gfx::UnionPatch(headwear, l.mask);
+                anyHeadwear = true;
+            }
+        }
         if (edgeWidth > 0) c_.Paint(Grow(all, edgeWidth), look_.edge);
         for (const Layer& l : layers_) PaintLayer(l);
-        for (const Layer& l : details_) c_.Paint(l.mask, l.col);
+        // Strands and sheen are drawn over the hair, never over a hat or horns (nor
+        // their outline) that sit on it.
+        Mask cover = anyHeadwear ? Grow(headwear, edgeWidth) : Mask();
+        for (const Layer& l : details_) {
+            if (!l.hairDetail || !anyHeadwear) {
+                c_.Paint(l.mask, l.col);
+                continue;
+            }
+            gfx::Patch under = l.mask;
+            for (int y = 0; y < under.mask.h; ++y)
+                for (int x = 0; x < under.mask.w; ++x) under.mask.At(x, y) *= 1 - cover.Get(under.x + x, under.y + y);
+            c_.Paint(under, l.col);
+        }
     }
 
     float k() const { return k_; }
@@ -96,6 +123,7 @@ private:
     float k_;
     Xform toCanvas_;
     std::vector<Layer> layers_, details_;
+    bool headwear_ = false, hairDetail_ = false;
 };
 
 Path Capsule(float x0, float y0, float x1, float y1) {
@@ -417,7 +445,8 @@ void Wings(FigurePainter& p, const Look& l, const Pose& pose) {
 
 void Build(FigurePainter& p, const Look& l, const Pose& pose, bool detail, bool bust) {
     float px = p.k();
-    Wings(p, l, pose);
+    // A bust ends above the waist, where a tail would grow: no tail tip floating beside it.
+    if (!bust || l.extra != Look::Extra::FoxTail) Wings(p, l, pose);
     BackHair(p, l, pose);
     // Legs and shoes below the skirt.
     float hem = 48 + 40 * l.length;
@@ -520,9 +549,12 @@ void Build(FigurePainter& p, const Look& l, const Pose& pose, bool detail, bool 
     locks.LineTo(9, 16);
     locks.Close();
     p.Fill(locks, l.hair, Kind::Hair);
+    p.BeginHeadwear();
     Hat(p, l, pose, detail);
+    p.EndHeadwear();
     if (detail) {
         // Hair strands and a sheen.
+        p.BeginHairDetail();
         for (int k = -2; k <= 2; ++k) {
             Path strand;
             strand.MoveTo(k * 3.0f, 2);
@@ -535,6 +567,7 @@ void Build(FigurePainter& p, const Look& l, const Pose& pose, bool detail, bool 
         sheen.QuadTo(0, 2.5f, 8, 6);
         sheen.EndOpen();
         p.Line(sheen, 0.9f, gfx::WithAlpha(gfx::Lighten(l.hair, 0.6f), 0.6f));
+        p.EndHairDetail();
         if (!bust)
             for (int k = -1; k <= 1; ++k) {
                 Path fold;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/art/art.h"
+#include "tools/common/canvas_checks.h"
 #include "tools/common/content_build.h"
 #include "tools/common/image_writers.h"
 
@@ -36,32 +37,6 @@ void Sheet::Put(Cell c, int i, const Canvas& cell) {
 }
 
 namespace {
-
-// Cells that are meant to be empty: name code 0 and the blank key (code 80).
-bool MeantEmpty(Cell c, int i) {
-    return (c == Cell::Letters && i == 0) || (c == Cell::LetterKeys && i == 4);
-}
-
-// Every cell the game draws must show something.
-void CheckCells(Pic pic, const gfx::Image8& img, std::vector<std::string>& errors) {
-    for (int g = 0; g < kCellGroupCount; ++g) {
-        Cell c = static_cast<Cell>(g);
-        if (CellPic(c) != pic || CellInfo(c).status == CellStatus::Unused) continue;
-        for (int i = 0; i < CellCount(c); ++i) {
-            if (MeantEmpty(c, i)) continue;
-            CellRectT r = CellRect(c, i);
-            bool any = false;
-            for (int y = r.y; y < r.y + r.h && !any; ++y)
-                for (int x = r.x; x < r.x + r.w && !any; ++x) {
-                    const uint8_t* p = img.At(x, y);
-                    any = p[3] != 0 && (PictureOf(pic).alpha || (p[0] | p[1] | p[2]) != 0);
-                }
-            if (!any)
-                errors.push_back(std::string(PictureOf(pic).path) + ": cell " + CellInfo(c).name + "[" +
-                                 std::to_string(i) + "] is blank");
-        }
-    }
-}
 
 // The picture over a grey checker (so both light and dark art show), cropped and enlarged.
 gfx::Image8 Preview(const gfx::Image8& img, const int crop[4], int zoom) {
@@ -195,7 +170,7 @@ int main(int argc, char** argv) {
                     gfx::WriteFileWhole(previewDir + "/" + info.name + ".png",
                                         gfx::EncodePng(Preview(img, crop, zoom), false, &err), &err);
                 }
-                if (paint) CheckCells(pic, img, local);
+                if (paint) gfx::CheckPictureCells(pic, img, local);
                 std::vector<uint8_t> bytes;
                 std::string encodeError;
                 switch (info.format) {

@@ -160,6 +160,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         for (int k = 0; k < 6; ++k) {
             Canvas c = s.Blank(rounds[row], k);
             RoundBullet(c, 20, 20, radii[row], member[k], edge);
+            FadeRound(c, 4);  // the halo of the big ones dies out inside the cell
             s.Put(rounds[row], k, c);
         }
         for (int k = 0; k < 2; ++k) {
@@ -178,6 +179,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         dc.LineTo(18.5f, 19);
         dc.Close();
         ShapeBullet(d, Dagger(20, 20), dc, member[k], edge, 2.0f);
+        FadeEdges(d, 3);
         s.Put(Cell::BulletDagger, k, d);
         Canvas a = s.Blank(Cell::BulletArrow, k);
         Path ac;
@@ -216,6 +218,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Path drop = Drop(20, 25, 6.5f, 21);
         GlowShape(c, drop, member[k], 2.5f, k == 1 ? 0 : 2.0f);
         if (k == 1) AddGlow(c, 20, 25, 4, gfx::WithAlpha(gfx::Lighten(member[k], 0.6f), 0.8f));
+        FadeEdges(c, 3);
         s.Put(Cell::BulletDrop, k, c);
     }
     // See-through grains: 201/202, 207/208, 213/214, 221/222.
@@ -251,11 +254,13 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             float pulse = 0.85f + 0.15f * std::cos(j * kPi / 2);
             AddGlow(c, 15, 15, 7.5f * pulse, member[k], 1.0f);
             AddGlow(c, 15, 15, 3.8f * pulse, white, 1.0f);
+            FadeRound(c, 4);
             s.Put(Cell::BulletOrb, 4 * k + j, c);
         }
     {
         Canvas c = s.Blank(Cell::OrbShadow);
         AddGlow(c, 15, 15, 7.0f, white, 0.9f);
+        FadeRound(c, 4);
         s.Put(Cell::OrbShadow, 0, c);
     }
     // Big glowing orbs 321 (A) and 322 (B): a swirl that shows the rotation.
@@ -272,6 +277,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             return gfx::WithAlpha(gfx::Lighten(col, 0.5f), k2 * 0.8f);
         }, Blend::Add);
         AddGlow(c, 40, 40, 9, white, 1.0f);
+        FadeRound(c, 8);  // turned as it flies: no corners of light
         s.Put(Cell::BigOrb, k, c);
     }
     {
@@ -279,6 +285,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Mask ring = Blur(Ring(40, 40, 20, 20, 13, 5), 2.5f);
         c.Paint(ring, white, Blend::Add);
         AddGlow(c, 20, 20, 9, white, 0.4f);
+        FadeRound(c, 4);
         s.Put(Cell::BulletHalo, 0, c);
     }
     // Beams and lasers: bands running down the cells.
@@ -287,6 +294,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Canvas c = s.Blank(Cell::BeamSegments, k);
         Band(c, 7, gfx::WithAlpha(member[k], 0.85f), 3);
         Band(c, 2.5f, white, 1.5f);
+        FadeEdges(c, 3, 0);  // the band runs on through the next node; its sides soften
         s.Put(Cell::BeamSegments, k, c);
     }
     const float laserWidths[4] = {12, 8.5f, 5.5f, 3};
@@ -294,23 +302,27 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         for (int col = 0; col < 4; ++col) {
             Canvas c = s.Blank(Cell::LaserColour, 4 * w + col);
             Band(c, laserWidths[w], gfx::WithAlpha(laser[col], 0.9f), laserWidths[w] * 0.45f);
+            FadeEdges(c, 3, 0);
             s.Put(Cell::LaserColour, 4 * w + col, c);
         }
     const float coreWidths[3] = {5, 3, 1.8f};
     for (int b = 0; b < 3; ++b) {
         Canvas c = s.Blank(Cell::LaserCore, b);
         Band(c, coreWidths[b], white, coreWidths[b] * 0.5f);
+        FadeEdges(c, 3, 0);
         s.Put(Cell::LaserCore, b, c);
     }
     const float shadowWidths[5] = {13, 10, 7.5f, 5, 3};
     for (int w = 0; w < 5; ++w) {
         Canvas c = s.Blank(Cell::LaserShadow, w);
         Band(c, shadowWidths[w], gfx::WithAlpha(white, 0.8f), shadowWidths[w] * 0.6f);
+        FadeEdges(c, 3, 0);
         s.Put(Cell::LaserShadow, w, c);
     }
     {
         Canvas c = s.Blank(Cell::BeamShadow);
         Band(c, 9, gfx::WithAlpha(white, 0.7f), 5);
+        FadeEdges(c, 3, 0);
         s.Put(Cell::BeamShadow, 0, c);
     }
     // Bullet state looks.
@@ -318,12 +330,14 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Canvas c = s.Blank(Cell::FlashWhite);
         AddGlow(c, 20, 20, 9, white, 1.0f);
         c.Paint(Blur(Ring(40, 40, 20, 20, 15, 2.5f), 1.2f), gfx::WithAlpha(white, 0.8f), Blend::Add);
+        FadeRound(c, 4);  // stretched to a growing ring: it must not show its square
         s.Put(Cell::FlashWhite, 0, c);
         for (int k = 0; k < 2; ++k) {
             Canvas f = s.Blank(Cell::FlashColour, k);
             Rgba col = k == 0 ? polA : polB;
             AddGlow(f, 20, 20, 11, col, 1.0f);
             AddGlow(f, 20, 20, 4.5f, white, 0.8f);
+            FadeRound(f, 6);
             s.Put(Cell::FlashColour, k, f);
         }
     }
@@ -370,6 +384,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Canvas c = s.Blank(Cell::ShotBravika, v);
         Rgba col = gfx::Mix(ctx.C("shot.bravika"), ctx.C("shot.bravika.alt"), v / 4.0f);
         GlowShape(c, Lens(20, 20, 30 - v * 2.0f, 8), col, 2.5f, 2.0f);
+        FadeEdges(c, 3);
         s.Put(Cell::ShotBravika, v, c);
     }
     {
@@ -409,6 +424,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
     for (int v = 0; v < 5; ++v) {
         Canvas c = s.Blank(Cell::NeedleShots, v);
         GlowShape(c, Lens(20, 20, 34 - v * 2.0f, 3.5f + v * 0.3f), white, 1.8f, 1.0f);
+        FadeEdges(c, 3);
         s.Put(Cell::NeedleShots, v, c);
     }
     {
@@ -430,6 +446,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         fish.CubicTo(14, 22, 13, 12, 20, 6);
         fish.Close();
         GlowShape(c, fish, col, 2.5f, 2.2f);
+        FadeEdges(c, 3);
         s.Put(Cell::SwimmerShots, v, c);
     }
     {
@@ -469,11 +486,12 @@ void PaintParticles(const Context& ctx, Sheet& s) {
             st.Star(20, 20, 4, 17, 2.5f, 0);
             GlowShape(c, st, gfx::WithAlpha(white, 0.8f), 1.5f, 0);
         }
+        FadeRound(c, 4);  // stretched to 58 x 58 around the launch
         s.Put(Cell::LaunchFlash, j, c);
     }
     {
         Canvas c = s.Blank(Cell::WarningMark);
-        Mask ring = Ring(40, 40, 20, 20, 16, 3.5f);
+        Mask ring = Ring(40, 40, 20, 20, 15, 3.5f);
         c.Paint(Grow(ring, 1.2f), edge);
         c.Paint(ring, ctx.C("warning"));
         Path bang;
@@ -498,12 +516,14 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         for (int j = 0; j < 4; ++j) {
             Canvas c = s.Blank(Cell::HitSparks, 4 * v + j);
             Burst(c, 20, 20, j / 3.0f, ctx.C(Key("spark", v)), 5, 100 + v);
+            FadeRound(c, 4);
             s.Put(Cell::HitSparks, 4 * v + j, c);
         }
     {
         Canvas c = s.Blank(Cell::GrazeStreak);
         AddGlowEllipse(c, 15, 15, 1.6f, 10, 0, white, 1.0f);
         AddGlowEllipse(c, 15, 19, 2.2f, 4, 0, white, 0.8f);
+        FadeEdges(c, 3);
         s.Put(Cell::GrazeStreak, 0, c);
         Canvas r = s.Blank(Cell::GrazeRound);
         AddGlow(r, 15, 15, 4, white, 1.0f);
@@ -550,7 +570,7 @@ void PaintParticles(const Context& ctx, Sheet& s) {
         Mask m;
         Rgba col = ctx.C(life ? "icon.life" : "icon.bomb");
         if (life) {
-            m = FillPath(Heart(cx, cy + 0.5f, size / 23), c.w, c.h);
+            m = FillPath(Heart(cx, cy + 0.5f, size / 26), c.w, c.h);
         } else {
             Path st;
             st.Star(cx, cy + 0.5f, 5, size * 0.47f, size * 0.22f, 0);

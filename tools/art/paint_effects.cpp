@@ -70,6 +70,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         AddGlow(c, 60, 60, 30 * (1 - t) + 6, gfx::WithAlpha(kWhite, 1 - t * 0.8f));
         AddRing(c, 60, 60, 12 + 42 * t, 10 * (1 - t) + 2, 3, gfx::WithAlpha(kWhite, 1 - t), 1.0f);
         AddRays(c, 60, 60, 4, 40 * (1 - t * 0.6f), 2.2f * (1 - t) + 0.5f, t * 0.6f, gfx::WithAlpha(kWhite, 1 - t), 0.8f);
+        FadeRound(c, 12);  // stretched over the field: the rays die out before the cell ends
         s.Put(Cell::HitFlash, f, c);
     }
     for (int f = 0; f < 9; ++f) {
@@ -77,6 +78,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         float t = f / 8.0f;
         Fireball(c, 50, 50, 18 + 28 * std::sqrt(t), t, hot, body, 300 + f);
         AddGlow(c, 50, 50, 14 * (1 - t) + 2, gfx::WithAlpha(kWhite, 1 - t));
+        FadeRound(c, 8);
         s.Put(Cell::Explosion, f, c);
     }
     {
@@ -86,6 +88,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
             float v = std::exp(-d * d * 5) * 0.8f + std::exp(-d * d * 60) * 0.6f;
             return gfx::WithAlpha(gfx::Mix(ctx.C("bomb.bravika"), kWhite, std::exp(-d * d * 30)), gfx::Clamp01(v));
         }, Blend::Add);
+        FadeEdges(c, 8, 0);  // a section of a column: it runs on up and down, its sides are soft
         s.Put(Cell::BombColumn, 0, c);
     }
     {
@@ -97,6 +100,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         }
         AddGlow(c, 60, 60, 26, gfx::WithAlpha(petal, 0.7f));
         AddGlow(c, 60, 60, 12, kWhite);
+        FadeRound(c, 10);
         s.Put(Cell::BombGlow, 0, c);
     }
     for (int side = 0; side < 2; ++side) {
@@ -133,6 +137,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         float len = i == 0 ? 17 : 10;
         AddRays(c, 20, 20, 2, len, 1.6f, 0, kWhite, 1.0f);
         AddGlow(c, 20, 20, len * 0.3f, kWhite);
+        FadeRound(c, 5);
         s.Put(Cell::Sparks4, i, c);
     }
     for (int i = 0; i < 8; ++i) {
@@ -145,6 +150,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
     {
         Canvas c = s.Blank(Cell::SoftShadow);
         AddGlow(c, 30, 30, 15, kWhite, 0.9f);
+        FadeRound(c, 6);
         s.Put(Cell::SoftShadow, 0, c);
     }
     for (int j = 0; j < 8; ++j) {
@@ -153,6 +159,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         float len = 30 + 8 * std::sin(t * kPi);
         AddGlowEllipse(c, 40, 15, len, 2.5f, 0, gfx::WithAlpha(ctx.C("fx.4"), 0.9f));
         AddGlowEllipse(c, 40 + (t - 0.5f) * 20, 15, 8, 1.4f, 0, kWhite);
+        FadeEdges(c, 12, 4);
         s.Put(Cell::SparkStreak, j, c);
     }
 }
@@ -166,12 +173,14 @@ void PaintParticles2(const Context& ctx, Sheet& s) {
         Canvas dot = s.Blank(Cell::P2Dot, c);
         AddGlow(dot, 50, 50, 20, fx[c]);
         AddGlow(dot, 50, 50, 8, gfx::Mix(fx[c], kWhite, 0.7f));
+        FadeRound(dot, 6);
         s.Put(Cell::P2Dot, c, dot);
 
         Canvas star = s.Blank(Cell::P2Star, c);
         AddRays(star, 50, 50, 2, 38, 2.2f, 0, fx[c], 1.0f);
         AddRays(star, 50, 50, 2, 16, 1.4f, kPi / 4, fx[c], 0.7f);
         AddGlow(star, 50, 50, 9, gfx::Mix(fx[c], kWhite, 0.7f));
+        FadeRound(star, 12);
         s.Put(Cell::P2Star, c, star);
 
         Canvas ring = s.Blank(Cell::P2Ring, c);
@@ -191,6 +200,7 @@ void PaintParticles2(const Context& ctx, Sheet& s) {
         Canvas puff = s.Blank(Cell::P2Puff, g);
         Rgba col = gfx::Mix(ctx.C("smoke.light"), ctx.C("smoke.dark"), g / 3.0f);
         Smoke(puff, 50, 50, 40, col, 0.85f, 500 + g, 0);
+        FadeRound(puff, 6);
         s.Put(Cell::P2Puff, g, puff);
 
         Canvas chunk = s.Blank(Cell::P2Chunk, g);
@@ -235,6 +245,7 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
         float fade = 1.0f - 0.88f * t;  // the last frame still shows a trace
         Canvas c = s.Blank(Cell::P3SmokeBurst, f);
         Smoke(c, 50, 50, 16 + 30 * t, ctx.C("smoke.light"), 0.9f * fade, 900, t);
+        FadeRound(c, 6);
         s.Put(Cell::P3SmokeBurst, f, c);
 
         Canvas sp = s.Blank(Cell::P3SpiritDissolve, f);
@@ -247,6 +258,7 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
         }
         AddGlow(sp, 50, 50, 14 * fade + 2, gfx::WithAlpha(white, fade));
         // particles are drawn with alpha: keep the light opaque enough to read
+        FadeRound(sp, 8);
         s.Put(Cell::P3SpiritDissolve, f, sp);
 
         const Cell bursts[3] = {Cell::P3BurstWhite, Cell::P3BurstBlue, Cell::P3BurstRed};
@@ -267,16 +279,19 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
 
         Canvas sm = s.Blank(Cell::P3Smoke, f);
         Smoke(sm, 50, 52 - 6 * t, 24 + 20 * t, ctx.C("smoke.dark"), 0.85f * fade, 950, t);
+        FadeRound(sm, 6);
         s.Put(Cell::P3Smoke, f, sm);
 
         Canvas bl = s.Blank(Cell::P3Blast, f);
         Fireball(bl, 50, 50, 22 + 26 * std::sqrt(t), t, ctx.C("fire.hot"), ctx.C("fire.body"), 1000 + f);
         AddGlow(bl, 50, 50, 20 * fade, gfx::WithAlpha(white, fade));
+        FadeRound(bl, 10);
         s.Put(Cell::P3Blast, f, bl);
 
         Canvas sh = s.Blank(Cell::P3Shock, f);
         AddRing(sh, 50, 50, 5 + 42 * t, 6 * fade + 1.5f, 2, white, 1 - t * 0.9f);
         AddRing(sh, 50, 50, 2 + 36 * t, 2, 1, gfx::WithAlpha(ctx.C("burst.blue"), 0.8f), fade);
+        FadeRound(sh, 4);
         s.Put(Cell::P3Shock, f, sh);
     }
 }
@@ -401,6 +416,7 @@ void PaintBarrier(const Context&, Sheet& s) {
             float v = gfx::Clamp01(rim + halo + fill);
             return gfx::WithAlpha(kWhite, v);
         });
+        FadeRound(c, 6);  // the rim's halo dies out inside the cell
         s.Put(Cell::BarrierRing, 0, c);
     }
     {
@@ -440,10 +456,12 @@ void PaintEshotFire(const Context& ctx, Sheet& s) {
             Path core;
             core.Circle(19, 29, 4.5f);
             c.Paint(Blur(FillPath(core, 40, 40), 1.2f), kWhite);
+            FadeEdges(c, 3);  // the tail's tip flickers out short of the cell's top
             s.Put(Cell::Fireball, 2 * k + j, c);
         }
         Canvas g = s.Blank(Cell::FireballGlow, k);
         AddGlow(g, 20, 20, 12, col);
+        FadeRound(g, 8);
         s.Put(Cell::FireballGlow, k, g);
         if (k < 2) {
             Canvas o = s.Blank(Cell::FireballOutline, k);
@@ -475,6 +493,7 @@ void PaintEshotAster(const Context&, Sheet& s) {
         AddMaskGlow(c, m, 6, kWhite, 0.8f);
         c.Paint(m, gfx::WithAlpha(kWhite, 0.7f), Blend::Add);
         AddGlow(c, 60, 60, 14, kWhite);
+        FadeRound(c, 8);
         s.Put(Cell::AsterFlowers, 0, c);
     }
     {
@@ -485,6 +504,7 @@ void PaintEshotAster(const Context&, Sheet& s) {
         AddMaskGlow(c, m, 8, kWhite, 0.7f);
         c.Paint(m, gfx::WithAlpha(kWhite, 0.55f), Blend::Add);
         AddGlow(c, 60, 60, 12, kWhite);
+        FadeRound(c, 8);
         s.Put(Cell::AsterFlowers, 1, c);
     }
 }
@@ -500,6 +520,7 @@ void PaintEshotStar(const Context& ctx, Sheet& s) {
         AddMaskGlow(c, m, 2.5f, col, 1.0f);
         c.Paint(m, gfx::WithAlpha(col, 0.9f), Blend::Add);
         AddGlow(c, 20, 20.5f, 4.5f, kWhite, 0.9f);
+        FadeRound(c, 3);
         s.Put(Cell::ReleaseStars, k, c);
     }
 }
@@ -513,6 +534,8 @@ void PaintGlare(const Context& ctx, Sheet& s) {
     AddGlow(c, 128, 32, 12, kWhite);
     AddGlowEllipse(c, 128, 32, 2, 20, 0, gfx::WithAlpha(kWhite, 0.6f));
     for (int k = 0; k < 3; ++k) AddGlow(c, 60 + 60 * k + 10, 32, 3 + k, gfx::WithAlpha(ctx.C("glare"), 0.35f));
+    // The streak thins out to nothing before the picture's ends.
+    FadeEdges(c, 40, 6);
 }
 
 void PaintCutinBack(const Context& ctx, Sheet& s) {
@@ -552,6 +575,8 @@ void PaintCutinLine(const Context& ctx, Sheet& s) {
             float thick = 0.8f + Rand01(1500 + k, n) * 2.2f;
             AddGlowEllipse(c, x, y, len, thick, 0, gfx::WithAlpha(col, 0.5f + 0.5f * Rand01(1600 + k, n)));
         }
+        // The lines streak in from nowhere: they taper out before the cell's ends.
+        FadeEdges(c, 96, 6);
         s.Put(Cell::CutinLines, k, c);
     }
 }
@@ -563,6 +588,7 @@ void PaintRectLight(const Context& ctx, Sheet& s) {
         float core = std::exp(-std::pow((y - 64) / 5, 2.0f)) * gfx::SmoothStep(0, 120, x) * gfx::SmoothStep(512, 392, x);
         return gfx::WithAlpha(gfx::Mix(col, kWhite, core), gfx::Clamp01(v * 0.8f + core));
     });
+    FadeEdges(s.canvas, 0, 8);
 }
 
 }  // namespace art

@@ -1,6 +1,7 @@
 // Illustrations and backgrounds: the title and panel pictures, the logo, the
 // start-up caution, the stage-clear plate, portraits and story pictures, the
 // sky domes, the ripple lattice and the 3D background's textures.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -143,6 +144,8 @@ void PaintTitleLogo(const Context& ctx, Sheet& s) {
         Canvas out(face.w, face.h);
         Mask m = Blur(Grow(face.Alpha(), grow), grow * 0.6f);
         out.Paint(m, shadow);
+        // Where the face comes near its cell's edge the shadow would run into it.
+        FadeEdges(out, 2 * grow);
         return out;
     };
     // 12, 13: the brush swash under the whole logo.
@@ -158,6 +161,8 @@ void PaintTitleLogo(const Context& ctx, Sheet& s) {
             float dry = gfx::SmoothStep(0.25f, 0.55f, Fbm(x * 0.02f, y * 0.2f, 62, 3) + x / 1400);
             return gfx::WithAlpha(ink, v * (0.55f + 0.45f * dry) * ink.a);
         });
+        // The brush lifts off the paper before the cell's ends.
+        FadeEdges(face, 16);
         s.Put(Cell::TitleLogo12, 0, face);
         s.Put(Cell::TitleLogo13, 0, shadowOf(face, 5));
     }
@@ -447,6 +452,42 @@ void PaintDistantForest(const Context& ctx, Sheet& s) {
 
 // ---- portraits and story pictures ---------------------------------------------------------
 
+// A bust in its portrait cell as large as it fits: the head near the top unless a
+// hat, horns or ears need the room, centred unless a brim needs it, everything
+// clear of the cell's edges (the bust fades out at the waist, and wings spread
+// wider than the cell fade out towards its sides).
+void PortraitInCell(Canvas& c, const Look& look, const Pose& pose, bool mirror) {
+    const float height = 310, headTop = 24, margin = 2, wingFade = 16;
+    const bool wings = look.extra == Look::Extra::FeatherWings || look.extra == Look::Extra::FairyWings;
+    // Where the bust reaches, painted once at half size with plenty of room around it.
+    Canvas probe(c.w * 3 / 2, c.h * 3 / 2);
+    const float px = c.w * 0.75f, py = c.h * 0.5f, half = 0.5f;
+    DrawBust(probe, look, pose, px, py, height * half, mirror);
+    int x0, y0, x1, y1;
+    if (!InkBounds(probe, x0, y0, x1, y1)) return;
+    float k = std::min(1.0f, half * (c.h - 2 * margin) / (y1 - y0));
+    if (!wings) k = std::min(k, half * (c.w - 2 * margin) / (x1 - x0));
+    for (int attempt = 0; attempt < 20; ++attempt, k *= 0.98f) {
+        float left = (x0 - px) * k / half, right = (x1 - px) * k / half, up = (y0 - py) * k / half,
+              down = (y1 - py) * k / half;
+        float cx = wings ? c.w * 0.5f : std::clamp(c.w * 0.5f, margin - left, c.w - margin - right);
+        float top = std::clamp(headTop, margin - up, c.h - margin - down);
+        Canvas trial(c.w, c.h);
+        DrawBust(trial, look, pose, cx, top, height * k, mirror);
+        if (wings) {
+            Mask sides(c.w, c.h);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    sides.At(x, y) = gfx::SmoothStep(0, wingFade, static_cast<float>(std::min(x, c.w - 1 - x)));
+            trial.Clip(sides);
+        }
+        if (!ReachesEdge(trial) || attempt == 19) {
+            c.Draw(trial, 0, 0);
+            return;
+        }
+    }
+}
+
 void PaintStand(const Context& ctx, Sheet& s) {
     // Portrait n (1..12): 1-4 and 11 speak from the left and face right.
     const char* cast[12] = {"bravika", "peldrin", "quorra", "fenwyl", "vessane", "sprelle",
@@ -458,14 +499,13 @@ void PaintStand(const Context& ctx, Sheet& s) {
         pose.face = 0.45f;
         pose.leftArm = pose.rightArm = 0.15f;
         if (cast[n - 1]) {
-            Look look = LookOf(ctx, cast[n - 1]);
-            DrawBust(c, look, pose, 60, 24, 310, !left);
+            PortraitInCell(c, LookOf(ctx, cast[n - 1]), pose, !left);
         } else {
             // Spare portraits: a figure in shadow.
             Look look = LookOf(ctx, "bravika");
             look.skin = look.hair = look.dress = look.trim = look.accent = look.eyes = ctx.C("portrait.shadow");
             look.hat = Look::Hat::None;
-            DrawBust(c, look, pose, 60, 24, 310, !left);
+            PortraitInCell(c, look, pose, !left);
             LetterStyle q;
             q.top = q.bottom = ctx.C("text.face");
             q.edge = ctx.C("text.edge");
@@ -487,9 +527,14 @@ void PaintStory(const Context& ctx, Sheet& s) {
         pose.rightElbow = 0.6f;
         pose.flow = 0.25f;
         float h = v == 0 ? 300.0f : 320.0f;
-        DrawFigure(c, look, pose, 150, 392, h, true);
-        Aura(c, ctx.C(v == 0 ? "aura.vessane" : "aura.sprelle"), 10, 0.8f);
-        s.Put(Cell::StoryFigures, v, c);
+        // The whole figure and its aura inside the frame, feet on the ground line.
+        auto paint = [&](int, float k) {
+            Canvas f(c.w, c.h);
+            DrawFigure(f, look, pose, 150, 372, h * k, true);
+            Aura(f, ctx.C(v == 0 ? "aura.vessane" : "aura.sprelle"), 10, 0.8f);
+            return f;
+        };
+        s.Put(Cell::StoryFigures, v, paint(0, FitScale(1, 150, 372, paint)));
     }
 }
 
@@ -587,9 +632,14 @@ void PaintSpellPictures(const Context& ctx, Sheet& s) {
         pose.eyesClosed = std::string(p.who) == "sprelle";
         pose.mouthOpen = pose.eyesClosed;
         float height = std::min(c.h * 0.78f, c.w * 1.3f);
-        DrawFigure(fig, look, pose, c.w * 0.5f, c.h - 20.0f, height, true);
-        Aura(fig, aura, 14, 0.9f);
-        c.Draw(fig, 0, 0);
+        auto paint = [&](int, float k) {
+            Canvas f(c.w, c.h);
+            DrawFigure(f, look, pose, c.w * 0.5f, c.h - 50.0f, height * k, true);
+            Aura(f, aura, 14, 0.9f);
+            return f;
+        };
+        c.Draw(paint(0, FitScale(1, c.w * 0.5f, c.h - 50.0f, paint)), 0, 0);
+        FadeEdges(c, 24);  // shown stretched and faint behind the field: no hard frame
         s.Put(p.cell, 0, c);
     }
 }
@@ -624,6 +674,9 @@ void PaintForceOut(const Context& ctx, Sheet& s) {
         word.edge = ctx.C("text.edge");
         word.edgeWidth = 3;
         DrawLetters(whole, gfx::FitText(ctx.font, ctx.T("cutin.word"), 40, 420, 420, 110, 100, Align::Left, 2.5f, 4), word);
+        // The picture slides over the field: its outer edges soften; the two halves
+        // meet in the middle.
+        FadeEdges(whole, 24);
         for (int half = 0; half < 2; ++half) {
             Canvas c = s.Blank(Cell::ForceOutHalves, 2 * ch + half);
             c.Draw(whole, -450 * half, 0);

@@ -1,6 +1,7 @@
 // Sprites: the three ships, the companions, every enemy and the four bosses.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tools/art/draw.h"
 #include "tools/art/figure.h"
@@ -52,6 +53,7 @@ Canvas GlowCopy(const Canvas& body, Rgba col, float radius) {
     Mask m = Blur(body.Alpha(), radius);
     m.Multiply(0.85f);
     g.Paint(m, col, Blend::Add);
+    FadeEdges(g, 2 * radius);  // a glow around art near the edge dies out before it
     return g;
 }
 
@@ -234,7 +236,7 @@ Canvas Dragonfly(const Context& ctx, Rgba col, int frame) {
         float bx = 34 - pair * 7.0f;
         for (int side = -1; side <= 1; side += 2) {
             float a = side * (1.25f + beat[frame] * side) + (pair ? 0.25f : -0.1f);
-            Path w = Turned(Lens(bx, 30 - 13, 26, 7), bx, 30, a - (side < 0 ? 0 : 0));
+            Path w = Turned(Lens(bx, 30 - 11, 22, 7), bx, 30, a);
             Mask m = FillPath(w, 60, 60);
             c.Paint(m, wingCol);
             c.Paint(OutlineOf(m, 0.6f), gfx::WithAlpha(gfx::Lighten(col, 0.4f), 0.8f));
@@ -289,13 +291,14 @@ Canvas Ghost(const Context& ctx, Rgba col, int frame) {
     Path mouth;
     mouth.Ellipse(42, 30, 2.5f, 1.6f + 0.4f * frame);
     c.Fill(mouth, gfx::WithAlpha(ctx.C("look.edge"), 0.8f));
+    FadeEdges(c, 3);
     return c;
 }
 
-Canvas SpiritOrb(const Context& ctx, Rgba col, int frame, float cx, float cy, float r) {
+Canvas SpiritOrb(const Context& ctx, Rgba col, int frame, float cx, float cy, float r, float tail = 2.0f) {
     Canvas c(40, 40);
     float flick = std::sin(frame * kPi / 2) * 0.15f;
-    Path flame = Drop(cx, cy + r * 0.2f, r * 0.8f, r * (2.0f + flick));
+    Path flame = Drop(cx, cy + r * 0.2f, r * 0.8f, r * (tail + flick));
     Mask m = FillPath(flame, 40, 40);
     c.Paint(Blur(Grow(m, 1), 2.0f), gfx::WithAlpha(col, 0.8f));
     c.Paint(m, gfx::RadialGradient(cx, cy + r * 0.2f, r * 1.4f, {{0, kWhite}, {0.45f, gfx::Lighten(col, 0.5f)}, {1, col}}));
@@ -303,6 +306,7 @@ Canvas SpiritOrb(const Context& ctx, Rgba col, int frame, float cx, float cy, fl
     eyes.Ellipse(cx - r * 0.28f, cy + r * 0.15f, r * 0.1f, r * 0.18f);
     eyes.Ellipse(cx + r * 0.28f, cy + r * 0.15f, r * 0.1f, r * 0.18f);
     c.Fill(eyes, gfx::WithAlpha(ctx.C("look.edge"), 0.8f));
+    FadeEdges(c, 3);
     return c;
 }
 
@@ -314,7 +318,7 @@ Canvas Bird(int frame) {
     Path wings;
     for (int side = -1; side <= 1; side += 2) {
         wings.MoveTo(20, 18);
-        wings.CubicTo(20 + side * 8.0f, 12 - flap * 5, 20 + side * 15.0f, 10 - flap * 8, 20 + side * 19.0f, 14 - flap * 9);
+        wings.CubicTo(20 + side * 7.0f, 12 - flap * 5, 20 + side * 13.0f, 10 - flap * 8, 20 + side * 16.0f, 14 - flap * 9);
         wings.CubicTo(20 + side * 13.0f, 18 - flap * 3, 20 + side * 8.0f, 21, 20, 23);
         wings.Close();
     }
@@ -325,6 +329,7 @@ Canvas Bird(int frame) {
     m.Union(FillPath(tail, 40, 40));
     c.Paint(Blur(m, 1.5f), gfx::WithAlpha(kWhite, 0.6f), Blend::Add);
     c.Paint(m, gfx::WithAlpha(kWhite, 0.85f), Blend::Add);
+    FadeEdges(c, 3);  // turned along its flight: no edge may show
     return c;
 }
 
@@ -336,7 +341,11 @@ void PaintMyShip(const Context& ctx, Sheet& s) {
     for (int who = 0; who < 3; ++who)
         for (int f = 0; f < 3; ++f) {
             Canvas straight = Ship(ctx, who, f);
-            for (int d = 0; d < 3; ++d) s.Put(Cell::ShipFrames, 9 * who + 3 * d + f, Banked(straight, d));
+            for (int d = 0; d < 3; ++d) {
+                Canvas frame = Banked(straight, d);
+                FadeEdges(frame, 6);  // the engine flame's glow trails off inside the cell
+                s.Put(Cell::ShipFrames, 9 * who + 3 * d + f, frame);
+            }
         }
 }
 
@@ -433,12 +442,15 @@ void PaintEnemySpirit(const Context& ctx, Sheet& s) {
         float pulse = 1.0f + 0.12f * std::sin(f * kPi / 2);
         AddGlow(glow, 20, 20, 12 * pulse, gfx::WithAlpha(ctx.C("spirit.wisp"), 0.9f));
         AddGlow(glow, 20, 20, 5 * pulse, kWhite);
+        FadeRound(glow, 6);
         s.Put(Cell::SpiritGlow, f, glow);
         // The mid-boss spirits draw their body with its top-left 9 px up-left of
-        // their place: the orb is centred on (9, 9).
-        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 9, 10, 6.5f));
+        // their place: the orb is centred on (9, 9), so it must stay within 9 px
+        // of it, flame and glow together.
+        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 9, 9.5f, 4.4f, 1.5f));
         Canvas shadow(40, 40);
         AddGlow(shadow, 20, 20, 11, gfx::WithAlpha(kWhite, 0.9f));
+        FadeRound(shadow, 6);
         s.Put(Cell::SpiritShadow, f, shadow);
     }
 }
@@ -470,7 +482,7 @@ void PaintEnemyKasya(const Context& ctx, Sheet& s) {
         // flames licking outward around the rim
         for (int k = 0; k < 12; ++k) {
             float a = k * kPi / 6;
-            Path tongue = Turned(Drop(60, 60 - 46, 6, 14), 60, 60, a);
+            Path tongue = Turned(Drop(60, 60 - 43, 6, 12), 60, 60, a);
             Mask m = FillPath(tongue, 120, 120);
             c.Paint(Blur(m, 2.5f), gfx::WithAlpha(ctx.C("fire.body"), 0.9f), Blend::Over);
             c.Paint(Blur(m, 0.8f), gfx::WithAlpha(ctx.C("fire.hot"), 0.7f));
@@ -494,6 +506,7 @@ void PaintEnemyKasya(const Context& ctx, Sheet& s) {
         Parts parts(c);
         parts.AddMask(wheel, wood, 0.35f);
         parts.Draw(ctx.C("look.edge"), 1.5f);
+        FadeRound(c, 6);  // it turns: the flames' glow must not show the cell's corners
         s.Put(Cell::KasyaWheel, 0, c);
     }
     {
@@ -562,6 +575,20 @@ void Boss(Canvas& c, const Look& look, const Pose& pose, float cx, float chestY,
     DrawFigure(c, look, pose, cx, feet, height, height > 90, mirror);
 }
 
+// The frames of a boss, all at one size: the largest that keeps every frame clear
+// of its cell (no hat, horns or raised arm cut off), the chest on its place.
+void BossFrames(Sheet& s, Cell cell, const Look& look, const std::vector<Pose>& poses, float cx, float chestY,
+                float height) {
+    CellRectT r = CellRect(cell);
+    auto paint = [&](int f, float k) {
+        Canvas c(r.w, r.h);
+        Boss(c, look, poses[static_cast<size_t>(f)], cx, chestY, height * k, false);
+        return c;
+    };
+    float k = FitScale(static_cast<int>(poses.size()), cx, chestY, paint);
+    for (size_t f = 0; f < poses.size(); ++f) s.Put(cell, static_cast<int>(f), paint(static_cast<int>(f), k));
+}
+
 Pose Neutral(int f) {
     Pose p;
     p.bob = std::sin(f * 2.1f) * 1.2f;
@@ -576,6 +603,7 @@ Pose Neutral(int f) {
 
 void PaintBossOrbelk(const Context& ctx, Sheet& s) {
     Look look = LookOf(ctx, "orbelk");
+    std::vector<Pose> poses;
     for (int f = 0; f < 6; ++f) {
         Pose p = Neutral(f);
         if (f == 1) p.lean = -0.06f;
@@ -591,15 +619,15 @@ void PaintBossOrbelk(const Context& ctx, Sheet& s) {
             p.flow = 0.6f;
             p.bob = -3;
         }
-        Canvas c(80, 80);
-        // Drawn with its top-left 29 px up-left of its place.
-        Boss(c, look, p, 29, 29, 58, false);
-        s.Put(Cell::Orbelk, f, c);
+        poses.push_back(p);
     }
+    // Drawn with its top-left 29 px up-left of its place.
+    BossFrames(s, Cell::Orbelk, look, poses, 29, 29, 58);
 }
 
 void PaintBossTindrel(const Context& ctx, Sheet& s) {
     Look look = LookOf(ctx, "tindrel");
+    std::vector<Pose> poses;
     for (int f = 0; f < 6; ++f) {
         Pose p = Neutral(f);
         p.wing = f / 6.0f;
@@ -613,14 +641,14 @@ void PaintBossTindrel(const Context& ctx, Sheet& s) {
             p.leftArm = p.rightArm = 2.8f;
             p.bob = -4;
         }
-        Canvas c(120, 120);
-        Boss(c, look, p, 49, 49, 84, false);
-        s.Put(Cell::Tindrel, f, c);
+        poses.push_back(p);
     }
+    BossFrames(s, Cell::Tindrel, look, poses, 49, 49, 84);
 }
 
 void PaintBossVessane(const Context& ctx, Sheet& s) {
     Look look = LookOf(ctx, "vessane");
+    std::vector<Pose> poses;
     for (int f = 0; f < 12; ++f) {
         int row = f / 3, anim = f % 3;
         Pose p = Neutral(anim);
@@ -647,14 +675,14 @@ void PaintBossVessane(const Context& ctx, Sheet& s) {
         default: break;
         }
         (void)faceLeft;
-        Canvas c(120, 120);
-        Boss(c, look, p, 50, 49, 80, false);
-        s.Put(Cell::Vessane, f, c);
+        poses.push_back(p);
     }
+    BossFrames(s, Cell::Vessane, look, poses, 50, 49, 80);
 }
 
 void PaintBossSprelle(const Context& ctx, Sheet& s) {
     Look look = LookOf(ctx, "sprelle");
+    std::vector<Pose> poses;
     for (int f = 0; f < 15; ++f) {
         int row = f / 3, anim = f % 3;
         Pose p = Neutral(anim);
@@ -684,10 +712,9 @@ void PaintBossSprelle(const Context& ctx, Sheet& s) {
             break;
         default: break;
         }
-        Canvas c(120, 120);
-        Boss(c, look, p, 50, 49, 85, false);
-        s.Put(Cell::Sprelle, f, c);
+        poses.push_back(p);
     }
+    BossFrames(s, Cell::Sprelle, look, poses, 50, 49, 85);
 }
 
 }  // namespace art

@@ -1,5 +1,6 @@
 // Lettering sheets: chars.png (digits, name glyphs, panel and menu words),
 // number_c.png, report_string.bmp, spell_result.png and the stage title calls.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,19 +52,51 @@ LetterStyle Subtractive(const Context& ctx) {
     return s;
 }
 
+// Shrinks (about its middle) and moves the ink just as much as it takes to keep
+// it `reach` px clear of the edges of a w x h cell.
+Path Inside(Path p, float w, float h, float reach) {
+    float x0, y0, x1, y1;
+    if (!p.Bounds(x0, y0, x1, y1)) return p;
+    float k = std::min({1.0f, (w - 2 * reach) / std::max(1e-3f, x1 - x0), (h - 2 * reach) / std::max(1e-3f, y1 - y0)});
+    float mx = (x0 + x1) * 0.5f, my = (y0 + y1) * 0.5f;
+    float hw = (x1 - x0) * 0.5f * k, hh = (y1 - y0) * 0.5f * k;
+    float cx = std::clamp(mx, reach + hw, w - reach - hw), cy = std::clamp(my, reach + hh, h - reach - hh);
+    p.Transform(Xform::Translate(cx, cy) * Xform::Scale(k, k) * Xform::Translate(-mx, -my));
+    return p;
+}
+
+// One word fitted into a cell, its outline clear of the cell's edges.
 void Word(const Context& ctx, Sheet& sheet, Cell cell, int i, const std::string& text, float size,
           const LetterStyle& style, Align align = Align::Centre, float bold = 0.6f, float pad = 2) {
     Canvas c = sheet.Blank(cell, i);
     Path p = gfx::FitText(ctx.font, text, 0, 0, static_cast<float>(c.w), static_cast<float>(c.h), size, align, bold,
-                          pad);
+                          std::max(pad, style.Reach()));
+    DrawLetters(c, p, style);
+    sheet.Put(cell, i, c);
+}
+
+// A glyph as tall as the cell allows (at most `size`), narrowed when it is wider
+// than the cell: small digits keep their height and their whole outline.
+void Condensed(const Context& ctx, Sheet& sheet, Cell cell, int i, const std::string& text, float size,
+               const LetterStyle& style, float bold) {
+    Canvas c = sheet.Blank(cell, i);
+    Path p;
+    ctx.font.AddText(p, text, size, 0, 0, bold);
+    float x0, y0, x1, y1;
+    if (p.Bounds(x0, y0, x1, y1)) {
+        const float r = style.Reach();
+        float k = std::min(1.0f, (c.h - 2 * r) / std::max(1e-3f, y1 - y0));
+        float kx = std::min(k, (c.w - 2 * r) / std::max(1e-3f, x1 - x0));
+        p.Transform(Xform::Translate(c.w * 0.5f, c.h * 0.5f) * Xform::Scale(kx, k) *
+                    Xform::Translate(-(x0 + x1) * 0.5f, -(y0 + y1) * 0.5f));
+    }
     DrawLetters(c, p, style);
     sheet.Put(cell, i, c);
 }
 
 // A set of digits 0-9 in one cell size.
-void DigitSet(const Context& ctx, Sheet& sheet, Cell cell, float size, const LetterStyle& style, float bold,
-              float pad) {
-    for (int d = 0; d < 10; ++d) Word(ctx, sheet, cell, d, std::to_string(d), size, style, Align::Centre, bold, pad);
+void DigitSet(const Context& ctx, Sheet& sheet, Cell cell, float size, const LetterStyle& style, float bold) {
+    for (int d = 0; d < 10; ++d) Condensed(ctx, sheet, cell, d, std::to_string(d), size, style, bold);
 }
 
 // A mark sitting on the digits' baseline (comma, dot) rather than centred.
@@ -74,7 +107,7 @@ void BaselineMark(const Context& ctx, Sheet& sheet, Cell cell, const std::string
     float adv = ctx.font.Advance(mark, size);
     // Digits in a cell of height h sit with their baseline near 0.86 h.
     ctx.font.AddText(p, mark, size, (c.w - adv) * 0.5f, c.h * 0.86f, bold);
-    DrawLetters(c, p, style);
+    DrawLetters(c, Inside(p, static_cast<float>(c.w), static_cast<float>(c.h), style.Reach()), style);
     sheet.Put(cell, 0, c);
 }
 
@@ -134,31 +167,34 @@ void PaintChars(const Context& ctx, Sheet& s) {
     gold.bottom = ctx.C("text.gold.low");
 
     // Digit sets and their marks.
-    DigitSet(ctx, s, Cell::Digits40, 60, gold, 1.6f, 3);
+    DigitSet(ctx, s, Cell::Digits40, 60, gold, 1.6f);
     BaselineMark(ctx, s, Cell::Digits40Comma, ",", 52, gold, 1.6f);
     BaselineMark(ctx, s, Cell::Digits40Dot, ".", 52, gold, 1.6f);
     Word(ctx, s, Cell::Digits40Percent, 0, "%", 50, gold, Align::Centre, 1.4f, 3);
-    DigitSet(ctx, s, Cell::Digits20, 30, plain, 0.9f, 1.5f);
+    DigitSet(ctx, s, Cell::Digits20, 30, plain, 0.9f);
     BaselineMark(ctx, s, Cell::Digits20Comma, ",", 26, plain, 0.9f);
     BaselineMark(ctx, s, Cell::Digits20Dot, ".", 26, plain, 0.9f);
     Word(ctx, s, Cell::Digits20Slash, 0, "/", 28, plain, Align::Centre, 0.9f, 2);
     Word(ctx, s, Cell::Digits20Percent, 0, "%", 26, plain, Align::Centre, 0.8f, 1.5f);
-    DigitSet(ctx, s, Cell::Digits14, 20, plain, 0.7f, 1.2f);
-    BaselineMark(ctx, s, Cell::Digits14Comma, ",", 18, plain, 0.7f);
-    BaselineMark(ctx, s, Cell::Digits14Dot, ".", 18, plain, 0.7f);
-    Word(ctx, s, Cell::Digits14Slash, 0, "/", 19, plain, Align::Centre, 0.7f, 1.2f);
-    DigitSet(ctx, s, Cell::Digits60, 50, sub, 2.2f, 3);
-    LetterStyle tiny = Plain(ctx, 1.0f);
-    DigitSet(ctx, s, Cell::Digits10, 15, tiny, 0.5f, 1);
-    BaselineMark(ctx, s, Cell::Digits10Comma, ",", 13, tiny, 0.5f);
-    BaselineMark(ctx, s, Cell::Digits10Dot, ".", 13, tiny, 0.5f);
-    Word(ctx, s, Cell::Digits10Slash, 0, "/", 14, tiny, Align::Centre, 0.5f, 1);
-    Word(ctx, s, Cell::Digits10Percent, 0, "%", 13, tiny, Align::Centre, 0.5f, 1);
+    DigitSet(ctx, s, Cell::Digits14, 20, plain, 0.7f);
+    // Marks in cells only 7 (and below, 5) px wide: a thinner outline leaves room for the ink.
+    LetterStyle narrow = Plain(ctx, 0.8f);
+    BaselineMark(ctx, s, Cell::Digits14Comma, ",", 18, narrow, 0.7f);
+    BaselineMark(ctx, s, Cell::Digits14Dot, ".", 18, narrow, 0.7f);
+    Condensed(ctx, s, Cell::Digits14Slash, 0, "/", 19, plain, 0.7f);
+    DigitSet(ctx, s, Cell::Digits60, 50, sub, 2.2f);
+    LetterStyle tiny = Plain(ctx, 0.8f);
+    DigitSet(ctx, s, Cell::Digits10, 15, tiny, 0.5f);
+    LetterStyle narrowest = Plain(ctx, 0.5f);
+    BaselineMark(ctx, s, Cell::Digits10Comma, ",", 13, narrowest, 0.5f);
+    BaselineMark(ctx, s, Cell::Digits10Dot, ".", 13, narrowest, 0.5f);
+    Condensed(ctx, s, Cell::Digits10Slash, 0, "/", 14, tiny, 0.5f);
+    Condensed(ctx, s, Cell::Digits10Percent, 0, "%", 13, tiny, 0.5f);
     Word(ctx, s, Cell::Digits10Dash, 0, "-", 13, tiny, Align::Centre, 0.5f, 1);
 
     for (int c = 0; c < 3; ++c) {
         Canvas e = s.Blank(Cell::CharEmblems, c);
-        Emblem(ctx, e, c, 10, 10, 8.5f);
+        Emblem(ctx, e, c, 10, 10, 7.0f);
         s.Put(Cell::CharEmblems, c, e);
     }
     Word(ctx, s, Cell::SpellHistoryLabel, 0, ctx.T("hud.history"), 18, plain, Align::Centre, 0.5f, 1.5f);
@@ -174,13 +210,15 @@ void PaintChars(const Context& ctx, Sheet& s) {
         Path p;
         float adv = ctx.font.Advance(glyph, 24);
         ctx.font.AddText(p, glyph, 24, (c.w - adv) * 0.5f, 23, 0.7f);
+        // Wide letters are narrowed to the cell; then all of it kept clear of the edges.
         float x0, y0, x1, y1;
-        if (p.Bounds(x0, y0, x1, y1) && (x1 - x0 > c.w - 2)) {
-            float k = (c.w - 2) / (x1 - x0);
+        float room = c.w - 2 * plain.Reach();
+        if (p.Bounds(x0, y0, x1, y1) && (x1 - x0 > room)) {
+            float k = room / (x1 - x0);
             float mid = (x0 + x1) * 0.5f;
             p.Transform(Xform::Translate(c.w * 0.5f, 0) * Xform::Scale(k, 1) * Xform::Translate(-mid, 0));
         }
-        DrawLetters(c, p, plain);
+        DrawLetters(c, Inside(p, static_cast<float>(c.w), static_cast<float>(c.h), plain.Reach()), plain);
         s.Put(Cell::Letters, code, c);
     }
     for (int k = 0; k < 4; ++k) Word(ctx, s, Cell::LetterKeys, k, ctx.T(Key("letters.key", k)), 20, plain, Align::Centre, 0.6f, 2);
@@ -210,12 +248,17 @@ void PaintChars(const Context& ctx, Sheet& s) {
     }
 
     LetterStyle small = Plain(ctx, 1.2f);
+    // Letters that fly about the ship, turned and faded: a tight glow that dies
+    // out inside the cell, so no square of light shows around them.
+    LetterStyle flying = lit;
+    flying.edgeWidth = 1.2f;
+    flying.glowRadius = 1.2f;
     for (int k = 0; k < 4; ++k) {
-        Word(ctx, s, Cell::GaugeReadyLetters, k, ctx.T(Key("gauge.ready", k)), 18, lit, Align::Centre, 0.6f, 1);
-        Word(ctx, s, Cell::GaugeFullLetters, k, ctx.T(Key("gauge.full", k)), 18, lit, Align::Centre, 0.6f, 1);
+        Word(ctx, s, Cell::GaugeReadyLetters, k, ctx.T(Key("gauge.ready", k)), 18, flying, Align::Centre, 0.6f, 1);
+        Word(ctx, s, Cell::GaugeFullLetters, k, ctx.T(Key("gauge.full", k)), 18, flying, Align::Centre, 0.6f, 1);
     }
-    Word(ctx, s, Cell::CaptionShotUp, 0, ctx.T("caption.shotup"), 18, lit, Align::Centre, 0.5f, 1);
-    Word(ctx, s, Cell::CaptionPowerUp, 0, ctx.T("caption.powerup"), 18, lit, Align::Centre, 0.5f, 1);
+    Word(ctx, s, Cell::CaptionShotUp, 0, ctx.T("caption.shotup"), 18, flying, Align::Centre, 0.5f, 1);
+    Word(ctx, s, Cell::CaptionPowerUp, 0, ctx.T("caption.powerup"), 18, flying, Align::Centre, 0.5f, 1);
     Word(ctx, s, Cell::AbsorbPts, 0, ctx.T("panel.pts"), 16, small, Align::Left, 0.4f, 1);
     for (int k = 0; k < 4; ++k)
         Word(ctx, s, Cell::AttackResultWords, k, ctx.T(Key("attack.result", k)), 20, gold, Align::Centre, 0.7f, 1.5f);
@@ -232,8 +275,10 @@ void PaintChars(const Context& ctx, Sheet& s) {
             Cell cell = litPass ? Cell::DifficultyLit : Cell::DifficultyNormal;
             const LetterStyle& st = litPass ? lit : tint;
             Canvas c = s.Blank(cell, d);
-            DrawLetters(c, gfx::FitText(ctx.font, ctx.T(Key("difficulty.kanji", d)), 0, 0, 120, 27, 25, Align::Centre, 0.6f, 2), st);
-            DrawLetters(c, gfx::FitText(ctx.font, ctx.T(Key("difficulty.name", d)), 0, 26, 120, 14, 12, Align::Centre, 0.3f, 1), st);
+            // The kanji large, the English name small under them; both clear of the edges.
+            float r = st.Reach();
+            DrawLetters(c, gfx::FitText(ctx.font, ctx.T(Key("difficulty.kanji", d)), 0, 0, 120, 25 + r, 25, Align::Centre, 0.6f, r), st);
+            DrawLetters(c, gfx::FitText(ctx.font, ctx.T(Key("difficulty.name", d)), 0, 24, 120, 16, 12, Align::Centre, 0.3f, r), st);
             s.Put(cell, d, c);
         }
     }
@@ -275,6 +320,7 @@ void PaintChars(const Context& ctx, Sheet& s) {
         c.Paint(Blur(Grow(m, 2), 2.5f), ctx.C("text.lit.glow"));
         c.Paint(Grow(m, 1.5f), ctx.C("text.edge"));
         c.Paint(m, gfx::LinearGradient(0, 8, 0, 32, {{0, ctx.C("text.lit.top")}, {1, ctx.C("text.lit.low")}}));
+        FadeEdges(c, 4);
         s.Put(cell, 0, c);
     }
     // Stage labels: the word large, the place small after it.
@@ -464,6 +510,9 @@ void PaintStageTitleCall2(const Context& ctx, Sheet& s) {
             return gfx::WithAlpha(motif, band * ends * grain * 0.85f);
         });
         AddGlow(c, 60, 70, 40, gfx::WithAlpha(gfx::Lighten(motif, 0.6f), 0.5f));
+        // The swash and its light fade out before the cell's edges (the picture sweeps
+        // in strip by strip; no strip should end in a hard line).
+        FadeEdges(c, 10);
         LetterStyle big = Plain(ctx, 2.5f);
         big.glow = ctx.C("titlecall.glow");
         big.glowRadius = 5;

@@ -5,10 +5,14 @@
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
+#include "content_source.h"
 #include "platform/byte_order.h"
 
 namespace content {
@@ -201,6 +205,176 @@ bool DecodeSound(const std::string& bytes, DecodedSound& out) {
     }
     ov_clear(&vf);
     return ok;
+}
+
+// ---- checks ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kOrder = 16;   // of the predictor that tells a sound's own course
+
+// A linear predictor fitted to x (autocorrelation method, Levinson-Durbin):
+// x[i] is foreseen as the sum of a[j] x[i - 1 - j]. Silence gives all zeros.
+std::array<double, kOrder> FitPredictor(const std::vector<double>& x) {
+    std::array<double, kOrder> a{};
+    double r[kOrder + 1] = {};
+    for (int l = 0; l <= kOrder; ++l)
+        for (size_t i = static_cast<size_t>(l); i < x.size(); ++i) r[l] += x[i] * x[i - static_cast<size_t>(l)];
+    if (r[0] < 1e-12) return a;
+    double err = r[0] * (1 + 1e-9);   // a whisker of white noise keeps the fit stable
+    std::array<double, kOrder> prev{};
+    for (int i = 0; i < kOrder; ++i) {
+        double acc = r[i + 1];
+        for (int j = 0; j < i; ++j) acc -= a[static_cast<size_t>(j)] * r[i - j];
+        double k = acc / err;
+        prev = a;
+        a[static_cast<size_t>(i)] = k;
+        for (int j = 0; j < i; ++j) a[static_cast<size_t>(j)] = prev[static_cast<size_t>(j)] - k * prev[static_cast<size_t>(i - 1 - j)];
+        err *= 1 - k * k;
+        if (err <= 0) break;
+    }
+    return a;
+}
+
+double Foreseen(const std::array<double, kOrder>& a, const std::vector<double>& x, size_t i) {
+    double p = 0;
+    for (size_t j = 0; j < kOrder && j < i; ++j) p += a[j] * x[i - 1 - j];
+    return p;
+}
+
+// Fits a predictor to the first `split` samples of x and runs it over them;
+// `normal` is the largest departure from its foresight there, and the result the
+// departure of x[split].
+double Departure(const std::vector<double>& x, size_t split, double& normal) {
+    std::vector<double> train(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(split));
+    std::array<double, kOrder> a = FitPredictor(train);
+    normal = 0;
+    for (size_t i = kOrder; i < split; ++i) normal = std::max(normal, std::fabs(x[i] - Foreseen(a, x, i)));
+    return std::fabs(x[split] - Foreseen(a, x, split));
+}
+
+std::string Fixed(double v, int digits) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.*f", digits, v);
+    return b;
+}
+
+}  // namespace
+
+SoundMeasures MeasureSound(const std::vector<float>& samples, int channels, const SoundLayout& layout) {
+    SoundMeasures m;
+    const int64_t frames = channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0;
+    m.dc.assign(static_cast<size_t>(std::max(channels, 0)), 0.0);
+    if (frames == 0) return m;
+    for (int64_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            double v = samples[static_cast<size_t>(i * channels + c)];
+            m.dc[static_cast<size_t>(c)] += v;
+            if (std::fabs(v) > m.peak) {
+                m.peak = std::fabs(v);
+                m.peakFrame = i;
+            }
+        }
+    for (double& d : m.dc) d /= static_cast<double>(frames);
+
+    // Each place playback jumps: what plays before it ends at frame `before`
+    // (-1: silence), what plays after it starts at frame `after` (frames: silence).
+    struct Jump {
+        const char* where;
+        int64_t before, after;
+    };
+    std::vector<Jump> jumps{{"start", -1, 0}};
+    const int64_t loop = std::clamp<int64_t>(layout.loopFrame, 0, frames - 1);
+    if (layout.loops) {
+        if (loop > 0) jumps.push_back({"intro hand-over", loop - 1, loop});
+        jumps.push_back({"loop seam", frames - 1, loop});
+    } else {
+        jumps.push_back({"end", frames - 1, frames});
+    }
+    const int64_t w = kStepWindow;
+    for (const Jump& j : jumps) {
+        SoundStep worst;
+        worst.where = j.where;
+        worst.frame = j.after;
+        double worstExcess = -1e9;
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](int64_t i) {
+                return i < 0 || i >= frames ? 0.0 : static_cast<double>(samples[static_cast<size_t>(i * channels + c)]);
+            };
+            // The window as playback hears it: w frames before the jump, then w after
+            // (silence where the sound is not playing; the body does not run past its end).
+            std::vector<double> x(static_cast<size_t>(2 * w), 0.0);
+            for (int64_t k = 0; k < w; ++k) {
+                if (j.before >= 0 && j.before - k >= 0) x[static_cast<size_t>(w - 1 - k)] = at(j.before - k);
+                if (j.after + k < frames) x[static_cast<size_t>(w + k)] = at(j.after + k);
+            }
+            // Forwards from before the jump, and backwards from after it.
+            double normalF, normalB;
+            double jumpF = Departure(x, static_cast<size_t>(w), normalF);
+            std::vector<double> back(x.rbegin(), x.rend());
+            double jumpB = Departure(back, static_cast<size_t>(w), normalB);
+            // The side that finds the jump least surprising speaks for it.
+            double excessF = jumpF - std::max(kStepFactor * normalF, kStepFloor);
+            double excessB = jumpB - std::max(kStepFactor * normalB, kStepFloor);
+            double jump = excessF < excessB ? jumpF : jumpB;
+            double normal = excessF < excessB ? normalF : normalB;
+            double excess = std::min(excessF, excessB);
+            if (excess > worstExcess) {
+                worstExcess = excess;
+                worst.channel = c;
+                worst.jump = jump;
+                worst.normal = normal;
+            }
+        }
+        m.steps.push_back(worst);
+    }
+    return m;
+}
+
+std::vector<std::string> SoundFaults(const std::vector<float>& samples, int channels,
+                                     const SoundLayout& layout) {
+    std::vector<std::string> faults;
+    SoundMeasures m = MeasureSound(samples, channels, layout);
+    for (size_t c = 0; c < m.dc.size(); ++c)
+        if (std::fabs(m.dc[c]) > kMaxDcOffset)
+            faults.push_back("DC offset " + Fixed(m.dc[c], 4) + " in channel " + std::to_string(c + 1) +
+                             " (at most " + Fixed(kMaxDcOffset, 4) + ")");
+    for (const SoundStep& s : m.steps)
+        if (s.jump > std::max(kStepFactor * s.normal, kStepFloor))
+            faults.push_back("a step of " + Fixed(s.jump, 4) + " at the " + s.where + " (" +
+                             Fixed(static_cast<double>(s.frame) / kSampleRate, 3) + " s, channel " +
+                             std::to_string(s.channel + 1) + "); the sound around it departs from its own course by at most " +
+                             Fixed(s.normal, 4) + " a sample");
+    if (m.peak >= kFullScale)
+        faults.push_back("clips: a sample at full scale (" + Fixed(m.peak, 4) + ") at " +
+                         Fixed(static_cast<double>(m.peakFrame) / kSampleRate, 3) + " s (master it lower)");
+    return faults;
+}
+
+std::string ClippingFault(const std::string& encoded) {
+    DecodedSound d;
+    if (!DecodeSound(encoded, d)) return "does not decode";
+    int64_t count = 0, first = -1;
+    for (size_t i = 0; i < d.pcm.size(); ++i)
+        if (d.pcm[i] >= 32767 || d.pcm[i] <= -32767) {
+            if (first < 0) first = static_cast<int64_t>(i) / std::max(d.channels, 1);
+            ++count;
+        }
+    if (count == 0) return "";
+    return "clips: " + std::to_string(count) + " samples decode at full scale, the first at " +
+           Fixed(static_cast<double>(first) / std::max(d.rate, 1), 3) + " s (master it lower)";
+}
+
+void RejectFaultySound(const std::string& source, int line, const std::string& gamePath,
+                       const std::vector<float>& samples, int channels, const SoundLayout& layout,
+                       const std::string& encoded) {
+    std::vector<std::string> faults = SoundFaults(samples, channels, layout);
+    std::string clipping = ClippingFault(encoded);
+    if (!clipping.empty()) faults.push_back(clipping);
+    if (faults.empty()) return;
+    std::string all = gamePath + ": ";
+    for (size_t i = 0; i < faults.size(); ++i) all += (i ? "; " : "") + faults[i];
+    throw SourceError(source, line, all);
 }
 
 }  // namespace content

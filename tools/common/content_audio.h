@@ -31,4 +31,54 @@ struct DecodedSound {
 // Decodes Ogg Vorbis or WAVE bytes; false when they do not decode.
 bool DecodeSound(const std::string& bytes, DecodedSound& out);
 
+// ---- checks on what is written --------------------------------------------------------
+// The faults a listener hears as thumps and clicks, measured on the samples that
+// go to the encoder (interleaved, -1..1):
+//  * DC offset: a channel's mean beyond kMaxDcOffset.
+//  * Steps where playback jumps: from silence into the first sample; from the last
+//    sample into silence (a one-shot); from the intro into the loop body and from
+//    the body's end back to its start (a looping track). The sound's own course
+//    is what it would do next judging by the kStepWindow frames on either side
+//    (a linear predictor fitted to them, run forwards from before the jump and
+//    backwards from after it). A jump is a step when it departs from that course
+//    by more than kStepFactor times the largest departure the sound makes within
+//    the window on its own, and by more than kStepFloor: seen from both sides.
+//  * Clipping: a sample at full scale (beyond kFullScale), and on the encoded
+//    file a decoded sample at full scale (the codec overshoots sharp peaks a
+//    little, so a sound mastered close to full scale can clip once encoded).
+constexpr double kMaxDcOffset = 0.002;
+constexpr double kFullScale = 0.999;
+constexpr double kStepFactor = 1.5;
+constexpr double kStepFloor = 0.004;
+constexpr int kStepWindow = 512;
+
+struct SoundLayout {
+    bool loops = false;       // a looping track: no end into silence, a seam instead
+    int64_t loopFrame = 0;    // where the body starts (the intro's end)
+};
+struct SoundStep {
+    std::string where;        // "start", "end", "intro hand-over", "loop seam"
+    int64_t frame = 0;        // the first frame after the jump
+    int channel = 0;
+    double jump = 0;          // how far the sound departs from its course there
+    double normal = 0;        // the largest departure around it
+};
+struct SoundMeasures {
+    std::vector<double> dc;         // each channel's mean
+    double peak = 0;                // the loudest sample
+    int64_t peakFrame = 0;
+    std::vector<SoundStep> steps;   // each place playback jumps, its worst channel
+};
+SoundMeasures MeasureSound(const std::vector<float>& samples, int channels, const SoundLayout& layout);
+// The faults above, one message each; empty when the sound is clean.
+std::vector<std::string> SoundFaults(const std::vector<float>& samples, int channels,
+                                     const SoundLayout& layout);
+// Clipping of an encoded file (empty when it decodes without a full-scale sample).
+std::string ClippingFault(const std::string& encoded);
+// Stops the build on any of the faults above: a SourceError at the source's line
+// naming the game file and each fault.
+void RejectFaultySound(const std::string& source, int line, const std::string& gamePath,
+                       const std::vector<float>& samples, int channels, const SoundLayout& layout,
+                       const std::string& encoded);
+
 }  // namespace content

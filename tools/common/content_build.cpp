@@ -156,6 +156,8 @@ void PlanSound(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
             std::vector<float> pcm = RenderEffect(r);
             bool wav = r.file.size() > 4 && r.file.compare(r.file.size() - 4, 4, ".wav") == 0;
             (*slot)[idx].bytes = wav ? EncodeWave(pcm, 1) : EncodeVorbis(pcm, 1, 0.4f, SerialFor(r.file));
+            RejectFaultySound("content/sound/effects.txt", r.line, (*slot)[idx].gamePath, pcm, 1, {},
+                              (*slot)[idx].bytes);
         });
     }
 }
@@ -171,9 +173,12 @@ void PlanMusic(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
         if (t.file != file)
             throw SourceError("content/" + rel, t.line, "this score is for bgm\\" + file + ", not " + t.file);
         out[first + static_cast<size_t>(i)].gamePath = kBgmFiles[i];
-        tasks.push_back([t, slot = &out, idx = first + static_cast<size_t>(i)] {
-            std::vector<float> pcm = MasterMusic(RenderMusic(t));
+        tasks.push_back([t, rel, slot = &out, idx = first + static_cast<size_t>(i)] {
+            MusicMix mix = RenderMusic(t);
+            std::vector<float> pcm = MasterMusic(mix);
             (*slot)[idx].bytes = EncodeVorbis(pcm, 2, 0.4f, SerialFor(t.file));
+            RejectFaultySound("content/" + rel, t.line, (*slot)[idx].gamePath, pcm, 2, {true, mix.loopSample},
+                              (*slot)[idx].bytes);
         });
     }
 }

@@ -862,10 +862,15 @@ void RenderVoice(const Instrument& in, double midi, double seconds, double vel, 
         size_t len = static_cast<size_t>(std::floor(period));
         Svf burst;
         burst.Set(800 + 9000 * in.brightness, 0.6);
+        double mean = 0;
         for (size_t i = 0; i < n; ++i) {
             burst.Process(noise.Next());
             line[i] = burst.low;
+            mean += line[i];
         }
+        // The string would carry the burst's average as an offset all its life.
+        mean /= static_cast<double>(n);
+        for (double& v : line) v -= mean;
         // Decay per period chosen so the note falls 60 dB over `decay` seconds.
         double loss = std::exp(-6.9 / (in.decay * f));
         size_t w = 0;
@@ -1049,7 +1054,7 @@ MusicMix RenderMusic(const MusicTrack& t, int linearRepeats) {
     const int64_t L = m.loopSample, B = m.bodySamples;
 
     // Intro: laid out to end exactly at the loop start; what rings past it is faded
-    // out over the last 30 ms so the body starts clean.
+    // out over the last 30 ms, where the body takes over (below).
     Bus intro;
     intro.Resize(static_cast<size_t>(L));
     MixSection(t, t.intro, L - std::llround(t.intro.beats * spb), spb, intro, 1, 0);
@@ -1089,8 +1094,29 @@ MusicMix RenderMusic(const MusicTrack& t, int linearRepeats) {
         }
     }
 
+    // The hand-over: over the intro's last 30 ms its own sound fades out while the
+    // body's end fades in. The body's start holds what rings over from its end,
+    // so the first pass into the body then continues as smoothly as every loop
+    // after it, instead of jumping from a faded intro into notes already sounding.
+    // (Laid out linearly for the tests, the body starts clean and only the intro fades.)
     for (int64_t i = std::max<int64_t>(0, L - fade); i < L; ++i) {
-        double g = static_cast<double>(L - i) / fade;
+        double u = static_cast<double>(i - (L - fade) + 1) / static_cast<double>(fade);
+        double g = 0.5 - 0.5 * SinTurns(0.25 + 0.5 * u);   // 0..1, eased; 1 on the intro's last sample
+        size_t k = static_cast<size_t>(i);
+        double inL = intro.l[k] * (1 - g), inR = intro.r[k] * (1 - g);
+        if (linearRepeats == 0 && B > 0) {
+            size_t from = static_cast<size_t>(((B - (L - i)) % B + B) % B);
+            inL += body.l[from] * g;
+            inR += body.r[from] * g;
+        }
+        intro.l[k] = static_cast<float>(inL);
+        intro.r[k] = static_cast<float>(inR);
+    }
+    // An intro a whisker longer than the loop start begins inside its first notes:
+    // it fades in over 5 ms like an effect does.
+    const int64_t fadeIn = std::min<int64_t>(kSampleRate * 5 / 1000, L - fade);
+    for (int64_t i = 0; i < fadeIn; ++i) {
+        double g = 0.5 - 0.5 * SinTurns(0.25 + 0.5 * static_cast<double>(i) / static_cast<double>(fadeIn));
         intro.l[static_cast<size_t>(i)] = static_cast<float>(intro.l[static_cast<size_t>(i)] * g);
         intro.r[static_cast<size_t>(i)] = static_cast<float>(intro.r[static_cast<size_t>(i)] * g);
     }

@@ -71,7 +71,9 @@ double Oscillator::Next(double f) {
     case Wave::Triangle: out = phase_ < 0.5 ? 4 * phase_ - 1 : 3 - 4 * phase_; break;
     case Wave::Saw: out = 2 * phase_ - 1 - Blep(phase_, dt); break;
     case Wave::Square: {
-        out = phase_ < duty_ ? 1.0 : -1.0;
+        // A pulse whose mean is zero at any duty: high for `duty` of the period,
+        // low for the rest, the levels shifted by its average (2 duty - 1).
+        out = (phase_ < duty_ ? 1.0 : -1.0) - (2 * duty_ - 1);
         out += Blep(phase_, dt);
         double t2 = phase_ - duty_;
         if (t2 < 0) t2 += 1;
@@ -276,12 +278,27 @@ std::vector<float> RenderEffect(const EffectRecipe& r) {
         for (size_t i = d; i < total; ++i) wet[i] = (mix[i - d] + wet[i - d]) * r.echoFeedback;
         for (size_t i = 0; i < total; ++i) mix[i] += wet[i] * r.echoMix / std::max(r.echoFeedback, 1e-9);
     }
-    // Master: a 2 ms fade-in and a 5 ms fade-out, then peak-normalise.
-    size_t fadeIn = static_cast<size_t>(0.002 * kSampleRate);
-    size_t fadeOut = static_cast<size_t>(0.005 * kSampleRate);
+    // Master: smooth fades at both edges (2 ms in; 10 ms out, or a quarter of a
+    // shorter effect), then the DC taken out, then peak-normalised. The DC goes
+    // as a slow bell (a raised cosine over the whole effect) scaled to the mean:
+    // it is far below hearing, and zero at the edges so they stay silent.
+    const size_t fadeIn = std::min(static_cast<size_t>(0.002 * kSampleRate), total / 4);
+    const size_t fadeOut = std::min(static_cast<size_t>(0.010 * kSampleRate), total / 4);
+    auto smooth = [](double u) { return 0.5 - 0.5 * SinTurns(0.25 + 0.5 * u); };   // 0..1, eased
     for (size_t i = 0; i < total; ++i) {
-        if (i < fadeIn) mix[i] *= static_cast<double>(i) / fadeIn;
-        if (total - i <= fadeOut) mix[i] *= static_cast<double>(total - 1 - i) / fadeOut;
+        if (i < fadeIn) mix[i] *= smooth(static_cast<double>(i) / static_cast<double>(fadeIn));
+        if (total - 1 - i < fadeOut) mix[i] *= smooth(static_cast<double>(total - 1 - i) / static_cast<double>(fadeOut));
+    }
+    if (total > 2) {
+        double sum = 0, weight = 0;
+        std::vector<double> bell(total);
+        for (size_t i = 0; i < total; ++i) {
+            bell[i] = smooth(2.0 * std::min(i, total - 1 - i) / static_cast<double>(total - 1));
+            sum += mix[i];
+            weight += bell[i];
+        }
+        double dc = sum / weight;
+        for (size_t i = 0; i < total; ++i) mix[i] -= dc * bell[i];
     }
     double peak = 0;
     for (double v : mix) peak = std::max(peak, std::fabs(v));

@@ -96,8 +96,8 @@ struct EffectRecipe {
 
 // Reads every effect of the source; errors name the line.
 std::vector<EffectRecipe> ParseEffects(const std::vector<SourceLine>& src);
-// Renders one effect: mono samples at 44100 Hz, peak-normalised, with a short
-// fade-in (so restarts never click) and fade-out.
+// Renders one effect: mono samples at 44100 Hz, peak-normalised, without DC,
+// with smooth fades at both edges (so starts, ends and restarts never click).
 std::vector<float> RenderEffect(const EffectRecipe& r);
 
 }  // namespace content
