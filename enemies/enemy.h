@@ -19,6 +19,7 @@ public:
     // The kill routine: counters, drops, score, sound and burst (silent: none of them).
     void Explode(bool silent);
 
+    uint8_t layer = 0;      // draw layer 1..16
     uint8_t killMark = 0;   // set by the enemy's own behaviour: the stage kills it
 };
 

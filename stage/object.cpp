@@ -87,7 +87,7 @@ int32_t HitShotTarget(const MyShot& shot, Unit& unit) {
     const float radius = unit.HitRadius();
     const float gap = Sub(Sub(d, ShotHitRadius(shot.type)), radius);
     if (gap > 0) return 0;
-    SpawnShotHitEffect(unit.x, unit.y, radius);
+    SpawnShotHitEffect(shot, unit.x, unit.y, radius);
     return 1;
 }
 

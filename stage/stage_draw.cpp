@@ -8,6 +8,7 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/bullet_draw.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -35,28 +36,18 @@ void Scene_Stage::Draw() const {
     const bool playing = subState == StageSubState::Play || subState == StageSubState::StageClear ||
                          subState == StageSubState::GameOver;
 
+    k.SelectRenderTarget(ScreenImage);
+    k.SetClipRect(0, 0, 800, 600);
+    DrawPanel();
+
     // The field, into its own image.
     k.SelectRenderTarget(fieldScreen);
     k.SetClipRect(0, 0, 440, 560);
     k.ClearDepthBuffer();
-    k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
-    if (g_gameState.mode == GameMode::DemoPlay && frameCount > 180) {
-        const float t = vmath::Mul(0.03, static_cast<float>(frameCount - 180));
-        const float wave = vmath::Sub(1.0, vmath::Cos(t));
-        const int32_t a = Clamp255(vmath::TruncToInt(vmath::Mul(wave, 170.0)));
-        k.SetBlendMode(kBlendAlpha, a);
-        k.DrawTextWithFont(96, 280, "決定ボタンを押すと終了します", White(), FontHandles.font18, 0);
-        k.SetBlendMode(kBlendNone, 255);
-    }
-    if (frameCount <= 120) {
-        k.SetBlendMode(kBlendAlpha, Clamp255(255 - 2 * frameCount));
-        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
-    }
-    if (endFrame != 0) {
-        k.SetBlendMode(kBlendAlpha, Clamp255((frameCount - endFrame) * 5 + 255));
-        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
-    }
     k.SetBlendMode(kBlendNone, 255);
+    k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    DrawBackground();
+    DrawObjects();
 
     // The field on the screen: plain in play, blurred and darkened under a menu.
     k.SelectRenderTarget(ScreenImage);
@@ -78,6 +69,76 @@ void Scene_Stage::Draw() const {
     }
     k.SetBlendMode(kBlendNone, 255);
     k.SetClipRect(0, 0, 800, 600);
+}
+
+void Scene_Stage::DrawBackground() const {
+    Kit& k = kit();
+    k.SetBlendMode(kBlendNone, 255);
+    if (const Boss* b = CurrentBoss()) b->DrawSpellBackground();
+    if (ReleaseRuns() || flashCountdown > 0) DrawFlash();
+    k.ResetBlendAndTint();
+}
+
+void Scene_Stage::DrawFlash() const {
+    Kit& k = kit();
+    k.SetBlendMode(kBlendAlpha, Clamp255(vmath::TruncToInt(vmath::Mul(FlashLevel(), 200))));
+    k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(32, 16, 0), 1);
+    k.SetBlendMode(kBlendNone, 255);
+}
+
+void Scene_Stage::DrawEnemies(int32_t first, int32_t last) const {
+    for (int32_t layer = first; layer >= last; --layer) {
+        if (layer == 11) bossList.ForEach([](const Boss& b) { b.DrawInLayer(11); });
+        enemyList.ForEach([layer](const Enemy& e) {
+            if (e.layer == layer) e.DrawInLayer(layer);
+        });
+    }
+}
+
+void Scene_Stage::DrawObjects() const {
+    Kit& k = kit();
+    DrawParticleLayer(*this, 0);
+    DrawEnemies(16, 12);
+    DrawParticleLayer(*this, 1);
+    myShotList.ForEach([](const MyShot& shot) { shot.Draw(); });
+    DrawParticleLayer(*this, 2);
+    DrawEnemies(11, 11);
+    DrawParticleLayer(*this, 3);
+    itemList.ForEach([](const Item& item) { item.Draw(); });
+    DrawParticleLayer(*this, 4);
+    const MyShip* s = Ship();
+    if (s) s->Draw();
+    DrawParticleLayer(*this, 5);
+    DrawParticleLayer(*this, 6);
+    DrawBulletLayers(*this, 0, 1);
+    DrawParticleLayer(*this, 7);
+    DrawEnemies(10, 3);
+    DrawBulletLayers(*this, 2, 5);
+    DrawParticleLayer(*this, 8);
+    DrawParticleLayer(*this, 9);
+    DrawBulletLayers(*this, 6, 10);
+    DrawEnemies(2, 1);
+    if (s) s->DrawHitMarker();
+    DrawParticleLayer(*this, 10);
+    if (const Boss* b = PresentBoss()) b->DrawHud();
+
+    if (g_gameState.mode == GameMode::DemoPlay && frameCount > 180) {
+        const float t = vmath::Mul(0.03, static_cast<float>(frameCount - 180));
+        const float wave = vmath::Sub(1.0, vmath::Cos(t));
+        const int32_t a = Clamp255(vmath::TruncToInt(vmath::Mul(wave, 170.0)));
+        k.SetBlendMode(kBlendAlpha, a);
+        k.DrawTextWithFont(96, 280, "決定ボタンを押すと終了します", White(), FontHandles.font18, 0);
+        k.SetBlendMode(kBlendNone, 255);
+    }
+    if (frameCount <= 120) {
+        k.SetBlendMode(kBlendAlpha, Clamp255(255 - 2 * frameCount));
+        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    }
+    if (endFrame != 0) {
+        k.SetBlendMode(kBlendAlpha, Clamp255((frameCount - endFrame) * 5 + 255));
+        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    }
+    k.SetBlendMode(kBlendNone, 255);
 }
 
 void Scene_Stage::DrawMenu() const {

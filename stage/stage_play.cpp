@@ -166,7 +166,7 @@ bool WalkUntil(Pool<T>& pool, F&& fn) {
 // Absorbing a bullet: gauge, counters, and a Normal bullet turns Absorbed.
 void Absorb(Scene_Stage& stage, Attack& bullet) {
     GameState& gs = g_gameState;
-    stage.AddGauge(bullet.GaugeValue(), true, true, false);
+    stage.AddGauge(static_cast<uint16_t>(bullet.GaugeValue()), true, true, false);
     ++gs.absorbStage;
     ++gs.absorbTotal;
     if (bullet.state == AttackState::Normal) {

@@ -90,14 +90,28 @@ public:
     void StartStageClear();
     // The last life was lost (or a spell practice ended).
     void OnGameOver();
-    // Ends a running release (its rules come with the gauge).
-    void EndRelease() {}
-    // Adds to the gauge (its rules come with the gauge).
-    void AddGauge(int32_t /*value*/, bool /*fromShip*/, bool /*withBoss*/, bool /*raw*/) {}
+    // ---- the gauge and the release (release.cpp) ----
+    // Adds to the gauge: from the ship's aura (fromShip, withBoss), items, cancel
+    // points, or raw (the overcharged ship). Pays its points and feeds a running
+    // release.
+    void AddGauge(uint16_t value, bool fromShip, bool withBoss, bool raw);
+    // The bomb button with a ready gauge, or the full-gauge save.
+    void StartRelease();
+    // The release timer of one play frame.
+    void UpdateRelease();
+    // Ends a running release; withAward pays (timer + 5000) x 100 points.
+    void EndRelease(bool withAward = true);
+    // 0..1: how bright the release flash is (also widens the ship's aura).
+    float FlashLevel() const;
+    // Extra lives at score thresholds (every scene frame but in spell practice).
+    void UpdateExtends();
 
     // The ship and the boss on the field, or null.
     MyShip* Ship() const { return ship.Get(); }
     Boss* CurrentBoss() const { return boss.Get(); }
+    // The boss while it is present on the field, else null.
+    Boss* PresentBoss() const { return bossPresent ? boss.Get() : nullptr; }
+    bool ReleaseRuns() const { return releaseTimer > 0; }
 
     // ---- the pools ----
     Pool<MyShip> myShipList;
@@ -177,7 +191,15 @@ public:
     int32_t UpdateFlow();
     void UpdatePlay();
     void ReleaseAll();
+
+    // Drawing (stage_draw.cpp, stage_panel.cpp).
+    void DrawPanel() const;
+    void DrawBackground() const;
+    void DrawObjects() const;
+    void DrawFlash() const;
     void DrawMenu() const;
+    // Enemies of layers first down to last; layer 11 draws the bosses first.
+    void DrawEnemies(int32_t first, int32_t last) const;
 
     // Play-step passes, in their order.
     void UpdateGenerators();
@@ -187,7 +209,6 @@ public:
     void UpdateBombs();
     void UpdateBarriers();
     void UpdateHomingAttacks();
-    void UpdateRelease() {}
     void UpdateStageClear();
     void CollectItems();
     void CollideShipBullets();
@@ -210,12 +231,13 @@ public:
     bool SaveInputChunk();
     bool LoadReplay();
 
-    // Scoring hooks the flow runs (their rules come with the score panel).
-    void UpdateExtends() {}
-
 private:
     bool PracticeRecordBeaten(bool orEqual) const;
     void StoreRun();
+    // Every falling leaf starts fading.
+    void FadeLeaves();
+    // The release is over: timer and flash, the ship and the boss's chain.
+    void ResetRelease();
 };
 
 // Updates every object of a pool oldest first: its behaviour, then its step;

@@ -34,8 +34,15 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     d.Add(RandomWordsDrawn());
     d.Add(gs.scoreLow).Add(gs.scoreHigh).Add(gs.stageScoreLow).Add(gs.stageScoreHigh);
     d.Add(gs.lives).Add(gs.bombs).Add(gs.power).Add(gs.gauge).Add(gs.stage);
-    if (const MyShip* ship = s.Ship()) d.Add(ship->x).Add(ship->y).Add(ship->age);
-    else d.Add(int32_t{-1});
+    if (const MyShip* ship = s.Ship()) {
+        d.Add(ship->x).Add(ship->y).Add(ship->age).Add(ship->state).Add(ship->stateFrames);
+        d.Add(ship->polarity).Add(ship->spriteX).Add(ship->spriteY).Add(ship->focus);
+    } else {
+        d.Add(int32_t{-1});
+    }
+    d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbTotal).Add(gs.specialItemsTotal);
+    s.myShotList.ForEach([&](const MyShot& shot) { d.Add(shot.x).Add(shot.y); });
+    s.itemList.ForEach([&](const Item& item) { d.Add(item.x).Add(item.y).Add(item.collect); });
     const int32_t counts[] = {s.myShipList.Count(),      s.myShotList.Count(),    s.myBombList.Count(),
                               s.enemyList.Count(),       s.eshotList.Count(),     s.laserList.Count(),
                               s.plaserList.Count(),      s.generatorList.Count(), s.informationList.Count(),
@@ -43,6 +50,6 @@ uint64_t StageStateHash(const Scene_Stage& s) {
                               s.barrierList.Count(),     s.leafList.Count(),      s.globalInfoList.Count(),
                               s.homingList.Count()};
     for (int32_t c : counts) d.Add(c);
-    d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer);
+    d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer).Add(s.releaseFrames);
     return d.value();
 }

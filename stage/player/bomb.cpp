@@ -14,3 +14,10 @@ void SpawnStageBomb(int32_t kind, float x, float y, int32_t duration) {
     if (!StagePointer) return;
     StagePointer->myBombList.Spawn(kind, x, y, duration);
 }
+
+// The bombs' own behaviour (following their owner, their shots and looks) comes with
+// the bombs; until then a bomb only keeps its time.
+void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character*) {
+    if (!StagePointer) return;
+    StagePointer->myBombList.Spawn(kind, x, y, duration);
+}

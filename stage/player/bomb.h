@@ -7,6 +7,7 @@
 #include "framework/task_list.h"
 
 class Attack;
+class Character;
 class PLaserGenerator;
 
 class MyBomb : public Task {
@@ -28,6 +29,11 @@ public:
     int32_t kind = 0;
     int32_t age = 0;
 };
+
+// A bomb of the ship: its bombs and death bombs, the blast of its death and the clears
+// that end its states. owner is the ship the bomb follows or reads (null for none).
+// Nothing when the pool refuses.
+void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character* owner);
 
 // A bomb the stage script makes (erase, reward-less kill, collect), not following
 // the ship. Nothing when the pool refuses.

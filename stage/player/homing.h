@@ -14,3 +14,7 @@ public:
     float targetX = 0;
     float targetY = 0;
 };
+
+// A homing attack from (x0, y0) to (x1, y1) of a kind with its damage; the hit plays
+// its sound when asked. Nothing when the pool refuses.
+void SpawnHomingAttack(float x0, float y0, float x1, float y1, int32_t kind, int32_t damage, bool sound);

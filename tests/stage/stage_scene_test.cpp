@@ -175,9 +175,11 @@ TEST_F(StageSceneTest, ProtectionFlagsDecideWhetherAShotIsUsedUp) {
         uint8_t flags;
         int32_t shotType;
         bool usedUp;
+        int32_t hpAfter;   // a fresh type-0 shot at power 0 deals 25
     };
-    const Case cases[] = {{0x00, 0, true},  {0x02, 0, false}, {0x20, 0, false}, {0x08, 0, true},
-                          {0x40, 0, true},  {0x04, 1, false}, {0x04, 0, true}};
+    const Case cases[] = {{0x00, 0, true, 975},  {0x02, 0, false, 1000}, {0x20, 0, false, 1000},
+                          {0x08, 0, true, 1000}, {0x40, 0, true, 1000},  {0x04, 1, false, 1000},
+                          {0x04, 0, true, 975}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " type " << c.shotType);
         stage->enemyList.Clear();
@@ -186,7 +188,7 @@ TEST_F(StageSceneTest, ProtectionFlagsDecideWhetherAShotIsUsedUp) {
         stage->myShotList.Spawn(c.shotType, 100.0f, 100.0f, 0.0f, 0.0f, 0);
         stage->CollideShotsEnemies();
         EXPECT_EQ(stage->myShotList.Count(), c.usedUp ? 0 : 1);
-        EXPECT_EQ(e->hp, 1000);
+        EXPECT_EQ(e->hp, c.hpAfter);
     }
 }
 

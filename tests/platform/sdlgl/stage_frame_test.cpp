@@ -1,0 +1,57 @@
+// A stage frame through the real renderer: the panel fills the screen, the field
+// image lands at (340, 20) clipped to its window inside the frame, and the ship sits
+// at its field position + 10 in it.
+#include "framework/config.h"
+#include "framework/game_state.h"
+#include "framework/image_table.h"
+#include "framework/scene_base.h"
+#include "gl_fixture.h"
+#include "stage/stage_scene.h"
+
+namespace {
+
+using gltest::GlKitTest;
+
+class StageFrameTest : public GlKitTest {
+protected:
+    void TearDown() override { ResetImageTable(); }
+};
+
+TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
+    g_config = Config();
+    g_gameState = GameState();
+    g_gameState.mode = GameMode::StagePractice;
+    g_gameState.lives = 1;
+    g_gameState.bombs = 0;
+    ResetImageTable();
+    // A green panel and a solid red ship; everything else draws nothing.
+    ImageTable.pic[static_cast<int>(Pic::StageBack)] = Solid(800, 600, 0xFF20A040u);
+    const int shipPicture = Solid(80, 80, 0xFFFF0000u);
+    for (int i = 0; i < CellCount(Cell::ShipFrames); ++i) ImageTable.cell[CellIndex(Cell::ShipFrames, i)] = shipPicture;
+
+    Scene_Stage stage;
+    ASSERT_TRUE(stage.CreateTaskLists());
+    ScreenImage = k().CreateRenderTargetImage(800, 600, 0);
+    stage.fieldScreen = k().CreateRenderTargetImage(440, 560, 0);
+    stage.released = 0;
+    stage.frameCount = 500;
+    stage.Draw();
+    stage.released = 1;
+
+    int w = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(k().ReadTargetPixels(ScreenImage, px, &w));
+    ASSERT_EQ(w, 800);
+    auto at = [&](int x, int y) { return px.at(static_cast<size_t>(y) * w + x); };
+    EXPECT_ARGB_NEAR(at(100, 400), 255, 0x20, 0xA0, 0x40, 2);   // panel
+    EXPECT_ARGB_NEAR(at(790, 300), 255, 0x20, 0xA0, 0x40, 2);   // panel right of the field
+    EXPECT_ARGB_NEAR(at(345, 300), 255, 0x20, 0xA0, 0x40, 2);   // field margin clipped away
+    EXPECT_ARGB_NEAR(at(350, 300), 255, 255, 191, 155, 2);      // the frame's outer line
+    EXPECT_ARGB_NEAR(at(400, 100), 255, 0, 0, 0, 2);            // empty field
+    EXPECT_ARGB_NEAR(at(560, 520), 255, 255, 0, 0, 2);          // the ship at (210, 490)
+    EXPECT_ARGB_NEAR(at(560, 478), 255, 0, 0, 0, 2);            // above its 80 px picture
+    ResetImageTable();
+    ScreenImage = 0;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// A stage with its pools and a ship, ready for tests of the ship, its shots, the items
+// and the scoring rules: fresh settings and play state, a seeded generator, and
+// helpers to run the ship frame by frame with a given input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/config.h"
+#include "framework/game_state.h"
+#include "framework/input.h"
+#include "framework/random.h"
+#include "framework/records.h"
+#include "harness.h"
+#include "stage/rules.h"
+#include "stage/stage_scene.h"
+
+// A bullet with a hit radius, a speed and a polarity of its own.
+struct TestBullet : EShot {
+    TestBullet(float x, float y, float radius, int polarity, float speed = 1, bool group500 = false)
+        : EShot(x, y, 0, speed), radius(radius), group500(group500) {
+        polarityA = polarity == 0;
+        polarityB = polarity == 1;
+    }
+    float HitRadius() const override { return radius; }
+    int32_t GaugeValue() const override { return 40; }
+    bool IsGroup500() const override { return group500; }
+    float radius;
+    bool group500;
+};
+
+// A boss that stands where it is put.
+struct StandingBoss : Boss {
+    StandingBoss(float x, float y) : Boss(x, y) { hp = 100000; }
+    bool IsAlive() const override { return true; }
+};
+
+class PlayTest : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        g_config = Config();
+        g_gameState = GameState();
+        g_gameState.mode = GameMode::StagePractice;
+        g_scoreData.Reset();
+        g_padInput = PadInput();
+        SeedRandom(12345);
+        stage = std::make_unique<Scene_Stage>();
+        ASSERT_TRUE(stage->CreateTaskLists());
+        ship = stage->Ship();
+    }
+    void TearDown() override {
+        stage.reset();
+        KitTest::TearDown();
+    }
+
+    // A new ship of the character at (x, y) in place of the old one.
+    MyShip& NewShip(uint16_t character, float x = 210, float y = 490) {
+        g_gameState.character = character;
+        stage->myShipList.Clear();
+        ship = stage->myShipList.Spawn(x, y);
+        stage->ship = Handle<MyShip>::Of(ship);
+        return *ship;
+    }
+
+    // One frame of the ship alone (behaviour, then step) with the buttons held; newly
+    // pressed bits follow from the frame before. Sticks are bytes (127 centre).
+    void ShipFrame(uint8_t buttons = 0, uint8_t stickX = 127, uint8_t stickY = 127) {
+        stage->input.buttons = buttons;
+        stage->input.pressed = static_cast<uint8_t>(buttons & ~lastButtons);
+        stage->input.stickX = stickX;
+        stage->input.stickY = stickY;
+        lastButtons = buttons;
+        ship->Update();
+        ship->Step();
+    }
+    void ShipFrames(int n, uint8_t buttons = 0) {
+        for (int i = 0; i < n; ++i) ShipFrame(buttons);
+    }
+
+    // A boss on the field (present unless told otherwise).
+    StandingBoss& PutBoss(float x, float y, bool present = true) {
+        StandingBoss* b = stage->bossList.Spawn<StandingBoss>(x, y);
+        stage->boss = Handle<Boss>::Of(b);
+        stage->bossPresent = present ? 1 : 0;
+        return *b;
+    }
+
+    // Fills a pool up to `free` spawns left (0: full).
+    template <class T, class... Args>
+    void FillPool(Pool<T>& pool, int free, Args... args) {
+        while (pool.Capacity() - 1 - pool.Count() > free) ASSERT_NE(pool.Spawn(args...), nullptr);
+    }
+
+    std::unique_ptr<Scene_Stage> stage;
+    MyShip* ship = nullptr;
+    uint8_t lastButtons = 0;
+};
