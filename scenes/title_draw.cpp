@@ -26,10 +26,13 @@ int32_t TextWidth(const char* text) {
     return kit().MeasureTextWidth(text, static_cast<int>(std::strlen(text)), Font());
 }
 
-// The text over its shadow, 2 pixels down and right in (shadow, shadow, shadow).
+// The text over its shadow, 2 pixels down and right in (shadow, shadow, shadow), and
+// edged in the same dark colour, so grey labels read over the bright parts of the
+// picture too.
 void ShadowText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t shadow = 16) {
-    kit().DrawTextWithFont(x + 2, y + 2, text, MakeDisplayColor(shadow, shadow, shadow), Font(), 0);
-    kit().DrawTextWithFont(x, y, text, colour, Font(), 0);
+    const uint32_t dark = MakeDisplayColor(shadow, shadow, shadow);
+    kit().DrawTextWithFont(x + 2, y + 2, text, dark, Font(), 0);
+    kit().DrawTextWithFont(x, y, text, colour, Font(), dark);
 }
 
 // White fading to grey from top to bottom.
