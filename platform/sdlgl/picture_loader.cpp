@@ -1,5 +1,6 @@
 #include "platform/sdlgl/picture_loader.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -114,6 +115,13 @@ void PictureJob::Wait() {
 PictureDecoder::~PictureDecoder() { Stop(); }
 
 void PictureDecoder::Start() {
+    // Pictures are large, made on the workers' heaps and freed on others: each
+    // one freed would raise the C library's threshold for taking memory straight
+    // from the system, and the next ones would be carved from the heaps, leaving
+    // holes there once they go. A fixed threshold keeps them mapped on their
+    // own, so a picture let go of (or trimmed) gives its memory back.
+    static const bool fixedThreshold = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)fixedThreshold;
     // The game thread reads the files and uploads; the rest of the machine decodes.
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
