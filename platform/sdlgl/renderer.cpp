@@ -276,24 +276,10 @@ bool Renderer::Init(std::string* error) {
     g_liveContext = ++g_contextCounter;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
 
-    for (int variant = 0; variant < kVariants2D; ++variant) {
-        if ((variant & 2) && (variant & 8)) continue;   // a wrapping draw holds its picture whole
-        std::string defines = "#version 330 core\n";
-        defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
-        defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
-        defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
-        defines += (variant & 8) ? "#define TRIMMED 1\n" : "#define TRIMMED 0\n";
-        Program2D& p = prog2d_[variant];
-        p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), error);
-        if (!p.id) {
-            Shutdown();
-            return false;
-        }
-        p.proj = glGetUniformLocation(p.id, "u_proj");
-        p.texSize = glGetUniformLocation(p.id, "u_texSize");
-        p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
-        glUseProgram(p.id);
-        glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    // The plain 2D variant now, as a check of the context; the others when first used.
+    if (!Program2DFor(0, error)) {
+        Shutdown();
+        return false;
     }
     prog3d_ = Link(kVertex3D, kFragment3D, error);
     if (!prog3d_) {
@@ -752,11 +738,38 @@ long Renderer::StreamBuffersRemade() const {
     return verts2d_.remade + idx2d_.remade + verts3d_.remade + idx3d_.remade;
 }
 
+const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* error) {
+    Program2D& p = prog2d_[variant];
+    if (p.id) return &p;
+    if (p.failed) return nullptr;
+    std::string defines = "#version 330 core\n";
+    defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
+    defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
+    defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
+    defines += (variant & 8) ? "#define TRIMMED 1\n" : "#define TRIMMED 0\n";
+    std::string why;
+    p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), &why);
+    if (!p.id) {
+        p.failed = true;
+        AppendLogLine(("Renderer: a 2D shader does not build: " + why + "\n").c_str());
+        if (error) *error = why;
+        return nullptr;
+    }
+    p.proj = glGetUniformLocation(p.id, "u_proj");
+    p.texSize = glGetUniformLocation(p.id, "u_texSize");
+    p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    return &p;
+}
+
 void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture& tex,
                        const Vertex* v, int nv, const uint32_t* idx, int ni) {
     const int variant = (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) |
                         (st.blend == Blend::Multiply ? 4 : 0) | (tex.Trimmed() ? 8 : 0);
-    const Program2D& p = prog2d_[variant];
+    const Program2D* built = Program2DFor(variant, nullptr);
+    if (!built) return;   // logged once
+    const Program2D& p = *built;
     glUseProgram(p.id);
     glBindVertexArray(vao2d_);
     glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);

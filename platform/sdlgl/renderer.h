@@ -220,9 +220,13 @@ private:
     struct Program2D {
         GLuint id = 0;
         GLint proj = -1, texSize = -1, alphaRef = -1;
+        bool failed = false;
     };
+    // By ALPHA_TEST (1), WRAP (2), MULTIPLY (4) and TRIMMED (8); each is built
+    // when first drawn with (a program costs memory in a software GL).
     static constexpr int kVariants2D = 16;
     Program2D prog2d_[kVariants2D];
+    const Program2D* Program2DFor(int variant, std::string* error);
     GLuint prog3d_ = 0;
     struct {
         GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
