@@ -455,32 +455,31 @@ void Renderer::Realize(const Texture& ct) {
     t.pending.reset();
 }
 
+void Renderer::CopyTexture(const Texture& from, const Texture& to) {
+    GLuint fbos[2] = {};
+    glGenFramebuffers(2, fbos);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from.glTarget, from.id, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, to.glTarget, to.id, 0);
+    const int w = std::min(from.storedW, to.storedW), h = std::min(from.storedH, to.storedH);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glDeleteFramebuffers(2, fbos);
+    boundFbo_ = ~0u;
+}
+
 void Renderer::HoldWhole(Texture& t) {
     Realize(t);
     if (!t.Trimmed()) return;
     if (batchOpen_ && state_.texture == &t) Flush();
-    // A cleared texture of the whole size, and what was held copied into its top left.
-    GLuint whole = 0, fbos[2] = {};
-    glGenTextures(1, &whole);
-    glBindTexture(GL_TEXTURE_2D, whole);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(2, fbos);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.glTarget, t.id, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, whole, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, t.storedW, t.storedH, 0, 0, t.storedW, t.storedH, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glEnable(GL_SCISSOR_TEST);
-    glDeleteFramebuffers(2, fbos);
-    boundFbo_ = ~0u;
-    glDeleteTextures(1, &t.id);
-    t.id = whole;
+    // A cleared texture of the whole size takes what was held into its top
+    // left, and its name; it leaves with the old one.
+    TexturePtr whole = CreateTexture(t.w, t.h, nullptr, true);
+    if (!whole) return;   // the picture's own size: not to be expected
+    CopyTexture(t, *whole);
+    std::swap(t.id, whole->id);
     t.glTarget = GL_TEXTURE_2D;
     t.storedW = t.w;
     t.storedH = t.h;

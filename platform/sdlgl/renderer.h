@@ -160,6 +160,8 @@ public:
     // uses that read it as a whole texture: wrapping, nearest and 3D draws, and
     // uploads beyond what it holds. Pending draws that sample it go out first.
     void HoldWhole(Texture& t);
+    // Copies what one texture holds into the top left of another (the overlap).
+    void CopyTexture(const Texture& from, const Texture& to);
     // Reads premultiplied RGBA8 back, top row first (flushes pending draws); a
     // picture not yet on the GPU is read from its decoded pixels.
     bool Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels);
