@@ -330,6 +330,7 @@ bool Renderer::Init(std::string* error) {
     white_ = CreateTexture(1, 1, white, true);
 
     glEnable(GL_BLEND);
+    blending_ = true;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
@@ -598,6 +599,12 @@ void Renderer::SetClip(int x1, int y1, int x2, int y2) {
 }
 
 void Renderer::Clear(bool colour, bool depth) {
+    // Every queued draw is for this target (a change of target sends them) and
+    // is 2D, colour only: a colour clear of the whole target covers it all.
+    if (colour && batchOpen_) {
+        batchOpen_ = false;
+        nVerts_ = nIdx_ = 0;
+    }
     Flush();
     if (!target_) return;
     if (depth) EnsureDepth(*target_);
@@ -646,7 +653,14 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
     return v;
 }
 
-void Renderer::ApplyBlend(Blend b) {
+void Renderer::ApplyBlend(Blend b, bool opaque) {
+    // Over with alpha 1 everywhere gives the source exactly, as no blending does.
+    const bool blend = !(opaque && b == Blend::Over);
+    if (blend != blending_) {
+        blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        blending_ = blend;
+    }
+    if (!blend) return;
     switch (b) {
         case Blend::Over:
             glBlendEquation(GL_FUNC_ADD);
@@ -790,7 +804,11 @@ void Renderer::Flush() {
     }
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
-    ApplyBlend(state_.blend);
+    // Vertices that count their texels as opaque, at full colour alpha, give
+    // every fragment alpha 1: drawn over, nothing beneath shows through.
+    bool opaque = true;
+    for (size_t i = 0; i < nVerts_ && opaque; ++i) opaque = verts_[i].opaque == 255 && verts_[i].a == 255;
+    ApplyBlend(state_.blend, opaque);
     const Texture* tex = state_.texture ? state_.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(tex->glTarget, tex->id);

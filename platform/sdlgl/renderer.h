@@ -172,7 +172,8 @@ public:
     // The clip in target pixels, already inside the target; empty draws nothing.
     void SetClip(int x1, int y1, int x2, int y2);
     bool ClipEmpty() const { return clip_[2] <= clip_[0] || clip_[3] <= clip_[1]; }
-    // Clears the whole current target, ignoring the clip.
+    // Clears the whole current target, ignoring the clip. Draws still queued
+    // for it are dropped when its colour is cleared: they could not show.
     void Clear(bool colour, bool depth);
 
     // Copies a rectangle of an opaque draw target into the current target at
@@ -210,7 +211,7 @@ private:
     void ApplyTarget();
     void DrawNow(const BatchState& st, const float proj[4], const Texture& tex, const Vertex* v,
                  int nv, const uint32_t* idx, int ni);
-    void ApplyBlend(Blend b);
+    void ApplyBlend(Blend b, bool opaque = false);
     void EnsureDepth(Texture& t);
     void Setup3D(const Draw3D& d);
     void Finish3D(const Draw3D& d);
@@ -240,6 +241,7 @@ private:
 
     Texture* target_ = nullptr;
     GLuint boundFbo_ = ~0u;
+    bool blending_ = true;
     int clip_[4] = {0, 0, 0, 0};
 
     // Pending batch.
