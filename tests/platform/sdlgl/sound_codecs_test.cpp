@@ -167,6 +167,11 @@ TEST_F(VorbisReader, ReadsOnlyThroughTheKitFileTable) {
         pos += n * size;
         return n;
     };
+    // The table is the whole process's: put back what was there, however the test ends.
+    struct Restore {
+        FileAccessTable saved = GetFileAccessTable();
+        ~Restore() { GetFileAccessTable() = saved; }
+    } restore;
     GetFileAccessTable() = t;
     auto vs = VorbisStream::Open("arc\\music.ogg", nullptr);
     ASSERT_TRUE(vs);
