@@ -7,13 +7,16 @@
 
 using namespace qzp;
 
-int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out,
-                              size_t outSize) {
+namespace {
+
+// Walks a block's tokens. Checking (Write false) applies every test decoding does
+// without touching any output, so a block that checks decodes.
+template <bool Write>
+int64_t WalkBlock(const uint8_t* block, size_t blockSize, uint8_t* out, size_t outSize) {
     if (!block || blockSize < kBlockHeaderSize) return -1;
     const uint32_t unpacked = Get32(block);
     const uint32_t stored = Get32(block + 4);
     const uint8_t escape = block[8];
-    if (!out) return unpacked;
     if (stored != blockSize || unpacked != outSize) return -1;
     if (unpacked > (stored - kBlockHeaderSize) * kMaxExpansion) return -1;
 
@@ -27,7 +30,7 @@ int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* o
             const size_t run = next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - in)
                                     : static_cast<size_t>(inEnd - in);
             if (run > outSize - pos) return -1;
-            std::memcpy(out + pos, in, run);
+            if constexpr (Write) std::memcpy(out + pos, in, run);
             pos += run;
             in += run;
             continue;
@@ -37,7 +40,8 @@ int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* o
         uint32_t c = *in++;
         if (c == escape) {
             if (pos >= outSize) return -1;
-            out[pos++] = escape;
+            if constexpr (Write) out[pos] = escape;
+            ++pos;
             continue;
         }
         if (c > escape) --c;
@@ -57,24 +61,38 @@ int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* o
         in += fieldBytes;
         const size_t distance = static_cast<size_t>(field) + 1;
         if (distance > pos || length > outSize - pos) return -1;
-        uint8_t* dst = out + pos;
-        if (distance == 1) {
-            std::memset(dst, dst[-1], length);
-        } else {
-            // An overlapping match repeats its pattern: copy whole periods, each copy
-            // doubling the stretch of pattern behind the output.
-            size_t left = length, span = distance;
-            while (left > 0) {
-                const size_t n = left < span ? left : span;
-                std::memcpy(dst, dst - span, n);
-                dst += n;
-                left -= n;
-                span += n;
+        if constexpr (Write) {
+            uint8_t* dst = out + pos;
+            if (distance == 1) {
+                std::memset(dst, dst[-1], length);
+            } else {
+                // An overlapping match repeats its pattern: copy whole periods, each copy
+                // doubling the stretch of pattern behind the output.
+                size_t left = length, span = distance;
+                while (left > 0) {
+                    const size_t n = left < span ? left : span;
+                    std::memcpy(dst, dst - span, n);
+                    dst += n;
+                    left -= n;
+                    span += n;
+                }
             }
         }
         pos += length;
     }
     return pos == outSize ? static_cast<int64_t>(unpacked) : -1;
+}
+
+}  // namespace
+
+int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out,
+                              size_t outSize) {
+    if (!out) return block && blockSize >= kBlockHeaderSize ? Get32(block) : -1;
+    return WalkBlock<true>(block, blockSize, out, outSize);
+}
+
+int64_t CheckArchiveData(const uint8_t* block, size_t blockSize, size_t outSize) {
+    return WalkBlock<false>(block, blockSize, nullptr, outSize);
 }
 
 void AppendMatchToken(std::vector<uint8_t>& out, uint8_t escape, uint32_t length,

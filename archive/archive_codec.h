@@ -14,6 +14,9 @@
 // writes past outSize.
 int64_t DecompressArchiveData(const uint8_t* block, size_t blockSize, uint8_t* out,
                               size_t outSize);
+// Runs every test of DecompressArchiveData without writing anything: the same
+// result, so a block that passes decodes into outSize bytes.
+int64_t CheckArchiveData(const uint8_t* block, size_t blockSize, size_t outSize);
 
 // Encodes data as one block (deterministic: greedy longest match over a hash of
 // 4-byte prefixes with a bounded chain; the escape is the least frequent byte).

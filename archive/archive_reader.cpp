@@ -477,24 +477,61 @@ int OpenEntryStream(EntryStream& stream, ArchiveState& st, const char* path, boo
     stream.info = info;
     if (!info.IsCompressed()) return 0;
 
-    // A compressed entry is read and decoded whole.
+    // A compressed entry is read and checked whole; it is decoded when read.
     const uint64_t at = uint64_t{st.dataStart} + info.dataOffset;
     try {
-        std::vector<uint8_t> packed(info.storedSize);
-        if (ReadAt(st, at, packed.data(), packed.size()) == packed.size()) {
-            if (!st.image)
-                XorArchiveBytes(packed.size(), packed.data(), st.version >= 5 ? info.size : at, st.key);
-            stream.decoded.resize(info.size);
-            if (DecompressArchiveData(packed.data(), packed.size(), stream.decoded.data(),
-                                      stream.decoded.size()) == int64_t{info.size})
-                return 0;
+        const uint8_t* packed = nullptr;
+        if (st.image) {
+            packed = st.image + at;   // inside the image: checked at open
+        } else {
+            stream.packed.reset(new uint8_t[info.storedSize]);
+            if (ReadAt(st, at, stream.packed.get(), info.storedSize) == info.storedSize) {
+                XorArchiveBytes(info.storedSize, stream.packed.get(),
+                                st.version >= 5 ? info.size : at, st.key);
+                packed = stream.packed.get();
+            }
         }
+        if (packed && CheckArchiveData(packed, info.storedSize, info.size) == int64_t{info.size})
+            return 0;
     } catch (const std::bad_alloc&) {
     }
     CloseEntryStream(stream);
     stream.damaged = true;
     return -1;
 }
+
+namespace {
+
+// The stored bytes of an open compressed entry.
+const uint8_t* PackedBytes(const EntryStream& stream) {
+    const ArchiveState& st = *stream.archive;
+    return st.image ? st.image + st.dataStart + stream.info.dataOffset : stream.packed.get();
+}
+
+// Copies n bytes of a compressed entry from the stream's position; false when the
+// entry no longer decodes.
+bool ReadDecoded(EntryStream& stream, uint8_t* buffer, size_t n) {
+    const uint32_t size = stream.info.size, stored = stream.info.storedSize;
+    if (!stream.decoded) {
+        if (stream.position == 0 && n == size)
+            return DecompressArchiveData(PackedBytes(stream), stored, buffer, n) == int64_t{size};
+        try {
+            stream.decoded.reset(new uint8_t[size]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (DecompressArchiveData(PackedBytes(stream), stored, stream.decoded.get(), size) !=
+            int64_t{size}) {
+            stream.decoded.reset();
+            return false;
+        }
+        stream.packed.reset();
+    }
+    std::memcpy(buffer, stream.decoded.get() + stream.position, n);
+    return true;
+}
+
+}  // namespace
 
 int64_t ReadEntryStream(EntryStream& stream, void* buffer, size_t length) {
     if (!stream.archive || (!buffer && length > 0)) return -1;
@@ -508,7 +545,10 @@ int64_t ReadEntryStream(EntryStream& stream, void* buffer, size_t length) {
     if (n == 0) return 0;
     size_t got;
     if (stream.info.IsCompressed()) {
-        std::memcpy(buffer, stream.decoded.data() + stream.position, n);
+        if (!ReadDecoded(stream, static_cast<uint8_t*>(buffer), n)) {
+            stream.damaged = true;
+            return -1;
+        }
         got = n;
     } else {
         const ArchiveState& st = *stream.archive;
@@ -545,8 +585,8 @@ int FinishEntryRead(EntryStream&) { return 1; }
 void CloseEntryStream(EntryStream& stream) {
     stream.archive = nullptr;
     stream.info = ArchiveFileInfo{};
-    stream.decoded.clear();
-    stream.decoded.shrink_to_fit();
+    stream.packed.reset();
+    stream.decoded.reset();
     stream.position = 0;
     stream.atEnd = false;
     stream.damaged = false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,13 @@ std::string ArchiveEntryName(const ArchiveState& st, const ArchiveFileInfo& info
 struct EntryStream {
     ArchiveState* archive = nullptr;
     ArchiveFileInfo info;
-    std::vector<uint8_t> decoded;   // compressed entries, decoded whole at open
+    // A compressed entry is checked whole at open and decoded when read: a read of the
+    // whole entry from its start decodes straight into the caller's buffer, any other
+    // read decodes once into `decoded` (the entry's size, never zero-filled first: the
+    // decoder writes every byte or fails). `packed` holds a streamed archive's stored
+    // bytes, descrambled, until then; an image's are read where they lie.
+    std::unique_ptr<uint8_t[]> packed;
+    std::unique_ptr<uint8_t[]> decoded;
     uint64_t position = 0;
     bool atEnd = false;
     bool damaged = false;           // found, but its data could not be read or decoded

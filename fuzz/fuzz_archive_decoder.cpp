@@ -13,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t claimed = DecompressArchiveData(data, size, nullptr, 0);
     if (claimed >= 0) {
         const size_t outSize = static_cast<size_t>(claimed) <= (1u << 22) ? static_cast<size_t>(claimed) : 16;
-        std::vector<uint8_t> out(outSize);
-        const int64_t r = DecompressArchiveData(data, size, out.data(), out.size());
+        std::vector<uint8_t> out(outSize + 1);   // never empty: a null output only asks the size
+        const int64_t r = DecompressArchiveData(data, size, out.data(), outSize);
         if (r != -1 && r != static_cast<int64_t>(outSize)) std::abort();
+        if (CheckArchiveData(data, size, outSize) != r) std::abort();   // checking agrees
     }
 
     // The input as a file to pack.

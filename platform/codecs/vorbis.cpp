@@ -117,7 +117,7 @@ bool DecodeAll(VorbisStream& stream, PcmSound& out, std::string* error) {
     out.channels = stream.Channels() >= 2 ? 2 : 1;
     // The length comes from the file: trust it for the reservation only when sane.
     if (stream.TotalFrames() <= int64_t{384000} * 600)
-        out.samples.reserve(static_cast<size_t>(stream.TotalFrames()) * 2);
+        out.samples.reserve(static_cast<size_t>(stream.TotalFrames()) * out.channels);
     float buf[4096 * 2];
     for (;;) {
         int n = stream.Read(buf, 4096);
@@ -127,7 +127,11 @@ bool DecodeAll(VorbisStream& stream, PcmSound& out, std::string* error) {
             return false;
         }
         if (n == 0) break;
-        out.samples.insert(out.samples.end(), buf, buf + 2 * n);
+        if (out.channels == 2) {
+            out.samples.insert(out.samples.end(), buf, buf + 2 * n);
+        } else {
+            for (int i = 0; i < n; ++i) out.samples.push_back(buf[2 * i]);   // both sides alike
+        }
     }
     return true;
 }

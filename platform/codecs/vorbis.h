@@ -40,5 +40,6 @@ private:
     int64_t total_ = 0;
 };
 
-// Decodes a whole stream into memory (from its current position to the end).
+// Decodes a whole stream into memory (from its current position to the end),
+// mono as one channel, anything else as stereo.
 bool DecodeAll(VorbisStream& stream, PcmSound& out, std::string* error);

@@ -49,21 +49,16 @@ bool ParseWave(const uint8_t* data, size_t size, PcmSound& out, std::string* err
             const size_t frames = len / bytesPerFrame;
             out.rate = static_cast<int>(rate);
             out.channels = channels;
-            out.samples.resize(frames * 2);
+            out.samples.resize(frames * channels);
             const uint8_t* p = data + body;
-            for (size_t f = 0; f < frames; ++f) {
-                float s[2];
-                for (int c = 0; c < channels; ++c) {
-                    if (bits == 8) {
-                        s[c] = (static_cast<int>(*p) - 128) / 128.0f;
-                        p += 1;
-                    } else {
-                        s[c] = static_cast<int16_t>(le::Get16(p)) / 32768.0f;
-                        p += 2;
-                    }
+            for (float& s : out.samples) {
+                if (bits == 8) {
+                    s = (static_cast<int>(*p) - 128) / 128.0f;
+                    p += 1;
+                } else {
+                    s = static_cast<int16_t>(le::Get16(p)) / 32768.0f;
+                    p += 2;
                 }
-                out.samples[2 * f] = s[0];
-                out.samples[2 * f + 1] = channels == 2 ? s[1] : s[0];
             }
             return true;
         }

@@ -176,8 +176,8 @@ Pop Fetch(const MixerSound& s, MixerVoice& v, float* f, int64_t& pos) {
         v.cursor = t;
     }
     pos = v.cursor;
-    f[0] = s.pcm.samples[2 * pos];
-    f[1] = s.pcm.samples[2 * pos + 1];
+    f[0] = s.pcm.Sample(pos, 0);
+    f[1] = s.pcm.Sample(pos, 1);
     ++v.cursor;
     return Pop::Got;
 }

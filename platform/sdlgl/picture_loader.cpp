@@ -1,8 +1,10 @@
 #include "platform/sdlgl/picture_loader.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "platform/codecs/image.h"
@@ -34,6 +36,36 @@ void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, Coverag
     if (allOpaque) coverage = CoverageMask{};
 }
 
+void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage,
+                      int& storedW, int& storedH) {
+    storedW = w;
+    storedH = h;
+    if (!coverage.Known()) return;
+    int usedW = 0, usedH = 0;
+    const size_t stride = coverage.Stride();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* bits = coverage.bits.data() + static_cast<size_t>(y) * stride;
+        size_t last = stride;
+        while (last > 0 && bits[last - 1] == 0) --last;
+        if (last == 0) continue;
+        const uint8_t top = bits[last - 1];
+        int highest = 7;
+        while (!(top >> highest & 1)) --highest;
+        usedW = std::max(usedW, static_cast<int>(last - 1) * 8 + highest + 1);
+        usedH = y + 1;
+    }
+    // One empty texel is kept past what shows, where the picture has room: reads
+    // beyond the edge then repeat an empty texel, as they would read the margin.
+    storedW = std::min(w, usedW + 1);
+    storedH = std::min(h, usedH + 1);
+    if (storedW == w && storedH == h) return;
+    const size_t row = static_cast<size_t>(storedW) * 4;
+    for (int y = 0; y < storedH; ++y)
+        std::memmove(rgba.data() + y * row, rgba.data() + static_cast<size_t>(y) * w * 4, row);
+    rgba.resize(row * storedH);
+    rgba.shrink_to_fit();
+}
+
 // ---- one picture ------------------------------------------------------------------
 
 PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes)
@@ -55,6 +87,7 @@ void PictureJob::Run() {
     }
     if (decoded) {
         PremultiplyAndMapCoverage(img.rgba, w_, h_, coverage);
+        DropEmptyMargins(img.rgba, w_, h_, coverage, storedW, storedH);
         pixels = std::move(img.rgba);
     } else {
         error = why.empty() ? "damaged picture" : why;
@@ -82,6 +115,13 @@ void PictureJob::Wait() {
 PictureDecoder::~PictureDecoder() { Stop(); }
 
 void PictureDecoder::Start() {
+    // Pictures are large, made on the workers' heaps and freed on others: each
+    // one freed would raise the C library's threshold for taking memory straight
+    // from the system, and the next ones would be carved from the heaps, leaving
+    // holes there once they go. A fixed threshold keeps them mapped on their
+    // own, so a picture let go of (or trimmed) gives its memory back.
+    static const bool fixedThreshold = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)fixedThreshold;
     // The game thread reads the files and uploads; the rest of the machine decodes.
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);

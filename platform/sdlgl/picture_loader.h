@@ -39,6 +39,14 @@ struct CoverageMask {
 // texel is opaque (nothing could be skipped anyway).
 void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, CoverageMask& coverage);
 
+// Drops the empty columns at the right and rows at the bottom of premultiplied
+// pixels (texels that do not show are zero) but one: GL 3.3 takes any texture
+// size, so a sheet padded out to a power of two need not hold its padding.
+// storedW x storedH is what is left (one empty texel when nothing shows). An
+// unknown mask (every texel opaque) leaves the pixels whole.
+void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage,
+                      int& storedW, int& storedH);
+
 // One picture on its way from file bytes to pixels.
 class PictureJob {
 public:
@@ -54,8 +62,11 @@ public:
 
     bool ok = false;
     std::string error;              // why not, when !ok
-    std::vector<uint8_t> pixels;    // premultiplied RGBA, w * h * 4, top row first
-    CoverageMask coverage;
+    // Premultiplied RGBA, top row first, storedW x storedH: the picture's top
+    // left; the texels right of and below it are empty.
+    std::vector<uint8_t> pixels;
+    int storedW = 0, storedH = 0;
+    CoverageMask coverage;          // the whole picture, w x h
 
 private:
     friend class PictureDecoder;

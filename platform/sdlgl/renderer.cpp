@@ -47,9 +47,12 @@ constexpr size_t kSegment3DVertices = 1u << 12;
 constexpr size_t kSegment3DIndices = 1u << 13;
 
 // The 2D shader comes in variants by #define: WRAP (coordinates repeat inside
-// the image's rectangle), ALPHA_TEST and MULTIPLY (output for the multiply
-// blend). Without WRAP the texture coordinate is interpolated directly and only
-// clamped per fragment.
+// the image's rectangle), ALPHA_TEST, MULTIPLY (output for the multiply
+// blend) and TRIMMED (a rectangle texture holding the picture's top left).
+// Without WRAP the texture coordinate is interpolated directly and only
+// clamped per fragment. A trimmed picture is read at the clamped coordinate
+// times the picture's whole size: the same product a whole texture's read
+// forms, so the same texels with the same weights.
 const char* kVertex2D = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
@@ -57,7 +60,7 @@ layout(location = 2) in vec4 a_rect;
 layout(location = 3) in vec4 a_colour;
 layout(location = 4) in vec4 a_flags;
 uniform vec4 u_proj;
-uniform vec2 u_texSize;
+uniform vec2 u_texSize;   // the whole picture's
 #if WRAP
 out vec2 v_uv;
 flat out vec4 v_rect;
@@ -87,7 +90,12 @@ void main() {
 )";
 
 const char* kFragment2D = R"(
+#if TRIMMED
+uniform sampler2DRect u_tex;
+uniform vec2 u_texSize;
+#else
 uniform sampler2D u_tex;
+#endif
 uniform float u_alphaRef;
 #if WRAP
 in vec2 v_uv;
@@ -102,6 +110,8 @@ out vec4 o_colour;
 void main() {
 #if WRAP
     vec4 t = texture(u_tex, v_rect.xy + fract(v_uv) * v_rect.zw);
+#elif TRIMMED
+    vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw) * u_texSize);
 #else
     vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw));
 #endif
@@ -266,22 +276,10 @@ bool Renderer::Init(std::string* error) {
     g_liveContext = ++g_contextCounter;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
 
-    for (int variant = 0; variant < kVariants2D; ++variant) {
-        std::string defines = "#version 330 core\n";
-        defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
-        defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
-        defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
-        Program2D& p = prog2d_[variant];
-        p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), error);
-        if (!p.id) {
-            Shutdown();
-            return false;
-        }
-        p.proj = glGetUniformLocation(p.id, "u_proj");
-        p.texSize = glGetUniformLocation(p.id, "u_texSize");
-        p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
-        glUseProgram(p.id);
-        glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    // The plain 2D variant now, as a check of the context; the others when first used.
+    if (!Program2DFor(0, error)) {
+        Shutdown();
+        return false;
     }
     prog3d_ = Link(kVertex3D, kFragment3D, error);
     if (!prog3d_) {
@@ -332,6 +330,7 @@ bool Renderer::Init(std::string* error) {
     white_ = CreateTexture(1, 1, white, true);
 
     glEnable(GL_BLEND);
+    blending_ = true;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
@@ -382,8 +381,8 @@ void Renderer::Shutdown() {
 TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alpha) {
     if (w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_) return nullptr;
     auto t = std::make_shared<Texture>();
-    t->w = w;
-    t->h = h;
+    t->w = t->storedW = w;
+    t->h = t->storedH = h;
     t->alpha = alpha;
     t->context = g_liveContext;
     glGenTextures(1, &t->id);
@@ -438,20 +437,53 @@ void Renderer::Realize(const Texture& ct) {
     if (!ct.pending) return;
     Texture& t = const_cast<Texture&>(ct);   // the picture itself is never const
     const PictureJob& job = Decoded(t);
-    std::vector<uint8_t> empty;
+    const uint8_t empty[4] = {0, 0, 0, 0};
     const uint8_t* pixels = job.pixels.data();
     if (!job.ok) {
-        empty.assign(static_cast<size_t>(t.w) * t.h * 4, 0);
-        pixels = empty.data();
-        t.coverage.Reset(t.w, t.h);   // nothing shows
+        pixels = empty;   // one empty texel: nothing shows
+        t.storedW = t.storedH = 1;
+        t.coverage.Reset(t.w, t.h);
     } else {
+        t.storedW = job.storedW;
+        t.storedH = job.storedH;
         t.coverage = std::move(t.pending->coverage);
     }
+    t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glGenTextures(1, &t.id);
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(t.glTarget, t.id);
+    glTexParameteri(t.glTarget, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(t.glTarget, 0, GL_RGBA8, t.storedW, t.storedH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     t.pending.reset();
+}
+
+void Renderer::CopyTexture(const Texture& from, const Texture& to) {
+    GLuint fbos[2] = {};
+    glGenFramebuffers(2, fbos);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from.glTarget, from.id, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[1]);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, to.glTarget, to.id, 0);
+    const int w = std::min(from.storedW, to.storedW), h = std::min(from.storedH, to.storedH);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glDeleteFramebuffers(2, fbos);
+    boundFbo_ = ~0u;
+}
+
+void Renderer::HoldWhole(Texture& t) {
+    Realize(t);
+    if (!t.Trimmed()) return;
+    if (batchOpen_ && state_.texture == &t) Flush();
+    // A cleared texture of the whole size takes what was held into its top
+    // left, and its name; it leaves with the old one.
+    TexturePtr whole = CreateTexture(t.w, t.h, nullptr, true);
+    if (!whole) return;   // the picture's own size: not to be expected
+    CopyTexture(t, *whole);
+    std::swap(t.id, whole->id);
+    t.glTarget = GL_TEXTURE_2D;
+    t.storedW = t.w;
+    t.storedH = t.h;
 }
 
 TexturePtr Renderer::CreateTarget(int w, int h, bool alpha) {
@@ -485,10 +517,11 @@ void Renderer::EnsureDepth(Texture& t) {
 
 void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
     Realize(t);
+    if (x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
     if (batchOpen_ && (state_.texture == &t || target_ == &t)) Flush();
-    glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(t.glTarget, t.id);
+    glTexSubImage2D(t.glTarget, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
@@ -499,26 +532,32 @@ void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_
 bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.w || y + h > t.h) return false;
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    // Only what the texture holds is read; its dropped margins stay empty.
     if (t.pending) {   // nothing has drawn into it: the decoded pixels are the texture's
         const PictureJob& job = Decoded(t);
-        if (job.ok)
-            for (int row = 0; row < h; ++row)
+        const int heldW = std::min(job.storedW, x + w) - x, heldH = std::min(job.storedH, y + h) - y;
+        if (job.ok && heldW > 0)
+            for (int row = 0; row < heldH; ++row)
                 std::memcpy(&pixels[static_cast<size_t>(row) * w * 4],
-                            &job.pixels[(static_cast<size_t>(y + row) * t.w + x) * 4],
-                            static_cast<size_t>(w) * 4);
+                            &job.pixels[(static_cast<size_t>(y + row) * job.storedW + x) * 4],
+                            static_cast<size_t>(heldW) * 4);
         return true;
     }
+    const int rw = std::min(x + w, t.storedW) - x, rh = std::min(y + h, t.storedH) - y;
+    if (rw <= 0 || rh <= 0) return true;
     Flush();
     GLuint fbo = t.fbo, temp = 0;
     if (!fbo) {
         glGenFramebuffers(1, &temp);
         glBindFramebuffer(GL_FRAMEBUFFER, temp);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.glTarget, t.id, 0);
         fbo = temp;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     }
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, w);
+    glReadPixels(x, y, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (temp) glDeleteFramebuffers(1, &temp);
     boundFbo_ = ~0u;
     return glGetError() == GL_NO_ERROR;
@@ -560,6 +599,12 @@ void Renderer::SetClip(int x1, int y1, int x2, int y2) {
 }
 
 void Renderer::Clear(bool colour, bool depth) {
+    // Every queued draw is for this target (a change of target sends them) and
+    // is 2D, colour only: a colour clear of the whole target covers it all.
+    if (colour && batchOpen_) {
+        batchOpen_ = false;
+        nVerts_ = nIdx_ = 0;
+    }
     Flush();
     if (!target_) return;
     if (depth) EnsureDepth(*target_);
@@ -586,7 +631,13 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
                         uint32_t* base) {
     if (static_cast<size_t>(nv) > kMaxBatchVertices || static_cast<size_t>(ni) > kMaxBatchIndices)
         return nullptr;
-    if (state.texture && state.texture->pending) Realize(*state.texture);
+    if (state.texture) {
+        Texture& t = const_cast<Texture&>(*state.texture);   // the picture itself is never const
+        Realize(t);
+        // A trimmed picture is read in texels by plain bilinear draws only;
+        // wrapping and nearest draws read it whole.
+        if (t.Trimmed() && state.wrap) HoldWhole(t);
+    }
     if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
                        nIdx_ + ni > kMaxBatchIndices))
         Flush();
@@ -602,7 +653,14 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
     return v;
 }
 
-void Renderer::ApplyBlend(Blend b) {
+void Renderer::ApplyBlend(Blend b, bool opaque) {
+    // Over with alpha 1 everywhere gives the source exactly, as no blending does.
+    const bool blend = !(opaque && b == Blend::Over);
+    if (blend != blending_) {
+        blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        blending_ = blend;
+    }
+    if (!blend) return;
     switch (b) {
         case Blend::Over:
             glBlendEquation(GL_FUNC_ADD);
@@ -693,15 +751,42 @@ long Renderer::StreamBuffersRemade() const {
     return verts2d_.remade + idx2d_.remade + verts3d_.remade + idx3d_.remade;
 }
 
-void Renderer::DrawNow(const BatchState& st, const float proj[4], int texW, int texH,
+const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* error) {
+    Program2D& p = prog2d_[variant];
+    if (p.id) return &p;
+    if (p.failed) return nullptr;
+    std::string defines = "#version 330 core\n";
+    defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
+    defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
+    defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
+    defines += (variant & 8) ? "#define TRIMMED 1\n" : "#define TRIMMED 0\n";
+    std::string why;
+    p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), &why);
+    if (!p.id) {
+        p.failed = true;
+        AppendLogLine(("Renderer: a 2D shader does not build: " + why + "\n").c_str());
+        if (error) *error = why;
+        return nullptr;
+    }
+    p.proj = glGetUniformLocation(p.id, "u_proj");
+    p.texSize = glGetUniformLocation(p.id, "u_texSize");
+    p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    return &p;
+}
+
+void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture& tex,
                        const Vertex* v, int nv, const uint32_t* idx, int ni) {
     const int variant = (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) |
-                        (st.blend == Blend::Multiply ? 4 : 0);
-    const Program2D& p = prog2d_[variant];
+                        (st.blend == Blend::Multiply ? 4 : 0) | (tex.Trimmed() ? 8 : 0);
+    const Program2D* built = Program2DFor(variant, nullptr);
+    if (!built) return;   // logged once
+    const Program2D& p = *built;
     glUseProgram(p.id);
     glBindVertexArray(vao2d_);
     glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
-    glUniform2f(p.texSize, static_cast<float>(texW), static_cast<float>(texH));
+    glUniform2f(p.texSize, static_cast<float>(tex.w), static_cast<float>(tex.h));
     glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
     const size_t vOff = Write(verts2d_, v, static_cast<size_t>(nv));
     const size_t iOff = Write(idx2d_, idx, static_cast<size_t>(ni));
@@ -719,14 +804,18 @@ void Renderer::Flush() {
     }
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
-    ApplyBlend(state_.blend);
+    // Vertices that count their texels as opaque, at full colour alpha, give
+    // every fragment alpha 1: drawn over, nothing beneath shows through.
+    bool opaque = true;
+    for (size_t i = 0; i < nVerts_ && opaque; ++i) opaque = verts_[i].opaque == 255 && verts_[i].a == 255;
+    ApplyBlend(state_.blend, opaque);
     const Texture* tex = state_.texture ? state_.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex->id);
+    glBindTexture(tex->glTarget, tex->id);
     glBindSampler(0, Sampler(state_.filter, state_.wrap != 0));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
-    DrawNow(state_, proj, tex->w, tex->h, verts_.get(), static_cast<int>(nVerts_), idx_.get(),
+    DrawNow(state_, proj, *tex, verts_.get(), static_cast<int>(nVerts_), idx_.get(),
             static_cast<int>(nIdx_));
     // The draws go out in lumps of some thousands of vertices: a software
     // rasteriser then fills them on its threads while the next are set up.
@@ -743,7 +832,8 @@ void Renderer::Flush() {
 
 void Renderer::Setup3D(const Draw3D& d) {
     Flush();
-    if (d.texture && d.texture->pending) Realize(*d.texture);
+    // A model's texture coordinates span the whole picture, and repeat over it.
+    if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
     if (d.depth) EnsureDepth(*target_);
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);

@@ -21,6 +21,16 @@ namespace sdlgl {
 struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
+    // The GL texture's own size: a loaded picture may hold only its top left
+    // storedW x storedH, its empty right and bottom margins dropped but for
+    // one empty texel. Such a trimmed picture is a rectangle texture, read in
+    // texels (so a draw reads exactly the texel positions, with the same
+    // weights, it would read from the whole picture); reads beyond what it
+    // holds repeat its empty last column or row. Wrapping, nearest and 3D
+    // draws make it whole again (HoldWhole). Known once realised.
+    int storedW = 0, storedH = 0;
+    GLenum glTarget = GL_TEXTURE_2D;
+    bool Trimmed() const { return storedW != w || storedH != h; }
     bool alpha = true;      // false: an opaque draw target (alpha always 1)
     bool isTarget = false;
     GLuint fbo = 0;         // draw targets only
@@ -146,6 +156,12 @@ public:
     // unless the caller knows they do not read the region (new glyphs).
     void Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
     void UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels);
+    // Gives a trimmed picture its whole size again (empty margins cleared), for
+    // uses that read it as a whole texture: wrapping, nearest and 3D draws, and
+    // uploads beyond what it holds. Pending draws that sample it go out first.
+    void HoldWhole(Texture& t);
+    // Copies what one texture holds into the top left of another (the overlap).
+    void CopyTexture(const Texture& from, const Texture& to);
     // Reads premultiplied RGBA8 back, top row first (flushes pending draws); a
     // picture not yet on the GPU is read from its decoded pixels.
     bool Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels);
@@ -156,7 +172,8 @@ public:
     // The clip in target pixels, already inside the target; empty draws nothing.
     void SetClip(int x1, int y1, int x2, int y2);
     bool ClipEmpty() const { return clip_[2] <= clip_[0] || clip_[3] <= clip_[1]; }
-    // Clears the whole current target, ignoring the clip.
+    // Clears the whole current target, ignoring the clip. Draws still queued
+    // for it are dropped when its colour is cleared: they could not show.
     void Clear(bool colour, bool depth);
 
     // Copies a rectangle of an opaque draw target into the current target at
@@ -192,9 +209,9 @@ public:
 
 private:
     void ApplyTarget();
-    void DrawNow(const BatchState& st, const float proj[4], int texW, int texH, const Vertex* v,
+    void DrawNow(const BatchState& st, const float proj[4], const Texture& tex, const Vertex* v,
                  int nv, const uint32_t* idx, int ni);
-    void ApplyBlend(Blend b);
+    void ApplyBlend(Blend b, bool opaque = false);
     void EnsureDepth(Texture& t);
     void Setup3D(const Draw3D& d);
     void Finish3D(const Draw3D& d);
@@ -206,9 +223,13 @@ private:
     struct Program2D {
         GLuint id = 0;
         GLint proj = -1, texSize = -1, alphaRef = -1;
+        bool failed = false;
     };
-    static constexpr int kVariants2D = 8;
+    // By ALPHA_TEST (1), WRAP (2), MULTIPLY (4) and TRIMMED (8); each is built
+    // when first drawn with (a program costs memory in a software GL).
+    static constexpr int kVariants2D = 16;
     Program2D prog2d_[kVariants2D];
+    const Program2D* Program2DFor(int variant, std::string* error);
     GLuint prog3d_ = 0;
     struct {
         GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
@@ -220,6 +241,7 @@ private:
 
     Texture* target_ = nullptr;
     GLuint boundFbo_ = ~0u;
+    bool blending_ = true;
     int clip_[4] = {0, 0, 0, 0};
 
     // Pending batch.

@@ -43,20 +43,27 @@ public:
     struct Slot {
         int x, y, w, h;
     };
-    static constexpr int kSize = 1024;
+    // The atlas starts small and doubles as glyphs come, up to its largest size.
+    static constexpr int kFirstSize = 256, kMaxSize = 1024;
 
     // The glyph's place (uploaded on first use); null when it cannot fit even
-    // in an empty atlas. May empty the atlas (after flushing) when it is full.
+    // in an empty atlas. May grow the atlas, or empty it (after flushing) when
+    // it is full at its largest.
     const Slot* Place(Renderer& r, uint64_t key, int w, int h, const std::vector<uint8_t>& cov);
     const Texture* texture() const { return tex_.get(); }
+    int Size() const { return size_; }
     void Reset() {
         tex_.reset();
         slots_.clear();
         shelfX_ = shelfY_ = shelfH_ = 0;
+        size_ = kFirstSize;
     }
 
 private:
+    bool Grow(Renderer& r);
+
     TexturePtr tex_;
+    int size_ = kFirstSize;
     std::unordered_map<uint64_t, Slot> slots_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };

@@ -49,17 +49,22 @@ const GlyphAtlas::Slot* GlyphAtlas::Place(Renderer& r, uint64_t key, int w, int 
                                           const std::vector<uint8_t>& cov) {
     auto it = slots_.find(key);
     if (it != slots_.end()) return &it->second;
-    if (w + 1 > kSize || h + 1 > kSize || cov.size() < static_cast<size_t>(w) * h) return nullptr;
+    if (w + 1 > kMaxSize || h + 1 > kMaxSize || cov.size() < static_cast<size_t>(w) * h) return nullptr;
     if (!tex_) {
-        tex_ = r.CreateTexture(kSize, kSize, nullptr, true);
+        size_ = kFirstSize;
+        tex_ = r.CreateTexture(size_, size_, nullptr, true);
         if (!tex_) return nullptr;
     }
-    if (shelfX_ + w + 1 > kSize) {   // next shelf
+    while (w + 1 > size_ && size_ < kMaxSize)
+        if (!Grow(r)) return nullptr;
+    if (shelfX_ + w + 1 > size_) {   // next shelf
         shelfY_ += shelfH_;
         shelfX_ = 0;
         shelfH_ = 0;
     }
-    if (shelfY_ + h + 1 > kSize) {
+    while (shelfY_ + h + 1 > size_ && size_ < kMaxSize)
+        if (!Grow(r)) return nullptr;
+    if (shelfY_ + h + 1 > size_) {
         // Full: what is pending goes out, then the atlas starts again.
         r.Flush();
         slots_.clear();
@@ -73,6 +78,18 @@ const GlyphAtlas::Slot* GlyphAtlas::Place(Renderer& r, uint64_t key, int w, int 
         std::memset(&rgba[i * 4], cov[i], 4);   // premultiplied white
     r.UploadUnused(*tex_, s.x, s.y, w, h, rgba.data());
     return &(slots_[key] = s);
+}
+
+bool GlyphAtlas::Grow(Renderer& r) {
+    // Twice the size, the glyphs placed so far where they were. Their texture
+    // coordinates scale by a power of two, exactly: the same texels are read.
+    TexturePtr bigger = r.CreateTexture(size_ * 2, size_ * 2, nullptr, true);
+    if (!bigger) return false;
+    r.Flush();   // pending draws read the old texture
+    r.CopyTexture(*tex_, *bigger);
+    tex_ = std::move(bigger);
+    size_ *= 2;
+    return true;
 }
 
 // ---- shared pieces -------------------------------------------------------------------
@@ -499,7 +516,7 @@ void SdlGlKit::DrawGlyph(Font&, const Glyph& g, bool edge, int x, int y, const P
     uint32_t* idx;
     uint32_t base;
     Vertex* v = renderer_.Begin(StateFor(tex), 4, 6, &idx, &base);
-    const float k = 1.0f / GlyphAtlas::kSize;
+    const float k = 1.0f / static_cast<float>(atlas_.Size());
     const float x0 = static_cast<float>(x + g.left), y0 = static_cast<float>(y + g.cellTop);
     const float x1 = x0 + g.width, y1 = y0 + g.height;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};

@@ -25,6 +25,8 @@ Bytes Block(uint32_t unpacked, uint8_t escape, const Bytes& tokens) {
 Bytes Decode(const Bytes& block, size_t outSize, int64_t* result) {
     Bytes out(outSize, 0xEE);
     *result = DecompressArchiveData(block.data(), block.size(), out.data(), out.size());
+    EXPECT_EQ(CheckArchiveData(block.data(), block.size(), outSize), *result)
+        << "checking a block gives what decoding it gives";
     return out;
 }
 

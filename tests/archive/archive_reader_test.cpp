@@ -1,6 +1,7 @@
 // Opening archives, looking paths up, reading entries and listing folders.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -45,7 +46,10 @@ protected:
                 std::string back = path;
                 for (char& c : back)
                     if (c == '/') c = '\\';
+                // In small pieces, and whole in one read.
                 EXPECT_EQ(ReadAll(st, back), f.data) << what << " " << back;
+                EXPECT_EQ(ReadAll(st, back, std::max<size_t>(f.data.size(), 1)), f.data)
+                    << what << " " << back;
                 uint64_t size = 0;
                 EXPECT_EQ(GetArchiveEntryInfo(st, back.c_str(), nullptr, &size), 0);
                 EXPECT_EQ(size, f.data.size());
@@ -155,6 +159,13 @@ TEST_F(ArchiveReaderTest, StreamsReadSeekAndMeetTheirEnd) {
         const Bytes& ground = files[5].data;
         EntryStream s;
         ASSERT_EQ(OpenEntryStream(s, st, "model\\Field\\Ground.mqo"), 0);
+        // A whole read, then reads of parts after it.
+        Bytes whole(ground.size());
+        ASSERT_EQ(ReadEntryStream(s, whole.data(), whole.size()), static_cast<int64_t>(whole.size()));
+        EXPECT_EQ(whole, ground);
+        ASSERT_EQ(SeekEntryStream(s, 0, 0), 0);
+        ASSERT_EQ(ReadEntryStream(s, whole.data(), whole.size()), static_cast<int64_t>(whole.size()));
+        EXPECT_EQ(whole, ground) << "the same entry read whole again";
         uint8_t buf[16];
         ASSERT_EQ(SeekEntryStream(s, 100, 0), 0);
         ASSERT_EQ(ReadEntryStream(s, buf, 5), 5);

@@ -8,7 +8,8 @@
 //       so the game reads its resources from the archives only. dat stays loose.
 //   velmora_pack --bench <game dir> [rounds]
 //       Reads every resource through the archives of <game dir> and as loose files
-//       from "<game dir>-loose", alternating, and prints the time ratio.
+//       from "<game dir>-loose", alternating, and prints the fastest, median and
+//       slowest round of each mode side by side with their ratios.
 //   velmora_pack --bench-generated [rounds]
 //       The same on a generated set of the default content set's size.
 //   velmora_pack --folder <folder> <archive> [--version N] [--plain]
@@ -136,9 +137,15 @@ double LoadAll(const std::vector<std::string>& paths, uint64_t& checksum, uint64
     return std::chrono::duration<double>(end - start).count();
 }
 
-double Median(std::vector<double> v) {
+// The fastest, middle and slowest of a mode's rounds: rounds that alternate fast and
+// slow hide behind a median alone.
+struct Spread {
+    double min, median, max;
+};
+
+Spread SpreadOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return Spread{v.front(), v[v.size() / 2], v.back()};
 }
 
 int Bench(const fs::path& gameDir, const fs::path& looseRoot, int rounds) {
@@ -172,13 +179,13 @@ int Bench(const fs::path& gameDir, const fs::path& looseRoot, int rounds) {
         std::fprintf(stderr, "velmora_pack: archive and loose bytes differ\n");
         return 1;
     }
-    const double a = Median(archiveTimes), l = Median(looseTimes);
+    const Spread a = SpreadOf(archiveTimes), l = SpreadOf(looseTimes);
     std::printf("velmora_pack: %zu files, %.1f MiB, %d rounds\n", paths.size(), bytes / 1048576.0, rounds);
-    std::printf("  loose files: median %.2f ms (best %.2f)\n", l * 1e3,
-                *std::min_element(looseTimes.begin(), looseTimes.end()) * 1e3);
-    std::printf("  archives:    median %.2f ms (best %.2f)\n", a * 1e3,
-                *std::min_element(archiveTimes.begin(), archiveTimes.end()) * 1e3);
-    std::printf("  ratio archives / loose: %.3f\n", a / l);
+    std::printf("                   min     median      max  (ms)\n");
+    std::printf("  loose files: %8.2f %8.2f %8.2f\n", l.min * 1e3, l.median * 1e3, l.max * 1e3);
+    std::printf("  archives:    %8.2f %8.2f %8.2f\n", a.min * 1e3, a.median * 1e3, a.max * 1e3);
+    std::printf("  ratio:       %8.3f %8.3f %8.3f  (archives / loose)\n", a.min / l.min,
+                a.median / l.median, a.max / l.max);
     return 0;
 }
 

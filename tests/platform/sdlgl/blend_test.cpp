@@ -71,6 +71,45 @@ TEST_F(BlendTest, OpaqueTargetStaysOpaqueUnderEveryMode) {
     }
 }
 
+TEST_F(BlendTest, OpaqueDrawsGiveExactlyWhatBlendingGives) {
+    // An opaque picture drawn keyed (blended, its texels' alpha 1) and with the
+    // opaque key (no blending needed), turned and scaled over a busy background:
+    // the same pixels, into targets with and without alpha.
+    std::vector<uint32_t> px(16 * 16);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    const int pic = Picture(16, 16, px);
+    for (bool alpha : {false, true}) {
+        const int a = Target(40, 40, alpha), b = Target(40, 40, alpha);
+        for (int t : {a, b}) {
+            k().SelectRenderTarget(t);
+            for (int i = 0; i < 40; i += 4)
+                k().DrawRectangle(i, 0, i + 4, 40, MakeDisplayColor(i * 6, 255 - i * 6, 90), 1);
+            k().SetTintColor(255, 200, 120);
+            k().DrawImageRotated(20, 20, 1.9, 0.7, pic, t == a ? 1 : 0, 0);
+            k().DrawImageStretched(2, 30, 13, 38, pic, t == a ? 1 : 0);
+            k().ResetBlendAndTint();
+        }
+        EXPECT_EQ(Pixels(a), Pixels(b)) << (alpha ? "target with alpha" : "opaque target");
+    }
+}
+
+TEST_F(BlendTest, QueuedDrawsAClearCoversNeverReachTheGL) {
+    const int pic = Solid(4, 4, 0xFF00FF00);
+    const int t = Target(8, 8, true);
+    Pixels(t);   // sends what came before
+    const long before = k().DrawCallCount();
+    k().DrawRectangle(0, 0, 8, 8, MakeDisplayColor(0, 0, 0), 1);   // as every frame begins
+    k().DrawRectangle(2, 2, 6, 6, MakeDisplayColor(255, 0, 0), 1);
+    k().ClearRenderTarget();
+    EXPECT_EQ(Pixel(t, 3, 3), 0u);
+    EXPECT_EQ(k().DrawCallCount(), before);
+    // Draws sent by a change of target stay drawn.
+    k().DrawImage(2, 2, pic, 1);
+    k().SelectRenderTarget(kBackBuffer);
+    k().SelectRenderTarget(t);
+    EXPECT_EQ(Pixel(t, 3, 3), 0xFF00FF00u);
+}
+
 TEST_F(BlendTest, TintMultipliesImagesAndShapes) {
     const int white = Solid(2, 2, 0xFFFFFFFF);
     const int t = Target(6, 2, false);

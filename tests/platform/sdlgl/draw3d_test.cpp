@@ -1,6 +1,8 @@
 // 3D through the kit: where the camera and the pixel projection put things,
 // fog by view depth, culling of counter-clockwise faces, the depth switches,
 // light, and a model file loaded and drawn.
+#include <algorithm>
+
 #include "gl_fixture.h"
 
 namespace {
@@ -85,6 +87,23 @@ TEST_F(Draw3DTest, CullingDropsCounterClockwiseFacesOnlyWhenOn) {
     k().DrawImageStretched(40, 40, 30, 30, pic, 0);
     EXPECT_EQ(Pixel(t, 35, 35), 0xFF0000FFu);
     k().EnableBackfaceCulling(0);
+}
+
+TEST_F(Draw3DTest, TexturesRepeatOverTheWholePictureEvenWithEmptyMargins) {
+    // 4 x 4 with only its first texel showing: the picture repeats every 4
+    // texels, its empty margin included.
+    std::vector<uint32_t> px(16, 0);
+    px[0] = 0xFFFF0000;
+    const int pic = Picture(4, 4, px);
+    const int t = Target(64, 48, false);
+    k().SetTextureFilterMode(0);
+    std::vector<Vertex3D> v = Square(8, 800, 0xFFFFFFFF);
+    const float us[4] = {0, 2, 2, 0}, vs[4] = {0, 0, 2, 2};
+    for (int i = 0; i < 4; ++i) v[i].u = us[i], v[i].v = vs[i];
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(k().DrawIndexedTriangles2D(v.data(), 4, idx, 2, pic, 1), 0);
+    const std::vector<uint32_t> out = Pixels(t);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0xFFFF0000u), 4 * 2 * 2) << "four 2 x 2 blocks";
 }
 
 TEST_F(Draw3DTest, DepthSwitchLetsTheNearerWin) {

@@ -256,7 +256,7 @@ TEST_F(MixerTest, LongMusicIsStreamedAndLoopsWithoutAGap) {
         const std::vector<float> out = Pull(n);
         for (int i = 0; i < n; ++i, ++k) {
             const int64_t src = k < frames ? k : 84000 + (k - frames) % 4000;
-            ASSERT_NEAR(out[i], ref.samples[2 * src], 1e-6) << "output frame " << k;
+            ASSERT_NEAR(out[i], ref.Sample(src, 0), 1e-6) << "output frame " << k;
         }
     }
     EXPECT_EQ(mixer.IsPlaying(s), 1);
@@ -266,7 +266,7 @@ TEST_F(MixerTest, LongMusicIsStreamedAndLoopsWithoutAGap) {
 
     // Resumed from there.
     ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
-    EXPECT_NEAR(Pull(1)[0], ref.samples[2 * (84000 + (total - frames) % 4000)], 1e-6);
+    EXPECT_NEAR(Pull(1)[0], ref.Sample(84000 + (total - frames) % 4000, 0), 1e-6);
 }
 
 // With a device (the dummy driver in CI) the callback and the decoding worker

@@ -160,6 +160,120 @@ TEST_F(PictureLoadingTest, PicturesDroppedBeforeDecodingAreHarmless) {
     EXPECT_EQ(Pixel(t, 1, 1), 0xFF204060u);
 }
 
+// A sheet padded out with empty texels holds only its top left, and still draws,
+// reads and takes uploads exactly as the whole picture: the same pixels as its
+// twin, which one texel in its far corner keeps whole, through every kind of draw.
+TEST_F(PictureLoadingTest, PicturesHoldNoEmptyMarginsYetDrawAsAWhole) {
+    constexpr int kW = 64, kH = 32;
+    std::vector<uint32_t> px = Pattern(5, kW, kH, 0);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 23; ++x) px[y * kW + x] |= static_cast<uint32_t>(60 + 8 * x + y) << 24;
+    const int pic = Picture(kW, kH, px);
+    std::vector<uint32_t> twinPx = px;
+    twinPx.back() = 0xFFFFFFFF;
+    const int twin = Picture(kW, kH, twinPx);
+    std::vector<uint32_t> expected(px.size());
+    for (size_t i = 0; i < px.size(); ++i) expected[i] = Premultiplied(px[i]);
+    std::vector<uint32_t> back;
+    ASSERT_TRUE(k().ReadTargetPixels(pic, back));
+    EXPECT_EQ(back, expected) << "read back whole, the margins empty";
+
+    // Cells inside what is held, across its edge, and wholly in the margin.
+    const int a = Target(48, 48, false), b = Target(48, 48, false);
+    for (const auto& [cx, cy] : {std::pair{0, 0}, std::pair{16, 0}, std::pair{8, 4}, std::pair{40, 8}}) {
+        const int cells[2] = {k().CreateSubImage(cx, cy, 16, 16, pic),
+                              k().CreateSubImage(cx, cy, 16, 16, twin)};
+        for (int filter : {0, 1}) {
+            k().SetTextureFilterMode(filter);
+            for (int i = 0; i < 2; ++i) {
+                k().SelectRenderTarget(i == 0 ? a : b);
+                k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
+                k().DrawImage(1, 2, cells[i], 1);
+                k().DrawImageStretched(20, 0, 47, 21, cells[i], 1);
+                k().DrawImageRotated(24, 34, 1.7, 0.6, cells[i], 1, 0);
+                k().SetAlphaTestRule(AlphaTest::Greater, 100);
+                k().DrawImagePart(2, 30, 5, 3, 11, 13, cells[i], 1);
+                k().SetAlphaTestRule(AlphaTest::Default, 0);
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy << " filter " << filter;
+        }
+    }
+    k().SetTextureFilterMode(1);
+
+    // A wrapping vertex array reads the picture as a whole, from then on.
+    const int cells[2] = {k().CreateSubImage(16, 0, 16, 16, pic), k().CreateSubImage(16, 0, 16, 16, twin)};
+    std::vector<Vertex2D> quad;
+    const float xs[4] = {0, 40, 40, 0}, ys[4] = {3, 3, 45, 45}, us[4] = {-0.3f, 2.6f, 2.6f, -0.3f};
+    const float vs[4] = {0.2f, 0.2f, 1.9f, 1.9f};
+    for (int i : {0, 1, 2, 0, 2, 3}) quad.push_back(Vertex2D{xs[i], ys[i], us[i], vs[i], 255, 255, 255, 255});
+    for (int i = 0; i < 2; ++i) {
+        k().SelectRenderTarget(i == 0 ? a : b);
+        k().ClearRenderTarget();
+        k().DrawImageRotated(20, 20, 1.3, 0.4, cells[i], 1, 0);   // trimmed, then whole, in one frame
+        k().SetTextureWrapMode(1);
+        k().DrawVertexArray3D(quad.data(), 6, Primitive::TriangleList, cells[i], 1);
+        k().SetTextureWrapMode(0);
+        k().DrawImageRotated(28, 24, 0.8, 2.1, cells[i], 1, 0);
+    }
+    EXPECT_EQ(Pixels(a), Pixels(b)) << "wrapped";
+
+    ASSERT_TRUE(k().ReadTargetPixels(pic, back));
+    EXPECT_EQ(back, expected) << "read back again, after drawing";
+
+    // An upload past what is held (a filter's result) lands in the whole picture.
+    const int spot = Solid(4, 4, 0xFF30A050);
+    const int corner = k().CreateSubImage(kW - 4, kH - 4, 4, 4, pic);
+    ASSERT_EQ(k().ApplyImageFilterInto(spot, corner, FilterKind::Hsb, 0, 0, 0), 0);
+    ASSERT_TRUE(k().ReadTargetPixels(pic, back));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(back[y * kW + x], x >= kW - 4 && y >= kH - 4 ? 0xFF30A050u : expected[y * kW + x])
+                << x << "," << y;
+}
+
+TEST(PicturePixels, EmptyMarginsAreDroppedButOneTexel) {
+    // 5 x 4, showing texels up to (2, 1): 4 x 3 is kept, rows packed.
+    std::vector<uint8_t> rgba(5 * 4 * 4, 0);
+    auto set = [&](int x, int y, uint8_t v) { std::fill_n(&rgba[(y * 5 + x) * 4], 4, v), rgba[(y * 5 + x) * 4 + 3] = 255; };
+    set(0, 0, 10);
+    set(2, 1, 20);
+    sdlgl::CoverageMask mask;
+    sdlgl::PremultiplyAndMapCoverage(rgba, 5, 4, mask);
+    int w = 0, h = 0;
+    sdlgl::DropEmptyMargins(rgba, 5, 4, mask, w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    std::vector<uint8_t> want(4 * 3 * 4, 0);
+    std::fill_n(&want[0], 3, 10);
+    want[3] = 255;
+    std::fill_n(&want[(1 * 4 + 2) * 4], 3, 20);
+    want[(1 * 4 + 2) * 4 + 3] = 255;
+    EXPECT_EQ(rgba, want);
+
+    struct Case {
+        const char* what;
+        int w, h, showX, showY;   // the one texel that shows, -1 for none
+        bool opaque;
+        int keptW, keptH;
+    };
+    const Case cases[] = {
+        {"nothing shows: one empty texel", 9, 3, -1, -1, false, 1, 1},
+        {"shows at the right edge: width kept", 9, 3, 8, 0, false, 9, 2},
+        {"shows in the last row: height kept", 9, 3, 0, 2, false, 2, 3},
+        {"every texel opaque: kept whole", 9, 3, -1, -1, true, 9, 3},
+        {"nine wide: the mask's second byte counts", 17, 1, 9, 0, false, 11, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> p(static_cast<size_t>(c.w) * c.h * 4, c.opaque ? 255 : 0);
+        if (c.showX >= 0) std::fill_n(&p[(c.showY * c.w + c.showX) * 4], 4, 255);
+        sdlgl::PremultiplyAndMapCoverage(p, c.w, c.h, mask);
+        sdlgl::DropEmptyMargins(p, c.w, c.h, mask, w, h);
+        EXPECT_EQ(w, c.keptW) << c.what;
+        EXPECT_EQ(h, c.keptH) << c.what;
+        EXPECT_EQ(p.size(), static_cast<size_t>(w) * h * 4) << c.what;
+    }
+}
+
 TEST(PicturePixels, PremultipliedWithAMapOfTheTexelsThatShow) {
     // Straight RGBA in, premultiplied out: (c * a + 127) / 255, empty texels black.
     std::vector<uint8_t> rgba = {200, 100, 50, 255,   255, 128, 1, 128,

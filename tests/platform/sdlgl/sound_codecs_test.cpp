@@ -22,16 +22,17 @@ bool Parse(const std::string& bytes, PcmSound& out, std::string* err = nullptr) 
 
 }  // namespace
 
-TEST(WaveReader, EightBitMonoGoesToBothSides) {
+TEST(WaveReader, EightBitMonoIsHeldOnceAndPlaysToBothSides) {
     PcmSound p;
     ASSERT_TRUE(Parse(MakeWave(11025, 1, 8, {128, 255, 0, 192}), p));
     EXPECT_EQ(p.rate, 11025);
     EXPECT_EQ(p.channels, 1);
     ASSERT_EQ(p.Frames(), 4);
+    EXPECT_EQ(p.samples.size(), 4u);
     const float want[] = {0.0f, 127 / 128.0f, -1.0f, 0.5f};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(p.samples[2 * i], want[i]);
-        EXPECT_EQ(p.samples[2 * i + 1], want[i]);
+        EXPECT_EQ(p.Sample(i, 0), want[i]);
+        EXPECT_EQ(p.Sample(i, 1), want[i]);
     }
 }
 
@@ -47,6 +48,8 @@ TEST(WaveReader, SixteenBitStereoKeepsItsSidesAndSkipsOtherChunks) {
     EXPECT_EQ(p.samples[1], -1.0f);
     EXPECT_EQ(p.samples[2], -0.5f);
     EXPECT_EQ(p.samples[3], 32767 / 32768.0f);
+    EXPECT_EQ(p.Sample(1, 0), -0.5f);
+    EXPECT_EQ(p.Sample(1, 1), 32767 / 32768.0f);
 }
 
 TEST(WaveReader, ExtensibleFormatWithPcmIsRead) {
@@ -123,13 +126,15 @@ TEST_F(VorbisReader, SeekIsSampleExact) {
     ASSERT_TRUE(whole);
     PcmSound all;
     ASSERT_TRUE(DecodeAll(*whole, all, nullptr));
+    EXPECT_EQ(all.channels, 1);
+    EXPECT_EQ(all.samples.size(), static_cast<size_t>(frames)) << "mono is held once";
     auto vs = VorbisStream::Open("a.ogg", nullptr);
     ASSERT_TRUE(vs);
     for (int64_t at : {4321, 0, 5999, 1}) {
         ASSERT_TRUE(vs->Seek(at));
         float f[2];
         ASSERT_EQ(vs->Read(f, 1), 1);
-        EXPECT_EQ(f[0], all.samples[2 * at]) << at;
+        EXPECT_EQ(f[0], all.Sample(at, 0)) << at;
         EXPECT_EQ(f[1], f[0]) << "mono goes to both sides";
     }
     EXPECT_FALSE(vs->Seek(-1));
@@ -162,6 +167,11 @@ TEST_F(VorbisReader, ReadsOnlyThroughTheKitFileTable) {
         pos += n * size;
         return n;
     };
+    // The table is the whole process's: put back what was there, however the test ends.
+    struct Restore {
+        FileAccessTable saved = GetFileAccessTable();
+        ~Restore() { GetFileAccessTable() = saved; }
+    } restore;
     GetFileAccessTable() = t;
     auto vs = VorbisStream::Open("arc\\music.ogg", nullptr);
     ASSERT_TRUE(vs);

@@ -200,4 +200,33 @@ TEST_F(TargetTest, TextDrawsInsideItsCellWithColourTintAndMeasuredWidth) {
     EXPECT_EQ(k().MeasureTextWidth(text, 2, font), -1);
 }
 
+TEST_F(TargetTest, TextLooksTheSameWhileTheGlyphAtlasGrowsAndRefills) {
+    const int font = k().CreateFontObject("IPAexMincho", 48, -1, 3, -1, -1, 0, -1);   // edged
+    ASSERT_GT(font, 0);
+    const char* text = "\x93\xFA\x96\x7B Ab";
+    const int t = Target(220, 64, false);
+    auto draw = [&] {
+        k().SelectRenderTarget(t);
+        k().ClearRenderTarget();
+        k().DrawTextWithFont(10, 8, text, MakeDisplayColor(255, 255, 0), font, MakeDisplayColor(0, 0, 255));
+        return Pixels(t);
+    };
+    const std::vector<uint32_t> first = draw();
+    // Some 400 other kanji, each with its outline: the atlas doubles on its
+    // way to its largest size, then fills and starts again.
+    const int scratch = Target(8, 8, false);
+    for (int lead = 0x89; lead <= 0x8B; ++lead) {
+        std::string line;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            line += static_cast<char>(lead);
+            line += static_cast<char>(trail);
+        }
+        k().DrawTextWithFont(0, 0, line.c_str(), 0xFFFFFFFF, font, 0);
+        EXPECT_EQ(draw(), first) << std::hex << lead;
+        k().SelectRenderTarget(scratch);
+    }
+    k().DeleteFontObject(font);
+}
+
 }  // namespace
