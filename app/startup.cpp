@@ -13,6 +13,7 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "scenes/result.h"
 #include "scenes/title.h"
 #include "stage/stage_scene.h"
 #include "stage/ripple.h"
@@ -28,6 +29,7 @@ Scene_Base* CreateGameScene(int32_t id) {
     switch (id) {
         case SceneId::Title: return new Scene_Title;
         case SceneId::Stage: return new Scene_Stage;
+        case SceneId::Result: return new Scene_Result;
         default: return nullptr;
     }
 }
