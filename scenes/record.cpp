@@ -109,7 +109,7 @@ void Scene_Record::Draw() const {
     if (d > 0) DrawView(previousStep, 20 * d - 400, 8 * d);
     DrawView(current, -20 * d, 255 - 8 * d);
     k.ResetBlendAndTint();
-    if (frameCount < 30) DrawBlackCover(255 - 8 * frameCount);
+    if (frameCount <= 30) DrawBlackCover(255 - 8 * frameCount);
     if (nextScene != 0) DrawBlackCover(9 * leaveFrames);
     k.ResetBlendAndTint();
 }

@@ -66,7 +66,7 @@ void Scene_Replay::Draw() const {
         }
     }
     k.ResetBlendAndTint();
-    if (frameCount < 30) DrawBlackCover(255 - 8 * frameCount);
+    if (frameCount <= 30) DrawBlackCover(255 - 8 * frameCount);
     if (nextScene != 0) DrawBlackCover(4 * leaveFrames);
     k.ResetBlendAndTint();
 }
