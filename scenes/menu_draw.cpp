@@ -34,6 +34,10 @@ void DrawBackdrop(int32_t index, int32_t grey) {
     k.SetTintColor(255, 255, 255);
 }
 
+void DrawScoreDigits(int64_t value, int32_t x, int32_t y) {
+    DrawTenDigitNumber(value, x, y, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
+}
+
 void DrawBlackCover(int32_t alpha) {
     if (alpha <= 0) return;
     Kit& k = kit();

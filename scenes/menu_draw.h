@@ -18,5 +18,7 @@ void DrawGradientLabel(int32_t x, int32_t y, const char* text, int32_t font, int
 // Backdrop `index` of "img\c_back.png" (0 and 1; there is none for the third
 // character) at (100, 0), tinted (grey, grey, grey).
 void DrawBackdrop(int32_t index, int32_t grey);
+// A score's low part as up to ten medium digits (20x30), right-aligned at x.
+void DrawScoreDigits(int64_t value, int32_t x, int32_t y);
 // A black rectangle over the whole screen at alpha (clamped to 0..255; nothing at 0).
 void DrawBlackCover(int32_t alpha);

@@ -31,7 +31,7 @@ void EntryLine(const ScoreEntry& e, int32_t offset, int32_t y) {
         const int32_t code = e.name[j];
         if (code >= 0 && code <= 80) kit().DrawImage(offset + 198 + 20 * j, y, letters[code], 1);
     }
-    DrawTenDigitNumber(e.scoreLow, offset + 650, y, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
+    DrawScoreDigits(e.scoreLow, offset + 650, y);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void Scene_Replay::DrawStageChoice() const {
     for (int32_t i = 0; i < stages; ++i) {
         Tint(i == stageCursor.current ? 255 : 127);
         k.DrawImage(120, 80 + 40 * i, ImageTable.At(i == 0 ? Cell::StageLabel1 : Cell::StageLabel2), 1);
-        DrawTenDigitNumber(info.scoreLow[i], 680, 90 + 40 * i, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
+        DrawScoreDigits(info.scoreLow[i], 680, 90 + 40 * i);
     }
     Tint(255);
 }

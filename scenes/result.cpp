@@ -79,7 +79,7 @@ void Scene_Result::Draw() const {
     const int32_t stagePicture = gs.stage >= 3 ? ImageTable.At(Cell::ResultAllClear)
                                                : ImageTable.At(Cell::ResultStages, gs.stage - 1);
     k.DrawImage(270, 184, stagePicture, 1);
-    DrawTenDigitNumber(gs.scoreLow, 450, 226, ImageTable.Set(Cell::Digits20), 20, 30, false, 1.0f);
+    DrawScoreDigits(gs.scoreLow, 450, 226);
 
     if (rank > 0) {
         k.DrawImage(190, 320, ImageTable.At(Cell::Ranks, rank - 1), 1);
