@@ -13,6 +13,9 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "scenes/record.h"
+#include "scenes/replay.h"
+#include "scenes/result.h"
 #include "scenes/title.h"
 #include "stage/stage_scene.h"
 #include "stage/ripple.h"
@@ -28,6 +31,9 @@ Scene_Base* CreateGameScene(int32_t id) {
     switch (id) {
         case SceneId::Title: return new Scene_Title;
         case SceneId::Stage: return new Scene_Stage;
+        case SceneId::Replay: return new Scene_Replay;
+        case SceneId::Record: return new Scene_Record;
+        case SceneId::Result: return new Scene_Result;
         default: return nullptr;
     }
 }

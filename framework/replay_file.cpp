@@ -443,6 +443,36 @@ bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, ui
     return true;
 }
 
+bool BuildReplayInfo(const GameState& gs, int32_t date, ReplayInfo& out) {
+    ReplayInfo info;
+    info.date = date;
+    info.difficulty = gs.difficulty;
+    info.character = gs.character;
+    info.stage = gs.stage;
+    if (gs.mode == GameMode::Story) {
+        info.mode = ReplayMode::Story;
+        if (gs.stage < 1) return false;
+        const int stages = gs.stage < 2 ? gs.stage : 2;
+        for (int i = 0; i < stages; ++i) {
+            InputRecordHeader record;
+            if (!ReadInputRecordHeader(i + 1, record)) return false;
+            info.scoreLow[i] = record.stageScoreLow;
+            info.scoreHigh[i] = record.stageScoreHigh;
+        }
+    } else if (gs.mode == GameMode::StagePractice) {
+        info.mode = ReplayMode::Practice;
+        info.scoreLow[0] = gs.scoreLow;
+        info.scoreHigh[0] = gs.scoreHigh;
+    } else {
+        return false;
+    }
+    info.scoreLow[2] = gs.scoreLow;
+    info.scoreHigh[2] = gs.scoreHigh;
+    info.status = ReplayStatus::Valid;
+    out = info;
+    return true;
+}
+
 // ---- drawing --------------------------------------------------------------------
 
 void DrawReplayInfo(int32_t y, const ReplayInfo& info, bool showName, const ReplayRowArt& art) {

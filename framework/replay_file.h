@@ -213,6 +213,13 @@ private:
 bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, uint8_t shotType,
                                 int32_t seed, const std::function<void(const std::string&)>& step);
 
+// The summary row of the play just finished (a story game or a stage practice), as
+// it is saved: date, mode, difficulty, character and stage from the play state; a
+// story game's stage scores from the input records of the stages it played; the
+// final score in the last score slot, and a practice's also in the first. Status
+// valid. False for another mode, or when a story stage's input record cannot be read.
+bool BuildReplayInfo(const GameState& state, int32_t date, ReplayInfo& out);
+
 // ---- drawing ---------------------------------------------------------------------
 
 // Pictures one replay-list row uses; wire them to ImageTable.letters (81 name glyphs,

@@ -15,76 +15,32 @@
 #include "framework/resources.h"
 #include "demo_fixture.h"
 #include "harness.h"
+#include "menu_scene_fixture.h"
 
 namespace {
 
-constexpr uint32_t kDown = PadBit::Down, kUp = PadBit::Up, kRight = PadBit::Right,
-                   kLeft = PadBit::Left;
-constexpr uint32_t kDecide = 0x10;   // default shot button (Z)
-constexpr uint32_t kCancel = 0x40;   // default bomb button (C)
+using namespace menu_test;
 
-class TitleTest : public KitTest {
+class TitleTest : public MenuSceneTest {
 protected:
     void SetUp() override {
-        KitTest::SetUp();
-        g_config = Config();
+        MenuSceneTest::SetUp();
         g_config.windowSize = 3;
         g_config.screenType = 2;
         g_config.windowWidth = 800;
         g_config.windowHeight = 600;
-        g_scoreData.Reset();
-        g_scoreData.unlock[UnlockFlag::FirstRun] = 0;
-        g_spellResults.Clear();
-        g_gameState = GameState();
-        g_padInput = PadInput();
-        ASSERT_TRUE(CreateDataFolder("dat"));
-        CreateLogFile();
-        ResetSoundHandles();
-        ASSERT_TRUE(LoadSounds());
-        ResetImageTable();
-        LoadImages();
-        ResetFontHandles();
-        ChooseFontFace();
-        ASSERT_TRUE(CreateFonts());
         ClearStringTable();
         for (int i = 0; i < kStringLines; ++i)
             std::snprintf(StringTable.line[i], sizeof StringTable.line[i], "L%d", i);
     }
-    // The title changes the shared records; later tests start from the defaults.
-    void TearDown() override {
-        g_config = Config();
-        g_scoreData.Reset();
-        g_gameState = GameState();
-        g_padInput = PadInput();
-        KitTest::TearDown();
-    }
 
-    // One frame with the pad holding `held`.
-    int32_t Frame(Scene_Title& t, uint32_t held = 0) {
-        hk->padButtons = held;
-        UpdatePadInput();
-        return RunSceneFrames(t, 1);
-    }
-    // A press of one frame, then `idle` frames with nothing held.
-    int32_t Press(Scene_Title& t, uint32_t mask, int idle = 1) {
-        int32_t r = Frame(t, mask);
-        for (int i = 0; i < idle && r == 0; ++i) r = Frame(t);
-        return r;
-    }
     // Enters the title and ends the opening with the decide button.
     void Open(Scene_Title& t) {
         ASSERT_TRUE(t.Enter(false));
         Press(t, kDecide);
         ASSERT_EQ(t.inputAccepted, 1);
     }
-    // Frames until the scene names the next one (at most `limit`); -1 when it never does.
-    int FramesUntilLeave(Scene_Title& t, int limit = 200) {
-        for (int i = 1; i <= limit; ++i)
-            if (Frame(t) != 0) return i;
-        return -1;
-    }
     const HeadlessKit::Sound& Sound(int32_t handle) { return *hk->FindSound(handle); }
-    int Plays(SeId id) { return Sound(SoundTable.se[id]).plays; }
     bool MusicPlaying() { return hk->IsSoundPlaying(SoundTable.bgm[0].handle) == 1; }
     std::string ConfigText() {
         std::vector<uint8_t> b = dir->Read("config.ini");

@@ -110,19 +110,14 @@ void ReleasePacks() {
         if (p->count > 0) p->Release(true);
 }
 
-bool SaveRecordedReplay(const SimOptions& o, int stagesPlayed, std::string& error) {
-    const GameState& gs = g_gameState;
+bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
+    // The replay is put together as the replay screen saves one, on a fixed date.
     ReplayInfo info;
-    info.date = 20260101;
-    info.mode = o.mode == "story" ? ReplayMode::Story : ReplayMode::Practice;
-    info.difficulty = gs.difficulty;
-    info.character = gs.character;
-    info.stage = static_cast<uint16_t>(info.mode == ReplayMode::Story ? stagesPlayed : o.stage);
-    info.scoreLow[2] = gs.scoreLow;
-    info.scoreHigh[2] = gs.scoreHigh;
-    std::string why;
-    if (!SaveReplayFromStageRecords("rpy\\sim.rpy", info, g_config.shotType, gs.seed,
-                                    [&](const std::string& line) { why = line; })) {
+    if (!BuildReplayInfo(g_gameState, 20260101, info)) {
+        error = "cannot read the stage records of the run";
+        return false;
+    }
+    if (!SaveReplayFromStageRecords("rpy\\sim.rpy", info, g_config.shotType, g_gameState.seed, {})) {
         error = "cannot assemble the replay";
         return false;
     }
@@ -283,7 +278,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     }
     result.playSteps = stepBase;
     result.seconds = Seconds() - start;
-    if (!o.record.empty() && o.replay.empty() && !SaveRecordedReplay(o, stagesPlayed, error)) return false;
+    if (!o.record.empty() && o.replay.empty() && !SaveRecordedReplay(o, error)) return false;
     return true;
 }
 

@@ -1,0 +1,245 @@
+// Whole plays through the scenes as the dispatcher runs them: a stage practice saved
+// from the practice menu and a story game that ends on the result screen are saved
+// through the replay screen, chosen again from its list, played by the stage and
+// handed back to the list; the stage's state hashes of every play step match the run
+// that made the replay, in the game and in velmora_sim.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+#include "framework/data_pack.h"
+#include "menu_scene_fixture.h"
+#include "scenes/replay.h"
+#include "scenes/result.h"
+#include "sim_runner.h"
+#include "stage/stage_scene.h"
+#include "stage/state_hash.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace menu_test;
+
+constexpr uint32_t kShot = kDecide, kBomb = kCancel, kSwitch = 0x80;
+
+using PadFn = std::function<uint32_t(Scene_Base&, int frame)>;
+using Hashes = std::vector<uint64_t>;
+
+// Shot held (let go every 64th frame, which also closes the clear board), some
+// weaving, a bomb now and then and the polarity switch.
+uint32_t PlayInput(int f) {
+    uint32_t p = f % 64 == 0 ? 0 : kShot;
+    if (f % 300 < 40) p |= kLeft;
+    else if (f % 300 >= 150 && f % 300 < 190) p |= kRight | kSlow;
+    if (f % 700 == 350) p |= kBomb;
+    if (f % 1000 < 30) p |= kSwitch;
+    return p;
+}
+
+// A press every fourth frame, let go in between.
+uint32_t Tap(int f, uint32_t mask) { return f % 4 == 1 ? mask : 0; }
+
+// The player of a stage: plays, ends the record name entry, and picks item
+// `menuItem` of the practice menu.
+PadFn Player(int32_t menuItem) {
+    return [menuItem](Scene_Base& s, int f) -> uint32_t {
+        auto& st = static_cast<Scene_Stage&>(s);
+        switch (st.subState) {
+        case StageSubState::PracticeRecordClear:
+        case StageSubState::PracticeRecordOver: return f % 4 == 1 ? kSlow : Tap(f + 2, kDecide);
+        case StageSubState::PracticeOver:
+            return st.menuCursor.current != menuItem ? Tap(f, kDown) : Tap(f + 2, kDecide);
+        default: return PlayInput(f);
+        }
+    };
+}
+
+uint32_t Nobody(Scene_Base&, int) { return 0; }
+
+// The result screen: ends the name, then goes on.
+uint32_t ResultPlayer(Scene_Base& s, int f) {
+    auto& r = static_cast<Scene_Result&>(s);
+    if (r.step == 2) return f % 4 == 1 ? kSlow : Tap(f + 2, kDecide);
+    return Tap(f, kDecide);
+}
+
+// The replay screen in save mode: yes, the first slot, no name, then back out.
+uint32_t Saver(Scene_Base& s, int f) {
+    auto& r = static_cast<Scene_Replay&>(s);
+    switch (r.state) {
+    case ReplayMenuState::NameEntry: return f % 4 == 1 ? kSlow : Tap(f + 2, kDecide);
+    case ReplayMenuState::SlotList: return Tap(f, r.saveAttempted ? kCancel : kDecide);
+    default: return Tap(f, kDecide);
+    }
+}
+
+// The replay screen in view mode: the first slot, from `stage`.
+PadFn Viewer(int stage) {
+    return [stage](Scene_Base& s, int f) -> uint32_t {
+        auto& r = static_cast<Scene_Replay&>(s);
+        if (r.state == ReplayMenuState::StageChoice && r.stageCursor.current != stage - 1) return Tap(f, kDown);
+        return Tap(f, kDecide);
+    };
+}
+
+class PlaythroughTest : public MenuSceneTest {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "dat" / "stage.dat")) GTEST_SKIP() << "content not built";
+        MenuSceneTest::SetUp();
+        for (const char* pack : {"stage.dat", "story.dat", "camera.dat", "objmap.dat"})
+            fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / pack, fs::path(dir->path()) / "dat" / pack);
+        LoadPacks();
+    }
+    void TearDown() override {
+        ReleasePacks();
+        MenuSceneTest::TearDown();
+    }
+    void LoadPacks() {
+        ASSERT_TRUE(StagePack.Load("dat\\stage.dat"));
+        ASSERT_TRUE(StoryPack.Load("dat\\story.dat"));
+        ASSERT_TRUE(CameraPack.Load("dat\\camera.dat"));
+        ASSERT_TRUE(ObjMapPack.Load("dat\\objmap.dat"));
+    }
+    void ReleasePacks() {
+        for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
+            if (p->count > 0) p->Release(true);
+    }
+
+    // Creates the scene of an id as the dispatcher does, enters it, runs it until it
+    // names the next scene and leaves it. A stage's state hash after each play step
+    // goes into `hashes`.
+    int32_t Run(int32_t id, const PadFn& pad, Hashes* hashes = nullptr, int limit = 20000) {
+        std::unique_ptr<Scene_Base> scene(CreateScene(id));
+        EXPECT_NE(scene, nullptr) << id;
+        if (!scene) return 0;
+        EXPECT_TRUE(scene->Enter(false)) << id;
+        auto* stage = dynamic_cast<Scene_Stage*>(scene.get());
+        int32_t next = 0;
+        for (int f = 1; next == 0 && f <= limit; ++f) {
+            hk->padButtons = pad(*scene, f);
+            UpdatePadInput();
+            const int before = stage ? stage->playSteps : 0;
+            next = RunSceneFrames(*scene, 1, false);
+            if (stage && hashes && stage->playSteps != before) hashes->push_back(StageStateHash(*stage));
+        }
+        EXPECT_TRUE(scene->Leave()) << id;
+        return next;
+    }
+
+    // The hashes of a playback agree with the recording's, step for step, but for
+    // the last one: playback ends in the step where the clear board has counted,
+    // and marks the replay finished there.
+    static void ExpectSamePlay(const Hashes& played, const Hashes& recorded) {
+        ASSERT_GT(played.size(), 3000u);
+        ASSERT_LE(played.size(), recorded.size());
+        for (size_t i = 0; i + 1 < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "step " << i + 1;
+    }
+
+    // Plays slot 1 in velmora_sim; the kit and packs are this test's again afterwards.
+    SimResult PlayInSim() {
+        SimOptions o;
+        o.gameDir = VELMORA_GAME_DIR;
+        o.replay = dir->path() + "/rpy/ombrel_replay01.rpy";
+        o.hashEvery = 1;
+        SimResult result;
+        std::string error;
+        ReleasePacks();
+        EXPECT_TRUE(RunSim(o, result, error)) << error;
+        SetKit(hk.get());
+        LoadPacks();
+        return result;
+    }
+    static Hashes Only(const SimResult& r, size_t from, size_t to) {
+        Hashes out;
+        for (size_t i = from; i < to && i < r.hashes.size(); ++i) out.push_back(r.hashes[i].second);
+        return out;
+    }
+};
+
+TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAndInTheSim) {
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 2);
+    gs.mode = GameMode::StagePractice;
+    gs.character = 1;
+    hk->SetClock(777);
+    Hashes recorded;
+    ASSERT_EQ(Run(SceneId::Stage, Player(1), &recorded), SceneId::Replay);   // "save the replay"
+    ASSERT_EQ(gs.mode, GameMode::StagePractice);
+    ASSERT_TRUE(dir->Exists(InputRecordPath(1)));
+    ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
+    EXPECT_FALSE(dir->Exists(InputRecordPath(1)));   // gone with the save screen
+    ReplayInfo info;
+    ASSERT_TRUE(ReadReplayInfoFile(ReplaySlotPath(1).c_str(), info));
+    EXPECT_EQ(info.mode, ReplayMode::Practice);
+    EXPECT_EQ(info.character, 1);
+    EXPECT_EQ(info.scoreLow[2], gs.scoreLow);
+
+    // From the title's replay item: the list, the stage, and back to the list on the
+    // same slot.
+    PrimeGameState(gs, 2);
+    gs.mode = GameMode::ReplayBrowse;
+    ASSERT_EQ(Run(SceneId::Replay, Viewer(1)), SceneId::Stage);
+    EXPECT_EQ(gs.mode, GameMode::ReplayPlayback);
+    EXPECT_EQ(gs.replaySlot, 1);
+    Hashes played;
+    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
+    EXPECT_EQ(gs.mode, GameMode::ReplayBrowse);
+    ExpectSamePlay(played, recorded);
+    Scene_Replay list;
+    ASSERT_TRUE(list.Enter(false));
+    EXPECT_EQ(list.viewMode, 1);
+    EXPECT_EQ(list.state, ReplayMenuState::SlotList);
+    EXPECT_EQ(list.slotCursor.current, 0);
+    EXPECT_TRUE(list.Leave());
+
+    const SimResult sim = PlayInSim();
+    EXPECT_EQ(sim.lastScene, SceneId::Replay);
+    ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
+}
+
+TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnItsOwn) {
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 2);
+    gs.character = 1;
+    hk->SetClock(4242);
+    Hashes stage1, stage2;
+    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage1), SceneId::Stage);
+    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Result);
+    ASSERT_EQ(gs.stage, 3);
+    const int32_t score = gs.scoreLow;
+    const int32_t rank = FindStoryRank(g_scoreData, gs);
+    ASSERT_EQ(rank, 1);   // two clear-board bonuses beat the default table
+    ASSERT_EQ(Run(SceneId::Result, ResultPlayer), SceneId::Replay);
+    ScoreData saved;
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(1, 2, 1)].scoreLow, score);
+    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(1, 2, 1)].stage, 3);
+    ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
+
+    ReplayInfo info;
+    ASSERT_TRUE(ReadReplayInfoFile(ReplaySlotPath(1).c_str(), info));
+    EXPECT_EQ(info.mode, ReplayMode::Story);
+    EXPECT_EQ(info.stage, 3);
+    EXPECT_EQ(info.scoreLow[2], score);
+    EXPECT_EQ(info.scoreLow[0] + info.scoreLow[1], score);   // each stage's gain
+
+    // Stage 2 alone, chosen from the list: it starts from its own starting values.
+    PrimeGameState(gs, 0);
+    gs.mode = GameMode::ReplayBrowse;
+    ASSERT_EQ(Run(SceneId::Replay, Viewer(2)), SceneId::Stage);
+    EXPECT_EQ(gs.stage, 2);
+    Hashes played;
+    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
+    ExpectSamePlay(played, stage2);
+
+    // velmora_sim plays both stages in turn; each agrees with its recording.
+    const SimResult sim = PlayInSim();
+    size_t split = 0;
+    while (split < sim.hashes.size() && split < stage1.size() && sim.hashes[split].second == stage1[split]) ++split;
+    ExpectSamePlay(Only(sim, 0, split + 1), stage1);
+    ExpectSamePlay(Only(sim, split + 1, sim.hashes.size()), stage2);
+}
+
+}  // namespace
