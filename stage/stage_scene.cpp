@@ -21,19 +21,6 @@ constexpr int32_t kFieldImageHeight = 560;
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }
 
-// Unscrambles a pack entry, hands it to parse, and scrambles it again. False when the
-// entry is absent or parse refuses it.
-template <class F>
-bool ParsePackEntry(DataPack& pack, const DataPackKey& key, int32_t index, F&& parse) {
-    if (index < 0 || index >= kDataPackMaxEntries || index >= pack.count) return false;
-    DataPackEntry& e = pack.entries[index];
-    if (!e.loaded || !e.data) return false;
-    if (!pack.ToggleEntry(static_cast<uint16_t>(index), key)) return false;
-    const bool ok = parse(e.data, static_cast<size_t>(e.size));
-    pack.ToggleEntry(static_cast<uint16_t>(index), key);
-    return ok;
-}
-
 // The stage-practice best of the played character, difficulty and stage.
 ScoreEntry& PracticeEntry() {
     const GameState& gs = g_gameState;
@@ -83,7 +70,7 @@ bool Scene_Stage::Enter(bool allowSkip) {
     script.owner = this;
     script.Clear();
     talk = Talk();
-    background = BackManager();
+    background.Init(this);
     if (!replayRuns) {
         AppendLogLine("ステージの入力記録を確保できませんでした。\n");
         return false;
@@ -174,11 +161,11 @@ bool Scene_Stage::CreateTaskLists() {
 bool Scene_Stage::LoadStageData() {
     GameState& gs = g_gameState;
     auto loadScript = [&](int32_t index) {
-        return ParsePackEntry(StagePack, kStagePackKey, index,
+        return ParseDataPackEntry(StagePack, kStagePackKey, index,
                               [&](const uint8_t* d, size_t n) { return script.Load(d, n); });
     };
     auto loadTalk = [&](int32_t index) {
-        return ParsePackEntry(StoryPack, kStoryPackKey, index,
+        return ParseDataPackEntry(StoryPack, kStoryPackKey, index,
                               [&](const uint8_t* d, size_t n) { return talk.Load(d, n); });
     };
     bool ok = false;
