@@ -82,6 +82,20 @@ constexpr size_t kDataPackRecordHeaderBytes = 8;
 // the entry's end.
 bool ReadDataPackRecords(const uint8_t* data, size_t size, DataPackRecords& out);
 
+// Unscrambles entry `index` of a loaded pack, hands its bytes to parse(data, size)
+// and scrambles the entry again whatever parse answers. False when the entry is
+// absent or not loaded, or parse refuses it.
+template <class F>
+bool ParseDataPackEntry(DataPack& pack, const DataPackKey& key, int32_t index, F&& parse) {
+    if (index < 0 || index >= kDataPackMaxEntries || index >= pack.count) return false;
+    DataPackEntry& e = pack.entries[index];
+    if (!e.loaded || !e.data) return false;
+    if (!pack.ToggleEntry(static_cast<uint16_t>(index), key)) return false;
+    const bool ok = parse(static_cast<const uint8_t*>(e.data), static_cast<size_t>(e.size));
+    pack.ToggleEntry(static_cast<uint16_t>(index), key);
+    return ok;
+}
+
 // ---- writing (content builder) -----------------------------------------------------
 
 struct DataPackEntryIn {

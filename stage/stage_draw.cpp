@@ -46,6 +46,7 @@ void Scene_Stage::Draw() const {
     k.ClearDepthBuffer();
     k.SetBlendMode(kBlendNone, 255);
     k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    background.SetupCamera(0, 0);
     DrawBackground();
     DrawObjects();
 
@@ -73,6 +74,7 @@ void Scene_Stage::Draw() const {
 
 void Scene_Stage::DrawBackground() const {
     Kit& k = kit();
+    if (!spellActive) background.Draw();
     k.SetBlendMode(kBlendNone, 255);
     if (const Boss* b = CurrentBoss()) b->DrawSpellBackground();
     if (ReleaseRuns() || flashCountdown > 0) DrawFlash();

@@ -14,6 +14,7 @@ void Scene_Stage::UpdatePlay() {
     ++playSteps;
     if (freezeFrames <= 0) {
         if (background.Update() && background.ScrollObjects()) background.UpdateDrawList();
+        background.RefreshDomeLevel();
         UpdateGenerators();
         UpdateLeaves();
         UpdateTaskList(myShipList);

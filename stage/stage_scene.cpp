@@ -21,19 +21,6 @@ constexpr int32_t kFieldImageHeight = 560;
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }
 
-// Unscrambles a pack entry, hands it to parse, and scrambles it again. False when the
-// entry is absent or parse refuses it.
-template <class F>
-bool ParsePackEntry(DataPack& pack, const DataPackKey& key, int32_t index, F&& parse) {
-    if (index < 0 || index >= kDataPackMaxEntries || index >= pack.count) return false;
-    DataPackEntry& e = pack.entries[index];
-    if (!e.loaded || !e.data) return false;
-    if (!pack.ToggleEntry(static_cast<uint16_t>(index), key)) return false;
-    const bool ok = parse(e.data, static_cast<size_t>(e.size));
-    pack.ToggleEntry(static_cast<uint16_t>(index), key);
-    return ok;
-}
-
 // The stage-practice best of the played character, difficulty and stage.
 ScoreEntry& PracticeEntry() {
     const GameState& gs = g_gameState;
@@ -83,7 +70,7 @@ bool Scene_Stage::Enter(bool allowSkip) {
     script.owner = this;
     script.Clear();
     talk = Talk();
-    background = BackManager();
+    background.Init(this);
     if (!replayRuns) {
         AppendLogLine("ステージの入力記録を確保できませんでした。\n");
         return false;
@@ -173,12 +160,15 @@ bool Scene_Stage::CreateTaskLists() {
 
 bool Scene_Stage::LoadStageData() {
     GameState& gs = g_gameState;
+    // Seeded before the background is loaded: its first rows of scenery draw from
+    // the generator, so they belong to the stage's sequence and replay with it.
+    SeedRandom(gs.seed);
     auto loadScript = [&](int32_t index) {
-        return ParsePackEntry(StagePack, kStagePackKey, index,
+        return ParseDataPackEntry(StagePack, kStagePackKey, index,
                               [&](const uint8_t* d, size_t n) { return script.Load(d, n); });
     };
     auto loadTalk = [&](int32_t index) {
-        return ParsePackEntry(StoryPack, kStoryPackKey, index,
+        return ParseDataPackEntry(StoryPack, kStoryPackKey, index,
                               [&](const uint8_t* d, size_t n) { return talk.Load(d, n); });
     };
     bool ok = false;
@@ -211,7 +201,6 @@ bool Scene_Stage::LoadStageData() {
     fieldScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     effectScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     k.SetCreateRenderableImages(0);
-    SeedRandom(gs.seed);
     if (gs.mode == GameMode::StagePractice || (gs.mode == GameMode::ReplayPlayback && replayMode == 1)) {
         static const int32_t kStartPower[4] = {0, 10, 25, 40};
         if (gs.stage >= 1 && gs.stage <= 4) gs.power = kStartPower[gs.stage - 1];

@@ -51,5 +51,11 @@ uint64_t StageStateHash(const Scene_Stage& s) {
                               s.homingList.Count()};
     for (int32_t c : counts) d.Add(c);
     d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer).Add(s.releaseFrames);
+    const BackManager& b = s.background;
+    d.Add(b.section).Add(b.blockFrames).Add(b.rowCursor).Add(b.scrollSpeed).Add(b.cameraX).Add(b.cameraY);
+    d.Add(b.yaw).Add(b.pitch).Add(b.rowPool.Count());
+    int32_t scenery = 0;
+    for (int32_t i = 0; i < b.drawList.capacity; ++i) scenery += b.drawList.entries[i].inUse;
+    d.Add(scenery);
     return d.value();
 }

@@ -128,6 +128,10 @@ DrawCall& HeadlessKit::Record(const char* op, int img) {
     c.strength = strength_;
     c.tint = tint_;
     std::memcpy(c.clip, clip_, sizeof clip_);
+    c.alphaTest = alphaTest_;
+    c.depth3D = depth3D_;
+    c.fog = fog_;
+    c.light = light_;
     return c;
 }
 
@@ -306,7 +310,10 @@ int HeadlessKit::SetTextureWrapMode(int mode) {
     wrap_ = mode;
     return 0;
 }
-int HeadlessKit::SetAlphaTestRule(AlphaTest, int) { return 0; }
+int HeadlessKit::SetAlphaTestRule(AlphaTest rule, int) {
+    alphaTest_ = static_cast<int>(rule);
+    return 0;
+}
 
 int HeadlessKit::PresentFrame() {
     ++presentCount;
@@ -585,8 +592,13 @@ int HeadlessKit::LoadModelFile(const char* path) {
 }
 
 int HeadlessKit::DrawModel(int model) {
-    if (!FindModel(model)) return -1;
-    Record("DrawModel", model);
+    const Model* m = FindModel(model);
+    if (!m) return -1;
+    DrawCall& c = Record("DrawModel", model);
+    std::memcpy(c.pos, m->pos, sizeof c.pos);
+    std::memcpy(c.rot, m->rot, sizeof c.rot);
+    c.scale = m->scale[0];
+    c.opacity = m->opacity;
     return 0;
 }
 
@@ -621,16 +633,25 @@ int HeadlessKit::EnableDepthTest(int model, int on) {
     return WithModel(models_, model, [&](Model& m) { m.depth = on; });
 }
 
-int HeadlessKit::EnableDepthTest3D(int) { return 0; }
+int HeadlessKit::EnableDepthTest3D(int on) {
+    depth3D_ = on != 0;
+    return 0;
+}
 int HeadlessKit::EnableBackfaceCulling(int) { return 0; }
-int HeadlessKit::EnableFog(int) { return 0; }
+int HeadlessKit::EnableFog(int on) {
+    fog_ = on != 0;
+    return 0;
+}
 int HeadlessKit::SetFogRgb(int, int, int) { return 0; }
 int HeadlessKit::SetFogRange(float, float) { return 0; }
 int HeadlessKit::SetCameraLookAt(Vec3, Vec3, Vec3) { return 0; }
 int HeadlessKit::SetCameraClipPlanes(float, float) { return 0; }
 int HeadlessKit::SetPerspectiveFov(float) { return 0; }
 int HeadlessKit::SetProjectionCenter(float, float) { return 0; }
-int HeadlessKit::EnableDefaultLight(int) { return 0; }
+int HeadlessKit::EnableDefaultLight(int on) {
+    light_ = on != 0;
+    return 0;
+}
 int HeadlessKit::SetDefaultMaterial(const Material&) { return 0; }
 
 int HeadlessKit::DrawVertexArray3D(const Vertex2D*, int n, Primitive, int texture,

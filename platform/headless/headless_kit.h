@@ -27,6 +27,10 @@ struct DrawCall {
     int blend = 0, strength = 255;
     uint32_t tint = 0xFFFFFF;           // RGB
     int clip[4] = {0, 0, 0, 0};
+    // 3D state in force, and a drawn model's own state
+    int alphaTest = 0, depth3D = 0, fog = 0, light = 1;
+    float pos[3] = {0, 0, 0}, rot[3] = {0, 0, 0};
+    float opacity = 1;
 };
 
 class HeadlessKit : public Kit {
@@ -209,6 +213,7 @@ private:
     int clip_[4] = {0, 0, 800, 600};
     int blend_ = 0, strength_ = 255;
     uint32_t tint_ = 0xFFFFFF;
+    int alphaTest_ = 0, depth3D_ = 0, fog_ = 0, light_ = 1;
     int filter_ = 1, wrap_ = 0;
     bool keyDefaultsSet_ = false;
 };

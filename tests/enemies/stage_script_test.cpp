@@ -152,7 +152,7 @@ TEST_F(StageScriptTest, EventKindsReachTheStage) {
     ASSERT_EQ(stage->globalInfoList.Count(), 1);
     EXPECT_EQ(stage->globalInfoList.First()->kind, 20);
     EXPECT_EQ(stage->globalInfoList.First()->value, 3);
-    EXPECT_EQ(stage->background.extraTrigger, 1);
+    EXPECT_EQ(stage->background.extraObjects, 1);
 
     StageEvent nothing;
     nothing.kind = 7;

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "framework/data_pack.h"
+#include "framework/resources.h"
 #include "menu_scene_fixture.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
@@ -101,6 +102,10 @@ protected:
         ASSERT_TRUE(StoryPack.Load("dat\\story.dat"));
         ASSERT_TRUE(CameraPack.Load("dat\\camera.dat"));
         ASSERT_TRUE(ObjMapPack.Load("dat\\objmap.dat"));
+        // The stage's background stands on the models (fake handles in the headless kit).
+        InitModelTables();
+        ASSERT_TRUE(LoadFieldModels());
+        ASSERT_TRUE(LoadObjectModels());
     }
     void ReleasePacks() {
         for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})

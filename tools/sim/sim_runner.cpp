@@ -19,6 +19,7 @@
 #include "framework/random.h"
 #include "framework/records.h"
 #include "framework/replay_file.h"
+#include "framework/resources.h"
 #include "platform/headless/headless_kit.h"
 #include "stage/stage_scene.h"
 #include "stage/state_hash.h"
@@ -94,6 +95,12 @@ bool PrimeGame(std::string& error) {
     g_padInput = PadInput();
     ResetRandomForTests();
     GetFileAccessTable() = PlainFileAccessTable();
+    // The background's models: the headless kit hands out a handle for each.
+    InitModelTables();
+    if (!LoadFieldModels() || !LoadObjectModels()) {
+        error = "cannot load the background models";
+        return false;
+    }
     DataPack* packs[] = {&StagePack, &StoryPack, &CameraPack, &ObjMapPack};
     for (int i = 0; i < 4; ++i) {
         const std::string path = std::string("dat\\") + kPacks[i];
