@@ -40,6 +40,8 @@ void Scene_Stage::Draw() const {
     k.SetClipRect(0, 0, 440, 560);
     k.ClearDepthBuffer();
     k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+    if (talk.state != 0) talk.Draw();
+    if (clearBoard) clearBoard->Draw();
     if (g_gameState.mode == GameMode::DemoPlay && frameCount > 180) {
         const float t = vmath::Mul(0.03, static_cast<float>(frameCount - 180));
         const float wave = vmath::Sub(1.0, vmath::Cos(t));

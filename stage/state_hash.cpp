@@ -44,5 +44,6 @@ uint64_t StageStateHash(const Scene_Stage& s) {
                               s.homingList.Count()};
     for (int32_t c : counts) d.Add(c);
     d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer);
+    d.Add(s.talk.state).Add(s.talk.lines.cursor).Add(s.talk.frames);
     return d.value();
 }
