@@ -13,6 +13,8 @@ public:
 
     // One play frame: 0 go on, 1 closed, 2 the bonus has just been counted.
     int32_t Update();
+    // The report on the field image, in its coordinates.
+    void Draw() const;
 
     Scene_Stage& owner;
     int32_t frame = 0;

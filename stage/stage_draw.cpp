@@ -123,6 +123,8 @@ void Scene_Stage::DrawObjects() const {
     if (s) s->DrawHitMarker();
     DrawParticleLayer(*this, 10);
     if (const Boss* b = PresentBoss()) b->DrawHud();
+    if (talk.state != 0) talk.Draw();
+    if (clearBoard) clearBoard->Draw();
 
     if (g_gameState.mode == GameMode::DemoPlay && frameCount > 180) {
         const float t = vmath::Mul(0.03, static_cast<float>(frameCount - 180));

@@ -46,7 +46,7 @@ void Scene_Stage::UpdatePlay() {
         UpdateInformation();
     }
     // Frozen or not:
-    if (talk.state != 0) talk.Update();
+    if (talk.state != 0) talk.Update(input);
     UpdateGlobalInfo();
     if (!(talk.state & 3) && !bossPresent && !clearBoard) ++stageFrame;
     if (flashCountdown > 0) --flashCountdown;

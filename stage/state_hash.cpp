@@ -57,5 +57,6 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     int32_t scenery = 0;
     for (int32_t i = 0; i < b.drawList.capacity; ++i) scenery += b.drawList.entries[i].inUse;
     d.Add(scenery);
+    d.Add(s.talk.state).Add(s.talk.lines.cursor).Add(s.talk.frames);
     return d.value();
 }

@@ -95,7 +95,7 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
 TEST_F(SimTest, DrawingChangesNothing) {
     SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / "tests/golden/practice2.args");
     o.hashEvery = 7;
-    o.maxFrames = 1500;
+    o.maxFrames = 1850;   // past the mid-boss's talk
     const SimResult plain = Run(o);
     o.draw = true;
     const SimResult drawn = Run(o);

@@ -88,7 +88,17 @@ TEST_F(ContentPacks, TimelinesEndTheirStageAndDemosHoldNoTalks) {
 
 TEST_F(ContentPacks, DialogueEntriesFollowStageAndCharacterOrder) {
     // Entry 3 x (stage - 1) + character; demos (6, 7) hold only the first record.
-    const int bossTalks[2] = {3, 2};
+    // A stage's entries hold one talk per talk event of its timeline and per talk
+    // of its bosses.
+    int stageTalks[2] = {0, 0};
+    for (uint16_t s = 0; s < 2; ++s)
+        for (const auto& r : Records("dat\\stage.dat", kStagePackKey, s, 32)) {
+            const int kind = I32(&r[0]), id = I16(&r[8]);
+            if (kind == 2 && id <= 4) ++stageTalks[s];
+            if (kind == 1) stageTalks[s] += BossTalks(id);
+        }
+    EXPECT_EQ(stageTalks[0], 4);   // Orbelk, then Vessane's three
+    EXPECT_EQ(stageTalks[1], 3);   // Tindrel, then Sprelle's two
     for (uint16_t e = 0; e < 8; ++e) {
         SCOPED_TRACE(e);
         auto recs = Records("dat\\story.dat", kStoryPackKey, e, 132);
@@ -106,7 +116,7 @@ TEST_F(ContentPacks, DialogueEntriesFollowStageAndCharacterOrder) {
         if (e >= 6) {
             EXPECT_EQ(recs.size(), 1u);
         } else {
-            EXPECT_EQ(ends, bossTalks[e / 3]);
+            EXPECT_EQ(ends, stageTalks[e / 3]);
         }
         if (e < 6) {
             EXPECT_EQ(I16(&recs.back()[0]), 1);

@@ -101,8 +101,10 @@ TEST(ContentSourceErrors, NameTheFileAndTheLine) {
         {"demo with a talk", Demo, "10 control talk\n20 flow end\n", 1, "no talks"},
         {"too many banners", Timeline, "1 global 21\n2 global 21\n3 global 10\n", 3, "banners"},
         // Dialogue.
-        {"dialogue line too long", Dialogue, U8(u8"character 0\nsay 1 0 \"あいうえおかきくけこさしすせそたちつて\"\n"), 2,
-         "36 bytes"},
+        {"dialogue line too long", Dialogue, U8(u8"character 0\nsay 1 0 \"あ\" \"あいうえおかきくけこさしすせそたa\"\n"), 2,
+         "33 bytes"},
+        {"portrait never painted", Dialogue, "character 0\nsay 9 0 \"a\"\nend\n", 2, "portrait 9 has no picture"},
+        {"unknown talk command", Dialogue, "character 0\nsay 1 0 \"a\"\nsing\nend\n", 3, "unknown talk command 'sing'"},
         {"talks differ per character", Dialogue, "character 0\nslide\nend\nslide\nend\ncharacter 1\nslide\nend\n", 6,
          "character 1 has 1 talks"},
         {"talk without its end", Dialogue, "character 0\nslide\nend\ncharacter 1\nslide\n", 5, "does not end with 'end'"},

@@ -371,6 +371,15 @@ std::vector<StageEventRec> ParseTimeline(const std::vector<SourceLine>& src, Tim
 
 // ---- dialogue --------------------------------------------------------------------------
 
+namespace {
+// The portraits painted for the cast: 1 Bravika, 2 Peldrin, 3 Quorra, 4 Fenwyl,
+// 5 Vessane, 6 Sprelle, 7 Orbelk, 8 Tindrel, 11 Dallimer.
+bool HasPortrait(int n) { return (n >= 1 && n <= 8) || n == 11; }
+// A line starts 130 pixels into its 400-pixel window: 16 full-width characters of
+// the 16-pixel font fit with a margin.
+constexpr size_t kTalkLineBytes = 32;
+}  // namespace
+
 std::vector<std::vector<TalkRec>> ParseDialogue(const std::vector<SourceLine>& src, int characters, int& talks) {
     std::string file = src.empty() ? "dialogue" : src.front().file;
     std::vector<std::vector<TalkRec>> out;
@@ -397,15 +406,17 @@ std::vector<std::vector<TalkRec>> ParseDialogue(const std::vector<SourceLine>& s
         if (k == "say") {
             l.ExpectRange(4, 5);
             int portrait = l.Int(1, "portrait", 1, 13);
+            if (!HasPortrait(portrait))
+                l.Fail("portrait " + std::to_string(portrait) + " has no picture (the cast is 1-8 and 11)");
             int expression = l.Int(2, "expression", 0, 9);
             t.command = 20;
             t.param = static_cast<int16_t>(portrait * 10 + expression);
             t.text1 = ToCp932(l, l.Text(3, "first line"));
             t.text2 = l.size() > 4 ? ToCp932(l, l.Text(4, "second line")) : "";
             for (const std::string* s : {&t.text1, &t.text2})
-                if (s->size() > 36)
+                if (s->size() > kTalkLineBytes)
                     l.Fail("a dialogue line is " + std::to_string(s->size()) +
-                           " bytes; the window holds 18 full-width characters (36 bytes)");
+                           " bytes; the window holds 16 full-width characters (32 bytes)");
             if (t.text1.empty() && t.text2.empty()) l.Fail("a speaker line without text");
             open = true;
         } else if (k == "slide") {
