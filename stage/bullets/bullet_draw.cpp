@@ -37,6 +37,7 @@ enum Bucket : int {
     AddSheet,     // additive, bullet sheet
     AddFire,      // additive, fireball sheet
     AddOther,     // additive, single pictures and the star sheet
+    AddEffects,   // additive, effect sheet (the release stars' sparks)
     StateOver,    // cancel points
     StateAdd,     // erase rings, absorb flashes, cancel pops
     StateRect,    // collected cancel points
@@ -48,7 +49,7 @@ enum EntryType : uint8_t { GeneratorEntry, EShotEntry, PLaserEntry, StateEntry }
 
 // Parts of an entry: bullet parts, and the state looks' draws.
 enum Part : uint8_t { Part1 = 1, Part2 = 2, Part1Alt = 3, Part2Alt = 4, Glow = 5, Core = 6, GlowAlt = 7,
-                      CoreAlt = 8, StateLook = 9, StatePop = 10 };
+                      CoreAlt = 8, StateLook = 9, StatePop = 10, StarSparks = 11 };
 
 int32_t Cell1(Cell c, int i = 0) { return ImageTable.At(c, i); }
 
@@ -327,23 +328,30 @@ void DrawBulletPart2(const EShot& s, float f) {
     }
 }
 
+bool ReleaseRuns() { return StagePointer && StagePointer->releaseTimer > 0; }
+
 // The release stars seen through: brighter and sparkling while a release runs.
-void DrawStarAlt(const EShot& s, int k) {
+// The sparks lie on another sheet: piece 0 draws the stars, 1 the sparks, -1 both.
+void DrawStarAlt(const EShot& s, int k, int piece = -1) {
     const double scale = k < 2 ? 1.1 : 0.8;
     const double sparkScale = k < 2 ? 0.8 : 0.55;
     const double turn = k == 0 ? 0.08 * s.age : -0.08 * s.age;
-    const Scene_Stage* stage = StagePointer;
-    if (stage && stage->releaseTimer > 0) {
-        g_brush.Set(kBlendAdd, 255);
-        Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
-        g_brush.Set(kBlendAdd, Trunc(96 * vmath::Sin(0.12 * s.age) + 127));
-        Rotated(s, Cell1(Cell::ReleaseStars, 2), scale, turn);
+    if (ReleaseRuns()) {
+        const int glow = Trunc(96 * vmath::Sin(0.12 * s.age) + 127);
+        if (piece != 1) {
+            g_brush.Set(kBlendAdd, 255);
+            Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
+            g_brush.Set(kBlendAdd, glow);
+            Rotated(s, Cell1(Cell::ReleaseStars, 2), scale, turn);
+        }
+        if (piece == 0) return;
+        g_brush.Set(kBlendAdd, glow);
         const int j1 = ((s.age + 20) / 10) % 8;
         const int j2 = (s.age / 10) % 8;
         const double drift = 0.001 * s.age;
         Rotated(s, Cell1(Cell::SparkStreak, j1 < 0 ? 0 : j1), sparkScale, k < 2 ? 2.1 : 2.1 + drift);
         Rotated(s, Cell1(Cell::SparkStreak, j2 < 0 ? 0 : j2), sparkScale, 3.8 + drift);
-    } else {
+    } else if (piece != 1) {
         g_brush.Set(kBlendNone, 255);
         Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
     }
@@ -736,6 +744,8 @@ void DrawBulletLayers(const Scene_Stage& stage, int first, int last) {
             const Part p1 = altStyle ? Part1Alt : Part1;
             add(&s, s.layerPart2SeeThrough, PartBucket(g, p2), EShotEntry, p2, seeThroughFactor);
             add(&s, s.layerPart1SeeThrough, PartBucket(g, p1), EShotEntry, p1, seeThroughFactor);
+            if (p1 == Part1Alt && g.family == Star && ReleaseRuns())
+                add(&s, s.layerPart1SeeThrough, AddEffects, EShotEntry, StarSparks, seeThroughFactor);
         } else {
             add(&s, s.layerPart2, PartBucket(g, Part2), EShotEntry, Part2, 1);
             add(&s, s.layerPart1, PartBucket(g, Part1), EShotEntry, Part1, 1);
@@ -771,7 +781,11 @@ void DrawBulletLayers(const Scene_Stage& stage, int first, int last) {
             switch (e.part) {
             case Part1: DrawBulletPart1(s, e.factor); break;
             case Part2: DrawBulletPart2(s, e.factor); break;
-            case Part1Alt: DrawBulletPart1Alt(s, e.factor); break;
+            case Part1Alt:
+                if (EShotGraphicOf(s.graphic).family == Star) DrawStarAlt(s, EShotGraphicOf(s.graphic).member, 0);
+                else DrawBulletPart1Alt(s, e.factor);
+                break;
+            case StarSparks: DrawStarAlt(s, EShotGraphicOf(s.graphic).member, 1); break;
             default: DrawBulletPart2Alt(s, e.factor); break;
             }
             break;

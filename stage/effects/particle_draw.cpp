@@ -185,7 +185,13 @@ void DrawPlain(const Particle& p, int32_t px, int32_t py) {
 
 // ---- the looks of their own ------------------------------------------------------------------
 
-void DrawAbsorbLevel(const Particle& p, int32_t px, int32_t py) {
+// The absorb level in two pieces (they lie on two sheets): 0 the dots, 1 the ring.
+void DrawAbsorbLevel(const Particle& p, int32_t px, int32_t py, int piece) {
+    if (piece == 1) {
+        g_brush.Set(kBlendAdd, 32, 255, 255, 136);
+        p.DrawAnimated(ImageTable.Set(Cell::AbsorbRing), 1.5f, 6, 8, 0, 0, 0, 0);
+        return;
+    }
     for (int i = 0; i < 5; ++i) {
         const int j = p.age - 15 + 5 * i;
         if (j < 1 || j > 23) continue;
@@ -195,8 +201,6 @@ void DrawAbsorbLevel(const Particle& p, int32_t px, int32_t py) {
         kit().DrawImageRotated(Trunc(px + r * vmath::Sin(a)), Trunc(py + r * vmath::Cos(a)), 0.4 + 0.3 * i, 0,
                                At(Cell::LaunchFlash, 1), 0, 0);
     }
-    g_brush.Set(kBlendAdd, 32, 255, 255, 136);
-    p.DrawAnimated(ImageTable.Set(Cell::AbsorbRing), 1.5f, 6, 8, 0, 0, 0, 0);
 }
 
 void DrawHitFlash(const Particle& p, int32_t px, int32_t py) {
@@ -273,8 +277,12 @@ void DrawShotSpark(const Particle& p, int32_t px, int32_t py) {
     }
 }
 
-// Draws one particle of a drawn kind.
-void DrawOne(const Particle& p) {
+// Kinds whose look lies on two sheets are drawn in two pieces, each batched
+// with its sheet: the absorb level (dots, ring) and the big glow (shadow, flowers).
+bool HasTwoPieces(int32_t kind) { return kind == 24 || kind == 78; }
+
+// Draws one particle of a drawn kind (piece 0, or both pieces for -1).
+void DrawOne(const Particle& p, int piece = -1) {
     const int32_t px = Trunc(p.x) + 10;
     const int32_t py = Trunc(p.y) + 10;
     switch (p.kind) {
@@ -295,7 +303,10 @@ void DrawOne(const Particle& p) {
         kit().DrawImageRotated(px, py, 1 + 2.0 * p.age / 60, turn, At(Cell::Sparks4, p.kind - 8), 1, 0);
         break;
     }
-    case 24: DrawAbsorbLevel(p, px, py); break;
+    case 24:
+        if (piece != 1) DrawAbsorbLevel(p, px, py, 0);
+        if (piece != 0) DrawAbsorbLevel(p, px, py, 1);
+        break;
     case 25: DrawHitFlash(p, px, py); break;
     case 26: {
         const int hot = 13 * p.age < 60 ? 13 * p.age : 60;
@@ -319,9 +330,11 @@ void DrawOne(const Particle& p) {
         break;
     case 77: DrawAsters(p, px, py, 0.65); break;
     case 78:
-        g_brush.Set(kBlendSub, 144);
-        kit().DrawImageRotated(px, py, 2.8, 0, At(Cell::SoftShadow), 1, 0);
-        DrawAsters(p, px, py, 0.9);
+        if (piece != 1) {
+            g_brush.Set(kBlendSub, 144);
+            kit().DrawImageRotated(px, py, 2.8, 0, At(Cell::SoftShadow), 1, 0);
+        }
+        if (piece != 0) DrawAsters(p, px, py, 0.9);
         break;
     case 79:
         g_brush.Set(kBlendSub, 144);
@@ -375,9 +388,18 @@ void DrawParticleLayer(const Scene_Stage& stage, int32_t layer) {
     order.Begin(kBuckets);
     stage.particleList.ForEach([&](const Particle& p) {
         if (Particle::LayerOf(p.kind) != layer) return;
-        order.Add(&p, BucketOf(p), 0, 0, 1);
+        if (HasTwoPieces(p.kind)) {
+            order.Add(&p, BucketOf(p), 0, 0, 1);
+            const int second = p.kind == 24 ? ClassAdd * kSheets + SheetEffects : ClassAdd * kSheets + SheetOther;
+            order.Add(&p, second, 0, 1, 1);
+        } else {
+            order.Add(&p, BucketOf(p), 0, 0, 1);
+        }
     });
     g_brush.Forget();
-    order.Walk([](const drawbatch::Entry& e) { DrawOne(*static_cast<const Particle*>(e.object)); });
+    order.Walk([](const drawbatch::Entry& e) {
+        const auto& p = *static_cast<const Particle*>(e.object);
+        DrawOne(p, HasTwoPieces(p.kind) ? e.part : -1);
+    });
     g_brush.Reset();
 }

@@ -227,32 +227,33 @@ void FillPeakLoad(Scene_Stage& stage) {
         if (m == 5) p.param1 = 0.02f;
         stage.eshotList.Spawn<EShot>(p, 1, nullptr);
     }
-    // Straight beams turning slowly, their nodes held along the heads' rays.
-    int beams = stage.generatorList.Count();
-    while (beams < 70 && stage.plaserList.Count() < 2999 && stage.generatorList.HasFreeSlot()) {
+    // Straight beams from the top turning slowly, their nodes held along the heads'
+    // rays (some 45 a beam).
+    while (stage.generatorList.Count() < 80 && stage.plaserList.Count() < 2999 && stage.generatorList.HasFreeSlot()) {
         PLaserGenerator* g = stage.generatorList.Spawn();
         g->x = static_cast<float>(20 + Next(380));
-        g->y = static_cast<float>(20 + Next(200));
+        g->y = static_cast<float>(10 + Next(50));
         g->duration = 1000000;
         g->endLength = 30;
         g->pathMode = 2;
         g->nodeMode = Next(2) ? 3 : 4;
         g->kind = Next(20);
-        g->heading = static_cast<float>(Next(628)) / 100;
-        g->step = static_cast<float>(Next(20) - 10) / 2000;
+        g->heading = static_cast<float>(Next(120) - 60) / 100;
+        g->step = static_cast<float>(Next(20) - 10) / 4000;
         g->polarityA = g->kind % 4 == 0;
         g->polarityB = g->kind % 4 == 1;
-        ++beams;
     }
-    static const int32_t kKinds[] = {46, 63, 59, 9, 10, 26, 2, 41, 114, 80, 77, 24};
+    // Particles of the common kinds: shot and graze sparks, debris, stars, dots,
+    // petals and a few explosions and glows.
+    static const int32_t kKinds[] = {2, 3, 2, 3, 66, 67, 61, 62, 63, 35, 39, 46, 52, 65, 80, 26, 9, 36, 41, 24};
     while (stage.particleList.HasFreeSlot()) {
-        const int32_t kind = kKinds[Next(12)];
+        const int32_t kind = kKinds[Next(20)];
         const float x = static_cast<float>(Next(420));
         const float y = static_cast<float>(Next(540));
-        if (kind == 24 || kind == 77) {
+        if (kind == 24) {
             stage.particleList.Spawn(kind, x, y, 0, Handle<Character>{});
         } else {
-            stage.particleList.Spawn(kind, x, y, Next(30), Next(1000), 0.0f, 0.0f);
+            stage.particleList.Spawn(kind, x, y, Next(12), Next(300), 0.0f, 0.0f);
         }
     }
 }
