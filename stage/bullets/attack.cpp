@@ -257,13 +257,6 @@ void EShot::SetupGraphic() {
     layerPart2SeeThrough = g.layers[3];
 }
 
-bool EShot::Step() {
-    ++age;
-    x = Add(x, vx);
-    y = Add(y, vy);
-    return AliveByState(*this);
-}
-
 bool EShot::IsAlive() const { return AliveByState(const_cast<EShot&>(*this)); }
 
 float EShot::HitRadius() const {

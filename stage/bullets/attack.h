@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/task_list.h"
+#include "framework/vmath.h"
 #include "stage/object.h"
 
 namespace AttackState {
@@ -93,6 +94,9 @@ protected:
     static void UpdateStates(T& a);
     template <class T>
     static bool AliveByState(T& a);
+    // Character::Step with the alive test of T called directly.
+    template <class T>
+    static bool StepAs(T& a);
     // The Cancelled and Collected flights and the standstill of the other states.
     void UpdateNotNormal();
 };
@@ -126,7 +130,7 @@ public:
     // the graphic type, with 0 from the four given bytes.
     EShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* layers);
 
-    bool Step() override;
+    bool Step() override { return StepAs(*this); }
     void Update() override { UpdateStates(*this); }
     bool IsAlive() const override;
     void DrawPart1(float f) const override;
@@ -162,6 +166,7 @@ private:
     // Both decelerations share this: (k - 1) / k with k = n - age.
     void Decelerate(int32_t n, bool vyOnly = false);
     void FireLike32(float aim);
+    void FireRamp(float b, uint16_t shotGraphic);
     void FireScatter(bool accelerating);
 };
 
@@ -203,6 +208,14 @@ void Attack::UpdateStates(T& a) {
     } else {
         a.UpdateNotNormal();
     }
+}
+
+template <class T>
+bool Attack::StepAs(T& a) {
+    ++a.age;
+    a.x = vmath::Add(a.x, a.vx);
+    a.y = vmath::Add(a.y, a.vy);
+    return AliveByState(a);
 }
 
 template <class T>

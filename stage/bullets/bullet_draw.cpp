@@ -631,56 +631,29 @@ drawbatch::Order g_order;
 
 // ---- the operations -----------------------------------------------------------------------
 
-void EShot::DrawPart1(float f) const {
+namespace {
+
+// A look drawn on its own (not by the pass): the kit's blend state is not known
+// before, and blend 0 with a white tint is restored after.
+template <class F>
+void Alone(F&& draw) {
     g_brush.Forget();
-    DrawBulletPart1(*this, f);
+    draw();
     g_brush.Reset();
 }
 
-void EShot::DrawPart2(float f) const {
-    g_brush.Forget();
-    DrawBulletPart2(*this, f);
-    g_brush.Reset();
-}
+}  // namespace
 
-void EShot::DrawPart1Alt(float f) const {
-    g_brush.Forget();
-    DrawBulletPart1Alt(*this, f);
-    g_brush.Reset();
-}
-
-void EShot::DrawPart2Alt(float f) const {
-    g_brush.Forget();
-    DrawBulletPart2Alt(*this, f);
-    g_brush.Reset();
-}
-
-void PLaser::DrawPart1(float f) const {
-    g_brush.Forget();
-    DrawNodePart1(*this, f);
-    g_brush.Reset();
-}
-
-void PLaser::DrawPart2(float f) const {
-    g_brush.Forget();
-    DrawNodePart2(*this, f);
-    g_brush.Reset();
-}
-
+void EShot::DrawPart1(float f) const { Alone([&] { DrawBulletPart1(*this, f); }); }
+void EShot::DrawPart2(float f) const { Alone([&] { DrawBulletPart2(*this, f); }); }
+void EShot::DrawPart1Alt(float f) const { Alone([&] { DrawBulletPart1Alt(*this, f); }); }
+void EShot::DrawPart2Alt(float f) const { Alone([&] { DrawBulletPart2Alt(*this, f); }); }
+void PLaser::DrawPart1(float f) const { Alone([&] { DrawNodePart1(*this, f); }); }
+void PLaser::DrawPart2(float f) const { Alone([&] { DrawNodePart2(*this, f); }); }
 void PLaser::DrawPart1Alt(float f) const { DrawPart1(0.8f * f); }
 void PLaser::DrawPart2Alt(float f) const { DrawPart2(0.8f * f); }
-
-void PLaserGenerator::DrawGlow(float f) const {
-    g_brush.Forget();
-    DrawHeadGlow(*this, f);
-    g_brush.Reset();
-}
-
-void PLaserGenerator::DrawCore(float f) const {
-    g_brush.Forget();
-    DrawHeadCore(*this, f);
-    g_brush.Reset();
-}
+void PLaserGenerator::DrawGlow(float f) const { Alone([&] { DrawHeadGlow(*this, f); }); }
+void PLaserGenerator::DrawCore(float f) const { Alone([&] { DrawHeadCore(*this, f); }); }
 
 void PLaserGenerator::DrawGlowAlt(float f) const {
     if (HeadHasPolarity(*this)) DrawGlow(f);
@@ -690,17 +663,13 @@ void PLaserGenerator::DrawCoreAlt(float f) const {
     if (HeadHasPolarity(*this)) DrawCore(f);
 }
 
-void Attack::DrawAbsorbed(const Attack& attack) {
-    g_brush.Forget();
-    DrawAbsorbedLook(attack);
-    g_brush.Reset();
-}
+void Attack::DrawAbsorbed(const Attack& attack) { Alone([&] { DrawAbsorbedLook(attack); }); }
 
 void Attack::DrawCancelled(const Attack& attack) {
-    g_brush.Forget();
-    DrawCancelGem(attack);
-    DrawCancelPop(attack);
-    g_brush.Reset();
+    Alone([&] {
+        DrawCancelGem(attack);
+        DrawCancelPop(attack);
+    });
 }
 
 // ---- the pass ----------------------------------------------------------------------------

@@ -57,6 +57,19 @@ int32_t AbsInt(int32_t v) {
     return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
 }
 
+// A bullet fired from (x, y), along a at s.
+EShotParam Shot(float x, float y, float a, float s, uint16_t graphic, int32_t movement, int32_t valueClass) {
+    EShotParam p;
+    p.x = x;
+    p.y = y;
+    p.vx = Mul(s, vmath::Sin(a));
+    p.vy = Mul(s, vmath::Cos(a));
+    p.graphic = graphic;
+    p.movement = movement;
+    p.valueClass = valueClass;
+    return p;
+}
+
 }  // namespace
 
 void EShot::Decelerate(int32_t n, bool vyOnly) {
@@ -70,16 +83,23 @@ void EShot::Decelerate(int32_t n, bool vyOnly) {
 // frames along aim.
 void EShot::FireLike32(float aim) {
     if (!EShotSlotFree()) return;
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.graphic = static_cast<uint16_t>(iparam1 & 0xFFFF);
-    p.movement = 15;
-    p.valueClass = valueClass;
+    EShotParam p = Shot(x, y, 0, 0, static_cast<uint16_t>(iparam1 & 0xFFFF), 15, valueClass);
     p.param1 = aim;
     p.param2 = 0.001f;
     p.param3 = Div(-param3, 90);
     p.iparam1 = 90;
+    SpawnEShot(p);
+}
+
+// Types 42 and 43: a bullet along b that goes from speed 0.1 to p1 in 30 frames.
+void EShot::FireRamp(float b, uint16_t shotGraphic) {
+    if (!EShotSlotFree()) return;
+    EShotParam p = Shot(x, y, b, param1, shotGraphic, 15, 0);
+    p.param1 = b;
+    p.param2 = 0.1f;
+    p.param3 = Div(Sub(0.1, param1), 30);
+    p.iparam1 = 30;
+    p.target = target.handle;
     SpawnEShot(p);
 }
 
@@ -174,16 +194,7 @@ void EShot::UpdateNormal() {
             default: break;
             }
             for (int i = 0; i < n; ++i) {
-                if (!EShotSlotFree()) continue;
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.vx = Mul(speeds[i], vmath::Sin(a));
-                p.vy = Mul(speeds[i], vmath::Cos(a));
-                p.graphic = 203;
-                p.movement = 0;
-                p.valueClass = 1;
-                SpawnEShot(p);
+                if (EShotSlotFree()) SpawnEShot(Shot(x, y, a, speeds[i], 203, 0, 1));
             }
         }
         break;
@@ -375,46 +386,12 @@ void EShot::UpdateNormal() {
     case 42:
         if (age == 1) Along(*this, param2, 0.001f);
         if (age == i1) {
-            for (int k = 0; k < 2; ++k) {
-                if (!EShotSlotFree()) continue;
-                const float b = Add(param2, Mul(k, vmath::kPi));
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.vx = Mul(p1, vmath::Sin(b));
-                p.vy = Mul(p1, vmath::Cos(b));
-                p.graphic = static_cast<uint16_t>(i2 & 0xFFFF);
-                p.movement = 15;
-                p.valueClass = 0;
-                p.param1 = b;
-                p.param2 = 0.1f;
-                p.param3 = Div(Sub(0.1, p1), 30);
-                p.iparam1 = 30;
-                p.target = target.handle;
-                SpawnEShot(p);
-            }
+            for (int k = 0; k < 2; ++k) FireRamp(Add(param2, Mul(k, vmath::kPi)), static_cast<uint16_t>(i2 & 0xFFFF));
         }
         break;
     case 43:
         if (age == i1) {
-            for (int k = -1; k <= 1; k += 2) {
-                if (!EShotSlotFree()) continue;
-                const float b = Add(param2, Mul(k, param3));
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.vx = Mul(p1, vmath::Sin(b));
-                p.vy = Mul(p1, vmath::Cos(b));
-                p.graphic = k < 0 ? 416 : 417;
-                p.movement = 15;
-                p.valueClass = 0;
-                p.param1 = b;
-                p.param2 = 0.1f;
-                p.param3 = Div(Sub(0.1, p1), 30);
-                p.iparam1 = 30;
-                p.target = target.handle;
-                SpawnEShot(p);
-            }
+            for (int k = -1; k <= 1; k += 2) FireRamp(Add(param2, Mul(k, param3)), k < 0 ? 416 : 417);
         }
         break;
     case 44:
@@ -484,16 +461,7 @@ void EShot::UpdateNormal() {
             // A firing interval of 0 or less never fires.
             const float margin = static_cast<float>(-10 * GetDifficultyIndex());
             if (i1 > 0 && y < Sub(kFieldHeight, param3) && IsInsideField(x, y, margin) && EShotSlotFree()) {
-                const float a = AngleToShip(x, y);
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.vx = Mul(p1, vmath::Sin(a));
-                p.vy = Mul(p1, vmath::Cos(a));
-                p.graphic = 201;
-                p.movement = 0;
-                p.valueClass = 9;
-                SpawnEShot(p);
+                SpawnEShot(Shot(x, y, AngleToShip(x, y), p1, 201, 0, 9));
             }
             iparam2 = i1;
         }
@@ -546,13 +514,8 @@ void EShot::UpdateNormal() {
         } else if (age != i1) {
             Decelerate(i1);
         } else if (EShotSlotFree()) {
-            EShotParam p;
-            p.x = x;
-            p.y = y;
-            p.graphic = static_cast<uint16_t>(i2 & 0xFFFF);
-            p.movement = 64;
+            EShotParam p = Shot(x, y, 0, 0, static_cast<uint16_t>(i2 & 0xFFFF), 64, 1);
             p.param1 = Add(p1, param3);
-            p.valueClass = 1;
             SpawnEShot(p);
         }
         break;
@@ -585,17 +548,12 @@ void EShot::UpdateNormal() {
 
 void EShot::Replace(int32_t newMovement, bool keepLayers) {
     if (!EShotSlotFree()) return;
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.graphic = graphic;
-    p.movement = newMovement;
+    EShotParam p = Shot(x, y, 0, 0, graphic, newMovement, 1);
     p.param1 = param1;
     p.param2 = param2;
     p.param3 = param3;
     p.target = target.handle;
     p.group = static_cast<uint8_t>(group);
-    p.valueClass = 1;
     const uint8_t layers[4] = {layerPart1, layerPart1SeeThrough, layerPart2, layerPart2SeeThrough};
     SpawnEShot(p, keepLayers ? 0 : 1, layers);
 }
@@ -646,13 +604,8 @@ bool EShot::IsAliveNormal() {
         if (x < 0 || x > kFieldWidth || y < 0) {
             PlaySe(SE_EShot_Move, true);
             if (EShotSlotFree()) {
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.graphic = static_cast<uint16_t>(iparam1 & 0xFFFF);
-                p.movement = 22;
+                EShotParam p = Shot(x, y, 0, 0, static_cast<uint16_t>(iparam1 & 0xFFFF), 22, 1);
                 p.param1 = param1;
-                p.valueClass = 1;
                 SpawnEShot(p);
             }
             return false;

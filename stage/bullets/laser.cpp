@@ -250,13 +250,6 @@ bool PLaser::IsAliveNormal() {
     }
 }
 
-bool PLaser::Step() {
-    ++age;
-    x = Add(x, vx);
-    y = Add(y, vy);
-    return AliveByState(*this);
-}
-
 bool PLaser::IsAlive() const { return AliveByState(const_cast<PLaser&>(*this)); }
 
 float PLaser::HitRadius() const {

@@ -74,7 +74,7 @@ public:
     PLaser(int32_t kind, PLaserGenerator* generator, int32_t nodeMode, float x, float y, float speed,
            float heading, uint8_t grazed, const uint8_t layers[4]);
 
-    bool Step() override;
+    bool Step() override { return StepAs(*this); }
     void Update() override { UpdateStates(*this); }
     bool IsAlive() const override;
     void DrawPart1(float f) const override;

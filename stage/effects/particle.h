@@ -23,13 +23,18 @@ public:
     Particle(int32_t kind, float x, float y, int32_t value, Handle<Character> owner);
     // The age can start above 0 (or count down, kind 105).
     Particle(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy);
+    // Moving, with a value, age 0 (as SpawnParticle makes them).
+    Particle(int32_t kind, float x, float y, float vx, float vy, int32_t value)
+        : Particle(kind, x, y, 0, value, vx, vy) {}
 
     bool Step() override;
     void Update() override;
     bool IsAlive() const override;
 
-    // The kind's lifetime (0..65535) as the looks read it.
+    // The kind's lifetime (0..65535) as the looks read it; creators that fill a
+    // particle field by field set Particle.lifetime from it.
     static uint16_t Lifetime(int32_t kind);
+    uint16_t Lifetime() const { return Lifetime(kind); }
     // The draw layer of a kind, -1 when the kind is never drawn.
     static int32_t LayerOf(int32_t kind);
     // Draws the particle when its kind's layer is the given one.
