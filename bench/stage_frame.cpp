@@ -9,6 +9,9 @@
 
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +107,13 @@ double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU seconds of the calling thread.
+double ThreadSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 int RunStageFrameBench(const std::string& gameDir, int frames, std::vector<double>& times, std::vector<long>& calls,
@@ -195,12 +205,15 @@ int RunStageFrameBench(const std::string& gameDir, int frames, std::vector<doubl
     std::printf("fill probe: %.2f ns a pixel (%.0f million pixels a second); composing and presenting %.2f ms\n",
                 nsPerPixel, 1e3 / nsPerPixel, composeSeconds * 100);
 
+    std::vector<double> submit;
     for (int f = 0; f < frames + 10; ++f) {
         k->WaitMilliseconds(17);   // out of the timing: the present's 16 ms spacing
         const long before = SdlGlDrawCalls(*k);
         SdlGlFinish(*k);
         const double s0 = Seconds();
+        const double c0 = ThreadSeconds();
         DrawFrame(*k, *stage, t);
+        if (f >= 10) submit.push_back((ThreadSeconds() - c0) * 1e3);
         k->PresentFrame();
         SdlGlFinish(*k);
         if (f >= 10) {
@@ -209,6 +222,9 @@ int RunStageFrameBench(const std::string& gameDir, int frames, std::vector<doubl
         }
         if (k->PumpWindowMessages() != 0) break;
     }
+    std::sort(submit.begin(), submit.end());
+    if (!submit.empty())
+        std::printf("the drawing thread's CPU to hand the frame over (median): %.2f ms\n", submit[submit.size() / 2]);
     stage.reset();
     ResetImageTable();
     k->ShutdownSystem();
