@@ -64,6 +64,12 @@ void SpawnParticle(int32_t kind, float x, float y, float vx, float vy, int32_t v
     Make(kind, x, y, 0, value, vx, vy);
 }
 
+void SpawnParticle(int32_t kind, float x, float y) { Make(kind, x, y); }
+
+void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner) {
+    Make(kind, x, y, value, Handle<Character>::Of(&owner));
+}
+
 uint16_t Particle::Lifetime(int32_t k) {
     switch (k) {
     case 1: case 5: case 17: case 22: return 30;

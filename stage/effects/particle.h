@@ -58,6 +58,11 @@ private:
 // A particle of a kind at a place with a velocity and a value; nothing when the
 // pool refuses.
 void SpawnParticle(int32_t kind, float x, float y, float vx, float vy, int32_t value);
+// A particle made with its kind's own start (graze sparks fly off by themselves,
+// with their draw); nothing, and no draw, when the pool refuses.
+void SpawnParticle(int32_t kind, float x, float y);
+// A particle that follows an owner; nothing when the pool refuses.
+void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner);
 
 // Every particle of the layer (0..10), as the stage's field drawing walks them.
 void DrawParticleLayer(const Scene_Stage& stage, int32_t layer);

@@ -136,6 +136,17 @@ TEST_F(ParticleTest, RandomDrawsAtConstruction) {
     EXPECT_LE(flicker->value, 100);
     stage->particleList.Spawn(1, 0.0f, 0.0f);
     EXPECT_EQ(RandomWordsDrawn() - before, 2u);
+    // The spawning helpers make the same particles; a full pool makes none and draws nothing.
+    SpawnParticle(67, 210.0f, 400.0f);
+    SpawnParticleWithOwner(84, 0.0f, 0.0f, 0, Ship());
+    EXPECT_EQ(RandomWordsDrawn() - before, 3u);
+    const Particle* caption = stage->particleList.First();
+    while (stage->particleList.After(caption)) caption = stage->particleList.After(caption);
+    EXPECT_EQ(caption->kind, 84);
+    EXPECT_EQ(caption->owner.Get(), stage->Ship());
+    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(46, 0.0f, 0.0f);
+    SpawnParticle(66, 210.0f, 400.0f);
+    EXPECT_EQ(RandomWordsDrawn() - before, 3u);
 }
 
 TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
