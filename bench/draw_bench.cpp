@@ -11,6 +11,10 @@
 //                                      when named, gets each frame's ms a line;
 //                                      DRAW_BENCH_PHASES=1 also times each part
 //                                      of the frame, finished on its own)
+//   draw_bench --game DIR [frames]     the real frame instead: the game's bullet,
+//                                      laser and particle drawing at peak load
+//                                      with the pictures of the built game folder
+//                                      DIR, and its floor from a fill probe
 #include <png.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@
 
 #include "platform/kit.h"
 #include "platform/sdlgl/sdlgl_kit.h"
+#include "stage_frame.h"
 
 namespace {
 
@@ -80,12 +85,36 @@ struct Sprite {
     double angle, scale, sx, sy;
 };
 
+// Milliseconds at a share of the sorted times (nearest rank).
+double Percentile(const std::vector<double>& sorted, double share) {
+    const size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(sorted.size())));
+    return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+int RealFrame(const char* gameDir, int frames) {
+    std::vector<double> times;
+    std::vector<long> calls;
+    double floorMs = 0;
+    if (RunStageFrameBench(gameDir, frames, times, calls, floorMs) != 0 || times.empty()) return 1;
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("frames %zu, LP_NUM_THREADS=%s\n", times.size(), threads ? threads : "(default)");
+    std::printf("ms per frame: median %.2f, p99 %.2f, worst %.2f; floor %.2f, median / floor %.2f\n",
+                Percentile(sorted, 0.5), Percentile(sorted, 0.99), sorted.back(), floorMs,
+                Percentile(sorted, 0.5) / floorMs);
+    std::printf("GL draw calls per frame: %ld\n", *std::max_element(calls.begin(), calls.end()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (argc > 2 && std::string(argv[1]) == "--game")
+        return RealFrame(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 300);
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     FILE* timesOut = argc > 2 ? std::fopen(argv[2], "w") : nullptr;   // opened before the chdir
     if (argc > 2 && !timesOut) {
@@ -217,11 +246,7 @@ int main(int argc, char** argv) {
     }
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    // The value below which the given share of frames lie (nearest rank).
-    auto percentile = [&sorted](double share) {
-        const size_t rank = static_cast<size_t>(std::ceil(share * static_cast<double>(sorted.size())));
-        return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
-    };
+    auto percentile = [&sorted](double share) { return Percentile(sorted, share); };
     double mean = 0;
     for (double t : times) mean += t;
     mean /= static_cast<double>(times.size());

@@ -50,6 +50,18 @@ uint64_t StageStateHash(const Scene_Stage& s) {
                               s.barrierList.Count(),     s.leafList.Count(),      s.globalInfoList.Count(),
                               s.homingList.Count()};
     for (int32_t c : counts) d.Add(c);
+    // What flies: an empty pool adds nothing.
+    s.eshotList.ForEach([&](const EShot& b) {
+        d.Add(b.x).Add(b.y).Add(b.vx).Add(b.vy).Add(b.age).Add(b.state).Add(b.movement).Add(b.flags);
+    });
+    s.plaserList.ForEach([&](const PLaser& n) {
+        d.Add(n.x).Add(n.y).Add(n.age).Add(n.state).Add(n.flags).Add(n.widthScale);
+    });
+    s.generatorList.ForEach([&](const PLaserGenerator& g) {
+        d.Add(g.x).Add(g.y).Add(g.heading).Add(g.age).Add(g.count).Add(g.endCounter);
+    });
+    s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
+    s.particleList.ForEach([&](const Particle& p) { d.Add(p.x).Add(p.y).Add(p.age).Add(p.kind).Add(p.value); });
     d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer).Add(s.releaseFrames);
     const BackManager& b = s.background;
     d.Add(b.section).Add(b.blockFrames).Add(b.rowCursor).Add(b.scrollSpeed).Add(b.cameraX).Add(b.cameraY);

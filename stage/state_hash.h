@@ -1,6 +1,7 @@
 // A digest of the stage's simulation state, for comparing runs: random words
-// drawn, both score pairs, stock, power and gauge, the ship, every pool's count and
-// the stage counters. Two runs that agree frame by frame agree here.
+// drawn, both score pairs, stock, power and gauge, the ship, every pool's count,
+// every bullet, laser node, laser head, reflecting laser and particle, and the stage
+// counters. Two runs that agree frame by frame agree here.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,13 @@
-// Drawing enemy bullets, laser nodes and laser generators layer by layer; bullets of
-// the ship's own polarity draw see-through.
+// The bullet draw pass: enemy bullets, curved-laser nodes and laser heads of a run
+// of draw layers, as the stage's field drawing interleaves them with its other
+// layers. Within a layer the draws are grouped by blend and sheet so they batch;
+// the state looks (erased, absorbed, cancelled, collected) draw in layer 0.
 #pragma once
+
+#include <cstdint>
 
 class Scene_Stage;
 
-// Draws the bullets, nodes and generators of layers first..last, ascending.
+// Bullets, laser nodes and generators of layers first..last (0..10), ascending.
+// Leaves blend mode 0 and a white tint.
 void DrawBulletLayers(const Scene_Stage& stage, int first, int last);

@@ -1,7 +1,353 @@
+// Particles: construction, lifetimes, motion and the generator kinds. Their looks
+// are in particle_draw.cpp.
 #include "stage/effects/particle.h"
 
-// Particles come with their kinds; until then none is made.
-void SpawnParticle(int32_t, float, float, float, float, int32_t) {}
-void SpawnParticle(int32_t, float, float) {}
-void SpawnParticleWithOwner(int32_t, float, float, int32_t, const Character&) {}
-void DrawParticleLayer(const Scene_Stage&, int) {}
+#include <utility>
+
+#include "framework/helpers.h"
+#include "framework/random.h"
+#include "framework/vmath.h"
+#include "stage/bullets/ship_link.h"
+#include "stage/stage_scene.h"
+
+using vmath::Add;
+using vmath::Div;
+using vmath::Mul;
+using vmath::Sub;
+
+namespace {
+
+float DrawSigned() { return Div(GetRandomUpTo(100) - 50, 50); }
+
+Pool<Particle>* ParticlePool() { return StagePointer ? &StagePointer->particleList : nullptr; }
+
+bool ParticleSlotFree() {
+    const Pool<Particle>* pool = ParticlePool();
+    return pool && pool->HasFreeSlot();
+}
+
+template <class... Args>
+void Make(Args&&... args) {
+    if (Pool<Particle>* pool = ParticlePool()) pool->Spawn(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------
+
+Particle::Particle(int32_t k, float px, float py) : Character(px, py), kind(k) {
+    if (k == 66 || k == 67) {
+        // A graze spark flies away from the ship, spread by a radian either way.
+        const float f = DrawSigned();
+        const float away = Add(AngleToShip(px, py), vmath::kPi);
+        const float a = Add(away, f);
+        vx = Mul(5, vmath::Sin(a));
+        vy = Mul(5, vmath::Cos(a));
+    } else if (k == 90 || k == 93 || k == 96 || k == 99) {
+        value = 20 * GetRandomUpTo(5);
+    }
+    lifetime = Lifetime(k);
+}
+
+Particle::Particle(int32_t k, float px, float py, float pvx, float pvy)
+    : Character(px, py, pvx, pvy), kind(k), lifetime(Lifetime(k)) {}
+
+Particle::Particle(int32_t k, float px, float py, int32_t v, Handle<Character> o)
+    : Character(px, py), kind(k), value(v), owner(o), lifetime(Lifetime(k)) {}
+
+Particle::Particle(int32_t k, float px, float py, int32_t startAge, int32_t v, float pvx, float pvy)
+    : Character(px, py, pvx, pvy), kind(k), value(v), lifetime(Lifetime(k)) {
+    age = startAge;
+}
+
+void SpawnParticle(int32_t kind, float x, float y, float vx, float vy, int32_t value) {
+    Make(kind, x, y, 0, value, vx, vy);
+}
+
+void SpawnParticle(int32_t kind, float x, float y) { Make(kind, x, y); }
+
+void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner) {
+    Make(kind, x, y, value, Handle<Character>::Of(&owner));
+}
+
+uint16_t Particle::Lifetime(int32_t k) {
+    switch (k) {
+    case 1: case 5: case 17: case 22: return 30;
+    case 2: case 27: case 28: case 49: case 70: case 71: return 20;
+    case 3: case 68: case 69: return 12;
+    case 6: case 14: return 48;
+    case 7: case 29: case 32: case 58: return 72;
+    case 8: case 30: case 33: case 34: case 61: return 60;
+    case 9: case 10: case 18: case 25: case 84: case 85: return 120;
+    case 11: case 20: case 52: case 54: case 55: case 56: case 57: return 25;
+    case 16: case 24: case 65: case 75: return 40;
+    case 23: case 53: return 45;
+    case 19: case 21: case 72: case 73: case 74: return 16;
+    case 62: return 90;
+    case 63: return 160;
+    case 66: case 67: return 15;
+    case 64: return 24;
+    case 76: return 10;
+    case 4: case 77: case 80: case 81: return 9999;
+    case 82: return 240;
+    case 83: return 210;
+    case 26: return 27;
+    case 35: case 36: return 21;
+    case 37: case 38: case 39: case 40: case 43: case 44: case 47: case 48: case 50: case 51: return 23;
+    case 41: case 42: case 45: return 50;
+    case 59: return 96;
+    case 60: return 32;
+    default: return 1;
+    }
+}
+
+// ---- life ------------------------------------------------------------------------------
+
+bool Particle::IsAlive() const {
+    switch (kind) {
+    case 1: return age < 30;
+    case 2: case 27: case 28: case 49: case 70: case 71: case 103: case 124: return age <= 20;
+    case 3: case 68: case 69: return age <= 12;
+    case 4: return y >= -100;
+    case 5: case 17: case 22: case 106: case 107: case 108: case 109: case 117: case 120: case 132:
+        return age <= 30;
+    case 6: case 14: return age <= 48;
+    case 7: case 29: case 32: case 58: return age <= 72;
+    case 8: case 30: case 33: case 34: case 61: case 100: case 110: case 111: case 112: case 113:
+    case 121:
+        return age <= 60;
+    case 9: case 10: case 18: case 25: case 84: case 85: case 114: case 135: return age <= 120;
+    case 131: return age <= 90;
+    case 11: case 20: case 52: case 54: case 55: case 56: case 57: return age <= 25;
+    case 12: case 13: case 86: case 87: return age <= 1;
+    case 15: case 31: case 46: case 126: case 127: case 128: case 129: case 130: return age <= 300;
+    case 16: case 24: case 65: case 75: case 101: case 102: case 122: case 125: return age <= 40;
+    case 19: case 21: case 72: case 73: case 74: return age <= 16;
+    case 23: case 53: case 118: case 119: case 133: return age <= 45;
+    case 26: return age <= 27;
+    case 35: case 36: return age <= 21;
+    case 37: case 38: case 39: case 40: case 43: case 44: case 47: case 48: case 50: case 51: return age <= 23;
+    case 41: case 42: case 45: return age <= 50;
+    case 59: return age <= 96;
+    case 60: return age <= 32;
+    case 62: return age <= 90;
+    case 63: return age <= 160;
+    case 64: return age <= 24;
+    case 66: case 67: return age <= 15;
+    case 76: return age <= 10;
+    case 77: case 78: case 79: return value == 0;
+    case 80: case 81: return y <= 640;
+    case 82: return age <= 240;
+    case 83: return age <= 210;
+    case 88: case 89: case 91: case 92: case 94: case 95: case 97: case 98: return age <= 18;
+    case 90: case 93: case 96: case 99: return age % 20 <= 18;
+    case 104: return false;
+    case 105: return age > 1;
+    case 115: return age <= 80;
+    case 116: return age <= 55;
+    case 123: return age <= 3;
+    case 134: return age <= 35;
+    default: return age <= 300;   // 0 and kinds above 135
+    }
+}
+
+bool Particle::Step() {
+    ++age;
+    x = Add(x, vx);
+    y = Add(y, vy);
+    return IsAlive();
+}
+
+// ---- motion ----------------------------------------------------------------------------
+
+void Particle::Damp(double m) {
+    vx = Mul(vx, m);
+    vy = Mul(vy, m);
+}
+
+bool Particle::FollowOwner() {
+    const Character* o = owner.Get();
+    if (!o) return false;   // a gone owner: the particle stops following
+    vx = 0;
+    vy = 0;
+    x = o->x;
+    y = o->y;
+    return true;
+}
+
+void Particle::MakeDebrisRing() {
+    if (age % 8 != 6) return;
+    const int32_t n = 2 * (age / 8);
+    const float reach = Mul(6, age);
+    for (int32_t i = 0; i < n; ++i) {
+        const float f = DrawSigned();
+        const float b = Mul(vmath::kPi, f);
+        if (!ParticleSlotFree()) continue;
+        const int32_t v = GetRandomUpTo(299);
+        const int32_t w = GetRandomUpTo(299);
+        const float px = Add(x, Mul(reach, vmath::Sin(b)));
+        const float py = Add(y, Mul(reach, vmath::Cos(b)));
+        Make(61 + w / 100, px, py, 0, v, 0.0f, 0.0f);
+    }
+}
+
+void Particle::MakeSparks() {
+    if (age == 0 || age == 2 || age == 4 || age == 6) {
+        const float f = DrawSigned();
+        if (ParticleSlotFree()) {
+            const float c = Add(Mul(0.5, age), Mul(vmath::kPi, f));
+            const float svx = Mul(3.5, vmath::Sin(c));
+            const float svy = Mul(3.5, vmath::Cos(c));
+            const int32_t v = GetRandomUpTo(1000);
+            Make(75, x, y, 0, v, svx, svy);
+        }
+    }
+    if (age == 1) Make(75, x, y, 0, 3, 0.0f, 0.0f);
+}
+
+void Particle::MakeBurst() {
+    if (age == 2) {
+        for (int32_t k = 0; k < 5; ++k) {
+            const float b = Mul(1.256636, k);
+            const float f1 = DrawSigned();
+            const float f2 = DrawSigned();
+            if (ParticleSlotFree()) {
+                const float a = Add(b, Mul(0.2, f1));
+                const float s = Add(5, Mul(3, f2));
+                Make(121, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+            }
+            const float f3 = DrawSigned();
+            const float f4 = DrawSigned();
+            if (ParticleSlotFree()) {
+                const float a = Add(Add(b, Mul(0.2, f3)), vmath::kPi);
+                const float s = Add(4, Mul(2, f4));
+                Make(122, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+            }
+        }
+    }
+    Damp(0.9);
+}
+
+void Particle::MakeRing() {
+    if (age == 1) Make(132, x, y, 0, 0, 0.0f, 0.0f);
+    if (age == 30) {
+        for (int32_t k = 0; k < 7; ++k) {
+            const float f = DrawSigned();
+            if (!ParticleSlotFree()) continue;
+            const float c = Mul(Add(f, k), 0.8975971428571429);
+            Make(133, x, y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
+        }
+    }
+}
+
+void Particle::Update() {
+    switch (kind) {
+    case 1: case 67: case 121: case 122: case 133: Damp(0.9); break;
+    case 16: case 35: Damp(0.95); break;
+    case 36: case 54: case 55: case 56: case 57: Damp(0.8); break;
+    case 39: case 40: case 114: case 115: case 116: Damp(0.98); break;
+    case 41: case 42: Damp(0.97); break;
+    case 43: case 44:
+        Damp(0.82);
+        vy = Add(vy, 0.03);
+        break;
+    case 45:
+        Damp(0.97);
+        vy = Add(vy, 0.03);
+        break;
+    case 52: case 53:
+        Damp(0.92);
+        vy = Add(vy, 0.03);
+        break;
+    case 4:
+        if (age == 1) vy = -8;
+        vy = Sub(vy, 0.3);
+        break;
+    case 8: case 9: case 10: {
+        const float a = Div(Mul(value, 6.28318), 1000);
+        float s = 0;
+        if (kind == 8 && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
+        if (kind == 9 && age < 90) s = Div(Mul(90 - age, 4), 90);
+        if (kind == 10 && age < 85) s = vmath::F(1.7058823);
+        vx = Mul(s, vmath::Sin(a));
+        vy = Mul(s, vmath::Cos(a));
+        break;
+    }
+    case 11:
+        if (age == 1) {
+            const float f = Div(value, 10);
+            vx = Mul(vx, f);
+            vy = Mul(vy, f);
+        }
+        break;
+    case 19: vy = -6; break;
+    case 23: MakeDebrisRing(); break;
+    case 24:
+        if (const Character* o = owner.Get()) {
+            const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+            if (ship && o == ship) {
+                x = ShipSpriteX(*ship);
+                y = ShipSpriteY(*ship);
+            } else {
+                x = o->x;
+                y = o->y;
+            }
+        }
+        break;
+    case 61: case 62: case 63: {
+        static const float kStart[3] = {0.3f, 0.1f, 0.6f};
+        static const double kGravity[3] = {0.01, 0.008, 0.005};
+        const int32_t i = kind - 61;
+        if (age == 1) vy = kStart[i];
+        float v = Add(vy, kGravity[i]);
+        if (v > 3) v = 3;
+        const float m = Add(1, Mul(0.01, (value / 10) % 10));
+        vy = Mul(v, m);
+        break;
+    }
+    case 65:
+        if (age == 1) {
+            const float f1 = DrawSigned();
+            const float f2 = DrawSigned();
+            vx = Mul(1.5, f1);
+            vy = Sub(f2, 0.35);
+        }
+        vy = Add(vy, 0.3);
+        break;
+    case 72: case 73: {
+        const Character* o = owner.Get();
+        if (!o) break;
+        vx = 0;
+        vy = 0;
+        const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+        const float r = ship && o == ship ? ShipAuraRadius(*ship) : 0.0f;
+        const float a = Div(value, 1000);
+        x = Add(o->x, Mul(r, vmath::Sin(a)));
+        y = Add(o->y, Mul(r, vmath::Cos(a)));
+        break;
+    }
+    case 75: Damp(Sub(0.93, Mul(0.1, value % 4))); break;
+    case 76: MakeSparks(); break;
+    case 77: case 78: case 79: case 84: case 85: case 86: case 87: FollowOwner(); break;
+    case 80: case 81:
+        if (age == 1) {
+            vy = Add(Mul(0.2, value % 9), 1.4);
+            vx = Sub(Mul(0.01, value % 7), 0.03);
+        }
+        break;
+    case 105: age -= 2; break;
+    case 117: case 120: case 118: case 119: {
+        const Character* o = owner.Get();
+        if (!o) break;
+        const bool shortRay = kind == 117 || kind == 120;
+        const int32_t along = shortRay ? (age - 30) * 4 : (age - 45) * 6;
+        const double a = static_cast<double>(value);
+        x = Add(o->x, Mul(along, vmath::Sin(a)));
+        y = Add(o->y, Mul(along, vmath::Cos(a)));
+        break;
+    }
+    case 123: MakeBurst(); break;
+    case 134: MakeRing(); break;
+    default: break;
+    }
+}

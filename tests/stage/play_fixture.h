@@ -16,15 +16,25 @@
 #include "stage/rules.h"
 #include "stage/stage_scene.h"
 
-// A bullet with a hit radius, a speed and a polarity of its own.
+// A straight bullet with a hit radius, a speed and a polarity of its own.
+inline EShotParam TestBulletParam(float x, float y, float speed) {
+    EShotParam p;
+    p.x = x;
+    p.y = y;
+    p.vy = speed;
+    return p;
+}
+
 struct TestBullet : EShot {
     TestBullet(float x, float y, float radius, int polarity, float speed = 1, bool group500 = false)
-        : EShot(x, y, 0, speed), radius(radius), group500(group500) {
+        : EShot(TestBulletParam(x, y, speed), 1, nullptr), radius(radius), group500(group500) {
+        flags = 0;   // harmful whatever its graphic says
+        delay = 0;
         polarityA = polarity == 0;
         polarityB = polarity == 1;
     }
     float HitRadius() const override { return radius; }
-    int32_t GaugeValue() const override { return 40; }
+    uint16_t GaugeValue() const override { return 40; }
     bool IsGroup500() const override { return group500; }
     float radius;
     bool group500;
@@ -48,6 +58,8 @@ protected:
         SeedRandom(12345);
         stage = std::make_unique<Scene_Stage>();
         ASSERT_TRUE(stage->CreateTaskLists());
+        // Room for the test bullets beside the game's own.
+        ASSERT_TRUE(stage->eshotList.CreateFor<TestBullet>(4096));
         ship = stage->Ship();
     }
     void TearDown() override {

@@ -62,7 +62,7 @@ TEST_F(SimTest, GoldenTracesHold) {
         EXPECT_EQ(FormatSimResult(r, false), ReadAll(expected));
         ++runs;
     }
-    EXPECT_GE(runs, 2);
+    EXPECT_GE(runs, 3);
 }
 
 TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
@@ -93,14 +93,18 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
 }
 
 TEST_F(SimTest, DrawingChangesNothing) {
-    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / "tests/golden/practice2.args");
-    o.hashEvery = 7;
-    o.maxFrames = 1850;   // past the mid-boss's talk
-    const SimResult plain = Run(o);
-    o.draw = true;
-    const SimResult drawn = Run(o);
-    EXPECT_EQ(plain.hashes, drawn.hashes);
-    EXPECT_EQ(plain.finalHash, drawn.finalHash);
+    // A practice run, and the test shooter's bullets, lasers and particles.
+    for (const char* golden : {"tests/golden/practice2.args", "tests/golden/shooter1.args"}) {
+        SCOPED_TRACE(golden);
+        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
+        o.hashEvery = 7;
+        o.maxFrames = 1850;   // past the mid-boss's talk
+        const SimResult plain = Run(o);
+        o.draw = true;
+        const SimResult drawn = Run(o);
+        EXPECT_EQ(plain.hashes, drawn.hashes);
+        EXPECT_EQ(plain.finalHash, drawn.finalHash);
+    }
 }
 
 TEST(SimArgs, RejectsWhatItCannotRun) {

@@ -23,6 +23,7 @@
 #include "platform/headless/headless_kit.h"
 #include "stage/stage_scene.h"
 #include "stage/state_hash.h"
+#include "test_shooter.h"
 
 namespace fs = std::filesystem;
 
@@ -257,11 +258,17 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         }
         ++stagesPlayed;
         int32_t next = 0;
+        int32_t shotAt = -1;   // the play step the shooter last acted for
         while (next == 0 && result.frames < o.maxFrames) {
             ++result.frames;
             hk->padButtons = script.PadFor(result.frames);
             UpdatePadInput();
             const int before = scene->playSteps;
+            if ((o.shooter || o.peak) && before + 1 != shotAt && scene->Ship()) {
+                shotAt = before + 1;
+                if (o.shooter) RunTestShooter(*scene, shotAt);
+                if (o.peak) FillPeakLoad(*scene);
+            }
             next = scene->Frame(o.draw);
             hk->AdvanceClock(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
@@ -322,6 +329,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
         else if (a == "--hash-every") ok = number(o.hashEvery);
         else if (a == "--frames") ok = number(o.maxFrames);
         else if (a == "--draw") o.draw = true;
+        else if (a == "--shooter") o.shooter = true;
+        else if (a == "--peak") o.peak = true;
         else if (a == "--help" || a == "-h") help = true;
         else ok = false;
         if (!ok) {

@@ -1,0 +1,373 @@
+// The Attack states, the bullet's construction and graphic table, its value to the
+// gauge and the two fire functions. The movement types are in eshot_movement.cpp,
+// the looks in bullet_draw.cpp.
+#include "stage/bullets/attack.h"
+
+#include "framework/game_state.h"
+#include "framework/helpers.h"
+#include "framework/vmath.h"
+#include "stage/bullets/ship_link.h"
+#include "stage/effects/particle.h"
+#include "stage/stage_scene.h"
+
+using vmath::Add;
+using vmath::Div;
+using vmath::Mul;
+using vmath::Sub;
+
+// ---- references ------------------------------------------------------------------
+
+CharacterRef CharacterRef::Of(const Character* c) {
+    CharacterRef r;
+    r.handle = Handle<Character>::Of(c);
+    if (c) {
+        r.lastX = c->x;
+        r.lastY = c->y;
+    }
+    return r;
+}
+
+bool CharacterRef::Position(float& px, float& py) {
+    if (handle.IsEmpty()) return false;
+    if (const Character* c = handle.Get()) {
+        lastX = c->x;
+        lastY = c->y;
+    }
+    px = lastX;
+    py = lastY;
+    return true;
+}
+
+// ---- the states --------------------------------------------------------------------
+
+void Attack::Update() {
+    if (state == AttackState::Normal) {
+        UpdateNormal();
+    } else {
+        UpdateNotNormal();
+    }
+}
+
+bool Attack::IsAlive() const {
+    // Pooled bullets are never const objects; the alive test of some movement
+    // types acts (replacements, sounds).
+    Attack& self = const_cast<Attack&>(*this);
+    switch (state) {
+    case AttackState::Normal: return self.IsAliveNormal();
+    case AttackState::Erased: return age < 20;
+    case AttackState::Absorbed: return age < 16;
+    case AttackState::Cancelled:
+    case AttackState::Collected: return true;
+    default: return false;
+    }
+}
+
+void Attack::UpdateNotNormal() {
+    if (state == AttackState::Cancelled) {
+        // The cancel point rises at 2 a frame and stops at age 20.
+        vx = 0;
+        const float t = Mul(0.1, age);
+        const float rise = Sub(t, 2);
+        vy = rise < 0 ? rise : 0.0f;
+        return;
+    }
+    if (state != AttackState::Collected) {
+        vx = 0;
+        vy = 0;
+        return;
+    }
+    Scene_Stage* stage = StagePointer;
+    MyShip* ship = stage ? stage->Ship() : nullptr;
+    if (!ship) {
+        vx = 0;
+        vy = 0;
+        return;
+    }
+    const bool atShip = g_gameState.character == 2;
+    const float gx = atShip ? ship->x : ShipSpriteX(*ship);
+    const float gy = atShip ? ship->y : ShipSpriteY(*ship);
+    const float a = GetAngleTo(x, y, gx, gy);
+    const float d = GetDistance(x, y, gx, gy);
+    if (d < 15) {
+        age = 0;
+        const float scaled = Mul(GaugeValue(), 1.2);
+        const uint16_t v = static_cast<uint16_t>(vmath::TruncToInt(scaled));
+        const int32_t n = AbsorbCancelPoint(v);
+        if (n != -1 && stage->particleList.HasFreeSlot()) {
+            stage->particleList.Spawn(24, ShipSpriteX(*ship), ShipSpriteY(*ship), n,
+                                      Handle<Character>::Of(ship));
+        }
+        state = AttackState::Dead;
+        vx = Sub(ship->x, x);
+        vy = Sub(ship->y, y);
+        return;
+    }
+    const float m = Mul(0.02, d);
+    const float s = Add(9, m);
+    vx = Mul(s, vmath::Sin(a));
+    vy = Mul(s, vmath::Cos(a));
+}
+
+// ---- the graphic table ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kGraphicTableSize = 1024;
+
+struct GraphicRow {
+    uint16_t first, last;     // the group's numbers
+    uint16_t pairA, pairB;    // its polarity pair (0: none)
+    uint8_t pairLayers[4];
+    uint8_t otherLayers[4];
+    float radius;
+    uint8_t family;
+};
+
+using namespace EShotFamily;
+constexpr GraphicRow kGroups[] = {
+    {1, 2, 1, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.8f, None},
+    {101, 106, 101, 102, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, Small},
+    {107, 112, 107, 108, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, Medium},
+    {113, 118, 113, 114, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, Large},
+    {119, 124, 119, 120, {3, 1, 0, 0}, {9, 9, 8, 8}, 6.4f, Huge},
+    {201, 205, 201, 202, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, Rice},
+    {207, 211, 207, 208, {4, 1, 0, 0}, {9, 9, 8, 8}, 5.0f, LongGrain},
+    {213, 217, 213, 214, {9, 5, 0, 0}, {9, 9, 8, 8}, 1.8f, Needle},
+    {221, 224, 221, 222, {6, 3, 5, 2}, {9, 9, 8, 8}, 3.2f, Drop},
+    {231, 234, 231, 232, {7, 4, 6, 3}, {9, 9, 8, 8}, 3.2f, Orb},
+    {235, 238, 235, 236, {5, 2, 4, 1}, {9, 9, 8, 8}, 4.0f, OrbBig},
+    {241, 244, 241, 242, {8, 6, 7, 5}, {9, 9, 8, 8}, 1.8f, NeedleAdd},
+    {251, 254, 251, 252, {6, 3, 0, 0}, {9, 9, 8, 8}, 3.5f, Spin},
+    {261, 263, 261, 262, {6, 5, 1, 1}, {9, 9, 8, 8}, 3.4f, Fire},
+    {301, 305, 301, 302, {7, 4, 0, 0}, {7, 4, 0, 0}, 2.8f, Dagger},
+    {306, 310, 306, 307, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.8f, Arrow},
+    {321, 322, 321, 322, {1, 1, 0, 0}, {1, 1, 0, 0}, 18.0f, BigOrb},
+    {331, 332, 331, 332, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {335, 335, 0, 0, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {336, 336, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f, HugeOrb},   // radius by height
+    {341, 341, 0, 0, {2, 2, 1, 1}, {2, 2, 1, 1}, 10.0f, Aster},
+    {401, 403, 401, 402, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, FadeSmall},
+    {406, 408, 406, 407, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, FadeMedium},
+    {411, 413, 411, 412, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, FadeLarge},
+    {416, 418, 416, 417, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRice},
+    {421, 422, 421, 422, {7, 4, 6, 3}, {7, 4, 6, 3}, 3.2f, None},
+    {423, 423, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 3.2f, None},
+    {431, 432, 431, 432, {2, 2, 1, 1}, {2, 2, 1, 1}, 6.0f, Beam},
+    {433, 433, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 6.0f, Beam},
+    {434, 434, 0, 0, {9, 9, 8, 8}, {9, 9, 8, 8}, 6.0f, Beam},
+    {441, 444, 441, 442, {2, 2, 1, 1}, {2, 2, 1, 1}, 3.2f, BeamGlow},
+    {451, 453, 451, 452, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRiceByParam},
+    {454, 455, 0, 0, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, None},
+    {501, 502, 501, 502, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, Star},
+    {503, 504, 503, 504, {8, 7, 0, 0}, {8, 7, 0, 0}, 3.8f, Star},
+    {900, 902, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, None},
+};
+
+// Groups whose first member the draw counts from, where a row starts later
+// (331-335 and 431-434, 451-455 and 501-504 are one group each).
+constexpr uint16_t GroupStart(uint16_t g) {
+    if (g >= 331 && g <= 335) return 331;
+    if (g >= 431 && g <= 434) return 431;
+    if (g >= 451 && g <= 455) return 451;
+    if (g >= 501 && g <= 504) return 501;
+    if (g >= 421 && g <= 423) return 421;
+    return 0;
+}
+
+struct GraphicTable {
+    EShotGraphic entry[kGraphicTableSize];
+};
+
+constexpr GraphicTable MakeGraphicTable() {
+    GraphicTable t{};
+    for (const GraphicRow& row : kGroups) {
+        for (int g = row.first; g <= row.last; ++g) {
+            EShotGraphic& e = t.entry[g];
+            const bool inPair = g == row.pairA || g == row.pairB;
+            const uint8_t* layers = inPair ? row.pairLayers : row.otherLayers;
+            for (int i = 0; i < 4; ++i) e.layers[i] = layers[i];
+            e.polarity = g == row.pairA ? 1 : (g == row.pairB ? 2 : 0);
+            e.radius = row.radius;
+            e.family = row.family;
+            const uint16_t start = GroupStart(static_cast<uint16_t>(g));
+            e.member = static_cast<uint8_t>(g - (start ? start : row.first));
+        }
+    }
+    return t;
+}
+
+constexpr GraphicTable kGraphicTable = MakeGraphicTable();
+constexpr EShotGraphic kNoGraphic{};
+
+}  // namespace
+
+const EShotGraphic& EShotGraphicOf(uint16_t graphic) {
+    return graphic < kGraphicTableSize ? kGraphicTable.entry[graphic] : kNoGraphic;
+}
+
+// ---- the bullet ------------------------------------------------------------------------
+
+EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
+    x = p.x;
+    y = p.y;
+    vx = p.vx;
+    vy = p.vy;
+    movement = p.movement;
+    valueClass = p.valueClass;
+    graphic = p.graphic;
+    param1 = p.param1;
+    param2 = p.param2;
+    param3 = p.param3;
+    iparam1 = p.iparam1;
+    iparam2 = p.iparam2;
+    target = CharacterRef::Of(p.target.Get());
+    target.handle = p.target;
+    rideOn = CharacterRef::Of(p.rideOn.Get());
+    rideOn.handle = p.rideOn;
+    group = p.group;
+    delay = p.delay;
+    age = 0;
+    grazed = 0;
+    state = AttackState::Normal;
+    const EShotGraphic& g = EShotGraphicOf(graphic);
+    polarityA = g.polarity == 1 ? 1 : 0;
+    polarityB = g.polarity == 2 ? 1 : 0;
+    if (graphic >= 900 && graphic <= 902) {
+        flags = AttackFlag::Harmless | AttackFlag::Indestructible;
+    } else if (graphic <= 2) {
+        flags = AttackFlag::Harmless;
+    } else {
+        flags = 0;
+    }
+    if (autoLayers) {
+        SetupGraphic();
+    } else if (layers) {
+        layerPart1 = layers[0];
+        layerPart1SeeThrough = layers[1];
+        layerPart2 = layers[2];
+        layerPart2SeeThrough = layers[3];
+    }
+}
+
+void EShot::SetupGraphic() {
+    const EShotGraphic& g = EShotGraphicOf(graphic);
+    layerPart1 = g.layers[0];
+    layerPart1SeeThrough = g.layers[1];
+    layerPart2 = g.layers[2];
+    layerPart2SeeThrough = g.layers[3];
+}
+
+bool EShot::IsAlive() const { return AliveByState(const_cast<EShot&>(*this)); }
+
+float EShot::HitRadius() const {
+    if (graphic == 336) {
+        const float h = y < 450 ? y : 450.0f;
+        return Sub(77, Mul(0.14, h));
+    }
+    return EShotGraphicOf(graphic).radius;
+}
+
+namespace {
+
+// Base gauge value of a value class.
+float BaseValue(int32_t c) {
+    switch (c) {
+    case 1: case 2: case 3: return 40;
+    case 4: case 5: case 6: return 30;
+    case 7: case 8: case 9: return 15;
+    case 10: return 2.5f;
+    case 12: return 100;
+    case 13: return 200;
+    case 14: return 10;
+    case 15: return 4;
+    case 16: return 6;
+    case 17: return 35;
+    case 18: return 12;
+    case 19: return 20;
+    default: return 50;   // 0, 20 and above
+    }
+}
+
+// Value class after a cancel mode (1, 2, 3).
+int32_t CancelledClass(int32_t c, int32_t mode) {
+    if (c == 10 || c == 11) return c;
+    if (c == 2 || c == 5 || c == 8) return 12 + 3 * mode;
+    if (c == 3 || c == 6 || c == 9) return 13 + 3 * mode;
+    return 11 + 3 * mode;
+}
+
+}  // namespace
+
+uint16_t EShot::GaugeValue() const {
+    if (valueClass == 11) return 1;
+    float v = BaseValue(valueClass);
+    if (valueClass != 10) {
+        switch (g_gameState.difficulty) {
+        case 0: v = Mul(v, 2); break;
+        case 1: v = Mul(v, 1.4); break;
+        case 3: v = Mul(v, 0.7); break;
+        case 4: v = Mul(v, 0.5); break;
+        case 5: v = Mul(v, 0.35); break;
+        default: break;
+        }
+    }
+    if (g_gameState.character == 1) v = Mul(v, 0.75);
+    else if (g_gameState.character == 2) v = Mul(v, 1.4f);
+    const float r = Add(HitRadius(), 3);
+    v = Mul(v, r);
+    v = Div(v, 2.9);
+    const Scene_Stage* stage = StagePointer;
+    if (stage && stage->releaseTimer > 0) {
+        v = Mul(v, 1.2);
+        if (g_gameState.character == 2) v = Mul(v, 1.1);
+    }
+    v = Mul(v, 2.8f);
+    const uint16_t result = static_cast<uint16_t>(static_cast<uint32_t>(vmath::TruncToInt(v)) & 0xFFFF);
+    return result == 0 ? 1 : result;
+}
+
+void EShot::SetCancelMode1() { valueClass = CancelledClass(valueClass, 1); }
+void EShot::SetCancelMode2() { valueClass = CancelledClass(valueClass, 2); }
+void EShot::SetCancelMode3() { valueClass = CancelledClass(valueClass, 3); }
+
+// ---- creating bullets ------------------------------------------------------------------
+
+bool EShotSlotFree() { return StagePointer && StagePointer->eshotList.HasFreeSlot(); }
+
+EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* layers) {
+    if (!StagePointer) return nullptr;
+    return StagePointer->eshotList.Spawn<EShot>(param, autoLayers, layers);
+}
+
+void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,
+               float dx, float dy, uint8_t group) {
+    if (!EShotSlotFree()) return;
+    EShotParam p;
+    p.x = Add(unit.x, dx);
+    p.y = Add(unit.y, dy);
+    p.vx = Mul(speed, vmath::Sin(angle));
+    p.vy = Mul(speed, vmath::Cos(angle));
+    p.movement = 0;
+    p.graphic = graphic;
+    p.valueClass = valueClass;
+    p.group = group;
+    SpawnEShot(p);
+}
+
+void FireAccelEShot(const Character& unit, int32_t valueClass, float startSpeed, float endSpeed,
+                    int32_t frames, float angle, uint16_t graphic, float dx, float dy) {
+    if (!EShotSlotFree()) return;
+    // A ramp over fewer than one frame takes one.
+    const int32_t n = frames < 1 ? 1 : frames;
+    EShotParam p;
+    p.x = Add(unit.x, dx);
+    p.y = Add(unit.y, dy);
+    p.movement = 15;
+    p.valueClass = valueClass;
+    p.graphic = graphic;
+    p.param1 = angle;
+    p.param2 = startSpeed;
+    p.param3 = Div(Sub(startSpeed, endSpeed), n);
+    p.iparam1 = n;
+    SpawnEShot(p);
+}

@@ -1,0 +1,329 @@
+// The bullet and particle draw passes through the headless kit's recorded calls:
+// which layer, cell, placement and alpha each graphic family, state, laser node,
+// laser head and particle kind draws with, the see-through choices, and the
+// grouping that lets the renderer batch a layer.
+#include <map>
+#include <set>
+#include <vector>
+
+#include "bullet_fixture.h"
+#include "stage/bullets/bullet_draw.h"
+
+namespace {
+
+class BulletDrawTest : public BulletTest {
+protected:
+    void SetUp() override {
+        BulletTest::SetUp();
+        ResetImageTable();
+        LoadImages();
+        hk->ClearCalls();
+    }
+    void TearDown() override {
+        ResetImageTable();
+        BulletTest::TearDown();
+    }
+    // The image draws of the bullet pass in one layer.
+    std::vector<DrawCall> Layer(int layer) {
+        hk->ClearCalls();
+        DrawBulletLayers(*stage, layer, layer);
+        return ImageDraws();
+    }
+    std::vector<DrawCall> Particles(int layer) {
+        hk->ClearCalls();
+        DrawParticleLayer(*stage, layer);
+        return ImageDraws();
+    }
+    std::vector<DrawCall> ImageDraws() {
+        std::vector<DrawCall> v;
+        for (const DrawCall& c : hk->calls)
+            if (c.op.rfind("DrawImage", 0) == 0 || c.op == "DrawRectangle") v.push_back(c);
+        return v;
+    }
+    // The layers a bullet draws in, each with its draws.
+    std::map<int, std::vector<DrawCall>> ByLayer() {
+        std::map<int, std::vector<DrawCall>> m;
+        for (int l = 0; l <= 10; ++l) {
+            std::vector<DrawCall> d = Layer(l);
+            if (!d.empty()) m[l] = d;
+        }
+        return m;
+    }
+    DrawnCell Cell(const DrawCall& c) { return CellOfHandle(*hk, c.img); }
+};
+
+TEST_F(BulletDrawTest, SeeThroughChoosesLayerCellAndAlpha) {
+    struct Case {
+        uint8_t seeThroughA, shotDraw;
+        int layer;
+        DrawnCell cell;
+        int alpha;
+    };
+    const Case cases[] = {
+        {0, 1, 8, CellOf(Cell::BulletSmall, 0), 255},
+        {1, 1, 5, CellOf(Cell::OutlineRound, 0), 204},
+        {1, 0, 5, CellOf(Cell::BulletSmall, 0), 204},
+    };
+    Fire(100.5f, 200.25f, 0, 0, 0, 101);
+    g_config.shotTrans = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "see-through " << int(c.seeThroughA) << " alternative " << int(c.shotDraw));
+        stage->seeThroughA = c.seeThroughA;
+        g_config.shotDraw = c.shotDraw;
+        const auto layers = ByLayer();
+        ASSERT_EQ(layers.size(), 1u);
+        ASSERT_EQ(layers.begin()->first, c.layer);
+        const DrawCall& d = layers.begin()->second.at(0);
+        EXPECT_EQ(Cell(d), c.cell);
+        EXPECT_EQ(d.op, "DrawImageAtSubpixel");
+        EXPECT_FLOAT_EQ(d.fx, 90.5f);
+        EXPECT_FLOAT_EQ(d.fy, 190.25f);
+        EXPECT_EQ(d.blend, kBlendAlpha);
+        EXPECT_EQ(d.strength, c.alpha);
+    }
+    // Polarity B stays as it is when only A is see-through.
+    stage->eshotList.Clear();
+    Fire(100, 200, 0, 0, 0, 102);
+    EXPECT_EQ(ByLayer().begin()->first, 8);
+    // The pass leaves blend 0 and a white tint.
+    EXPECT_EQ(hk->blendMode(), 0);
+    EXPECT_EQ(hk->blendStrength(), 255);
+    EXPECT_EQ(hk->tint(), 0xFFFFFFu);
+}
+
+TEST_F(BulletDrawTest, EveryGraphicWithALookDrawsItFromTheManifest) {
+    const std::set<int> drawless = {0, 1, 2, 421, 422, 423, 454, 455, 900, 901, 902};
+    for (int g = 0; g < 1024; ++g) {
+        if (EShotGraphicOf(static_cast<uint16_t>(g)).radius == 0 && g != 336 && g != 0) continue;
+        stage->eshotList.Clear();
+        EShot* b = Fire(200, 300, 1, 2, 0, static_cast<uint16_t>(g));
+        b->age = 9;
+        hk->ClearCalls();
+        DrawBulletLayers(*stage, 0, 10);
+        const std::vector<DrawCall> draws = ImageDraws();
+        if (drawless.count(g)) {
+            EXPECT_TRUE(draws.empty()) << g;
+            continue;
+        }
+        EXPECT_FALSE(draws.empty()) << g;
+        for (const DrawCall& d : draws) {
+            EXPECT_NE(hk->FindImage(d.img), nullptr) << g << " " << d.op;
+            EXPECT_GT(d.strength, 0) << g;
+        }
+    }
+}
+
+TEST_F(BulletDrawTest, SpecialCasesOfTheLooks) {
+    // The huge orb's square: half-side 46 from y 450 on, 136 at the top.
+    for (auto [y, half] : {std::pair{450.0f, 46}, {600.0f, 46}, {0.0f, 136}}) {
+        stage->eshotList.Clear();
+        Fire(200, y, 0, 0, 0, 336);
+        const std::vector<DrawCall> d = Layer(1);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].op, "DrawImageStretched");
+        EXPECT_EQ(d[0].x2 - d[0].x, 2 * half) << y;
+        EXPECT_EQ(d[0].blend, kBlendAdd);
+    }
+    // Bullets near a boss's window fade from their colour into the neutral one.
+    Boss* boss = stage->bossList.Spawn<Boss>(210.0f, 100.0f);
+    for (auto [distance, alpha] : {std::pair{800.0f, 0}, {795.0f, 0}, {750.0f, 128}, {705.0f, 255}}) {
+        stage->eshotList.Clear();
+        EShotParam p;
+        p.x = 210;
+        p.y = 490 - distance;
+        p.graphic = 402;
+        p.target = Handle<Character>::Of(boss);
+        Fire(p);
+        const std::vector<DrawCall> d = Layer(8);
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(Cell(d[0]), CellOf(Cell::BulletSmall, 5));
+        EXPECT_EQ(d[0].blend, kBlendNone);
+        EXPECT_EQ(Cell(d[1]), CellOf(Cell::BulletSmall, 1));
+        EXPECT_EQ(d[1].strength, alpha) << distance;
+    }
+    // A drop: shadow (sub 191) one layer under its body (add 255), turned along its flight.
+    stage->eshotList.Clear();
+    Fire(100, 100, 1, 0, 0, 221);
+    const auto layers = ByLayer();
+    ASSERT_EQ(layers.size(), 2u);
+    const DrawCall& shadow = layers.at(5).at(0);
+    const DrawCall& body = layers.at(6).at(0);
+    EXPECT_EQ(shadow.blend, kBlendSub);
+    EXPECT_EQ(shadow.strength, 191);
+    EXPECT_EQ(Cell(shadow), CellOf(Cell::BulletDrop, 1));
+    EXPECT_EQ(body.op, "DrawImageRotatedAroundPivot");
+    EXPECT_NEAR(body.angle, -1.570796, 1e-5);
+    EXPECT_EQ(body.px, 19);
+    EXPECT_EQ(body.x, 110);
+}
+
+TEST_F(BulletDrawTest, StateLooksDrawInLayerZero) {
+    EShot* absorbed = Fire(100.7f, 200.2f, 0, 0, 0, 102);
+    absorbed->state = AttackState::Absorbed;
+    absorbed->age = 5;
+    std::vector<DrawCall> d = Layer(0);
+    ASSERT_EQ(d.size(), 3u);   // white flash, blue flash, burst
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::FlashWhite));
+    EXPECT_EQ(d[0].strength, 85);
+    EXPECT_EQ(d[0].x, 110 - 17);
+    EXPECT_EQ(Cell(d[1]), CellOf(Cell::FlashColour, 1));
+    EXPECT_EQ(d[1].strength, 185);
+    EXPECT_EQ(Cell(d[2]), CellOf(Cell::AbsorbBurst, 4 + 1));
+    absorbed->age = 15;
+    d = Layer(0);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].strength, 136);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::AbsorbBurst, 4 + 3));
+    EXPECT_TRUE(Layer(5).empty() && Layer(8).empty());
+
+    absorbed->state = AttackState::Erased;
+    absorbed->age = 7;
+    d = Layer(0);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].op, "DrawImageStretched");
+    EXPECT_EQ(d[0].x2 - d[0].x, 14);
+    EXPECT_EQ(d[0].transparent, 0);
+    EXPECT_EQ(d[0].strength, 11);
+
+    absorbed->state = AttackState::Cancelled;
+    absorbed->age = 13;
+    d = Layer(0);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::CancelPoint, 2));
+    EXPECT_EQ(d[0].blend, kBlendAlpha);
+    EXPECT_EQ(d[0].x, 100);
+    EXPECT_EQ(Cell(d[1]), CellOf(Cell::PopFlash, 3));
+    EXPECT_EQ(d[1].x, 90);
+    absorbed->age = 15;
+    EXPECT_EQ(Layer(0).size(), 1u);
+
+    absorbed->state = AttackState::Collected;
+    d = Layer(0);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].op, "DrawRectangle");
+    EXPECT_EQ(d[0].x, 108);
+    EXPECT_EQ(d[0].x2, 113);
+    EXPECT_EQ(d[0].strength, 176);
+}
+
+TEST_F(BulletDrawTest, ALayerIsDrawnInBatchesOfOneBlendEach) {
+    // Alternating alpha and additive bullets of the same layer, and their shadows.
+    for (int i = 0; i < 20; ++i) Fire(10.0f * i, 100, 0, 1, 0, i % 2 ? 109 : 223);
+    std::vector<DrawCall> d = Layer(9);
+    ASSERT_EQ(d.size(), 20u);
+    int switches = 0;
+    for (size_t i = 1; i < d.size(); ++i) switches += d[i].blend != d[i - 1].blend;
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(d.front().blend, kBlendAlpha);   // bodies before glows
+    EXPECT_EQ(d.front().x, 10 + 10 - 19);      // oldest first within a group
+    EXPECT_EQ(d[1].x, 30 + 10 - 19);
+    d = Layer(8);
+    ASSERT_EQ(d.size(), 10u);
+    for (const DrawCall& c : d) EXPECT_EQ(c.blend, kBlendSub);
+    // The whole pass: every part once.
+    hk->ClearCalls();
+    DrawBulletLayers(*stage, 0, 10);
+    EXPECT_EQ(ImageDraws().size(), 30u);
+}
+
+TEST_F(BulletDrawTest, LaserNodesAndHeads) {
+    PLaserGenerator* g = stage->generatorList.Spawn();
+    g->x = 100;
+    g->y = 100;
+    g->kind = 2;
+    g->endLength = 10;
+    g->endCounter = 5;
+    g->age = 17;
+    const uint8_t layers[4] = {4, 3, 1, 1};
+    PLaser* wide = stage->plaserList.Spawn<PLaser>(4, g, 0, 100.6f, 150.0f, 0.0f, 0.5f, uint8_t{0}, layers);
+    wide->widthScale = 0.5f;
+    wide->alphaScale = 0.5f;
+    PLaser* thin = stage->plaserList.Spawn<PLaser>(17, g, 0, 200.0f, 150.0f, 0.0f, 0.0f, uint8_t{0}, layers);
+    thin->widthScale = 0.3f;
+    // Layer 4: the head's glow, then both nodes' colour and core.
+    std::vector<DrawCall> d = Layer(4);
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::BulletOrb, 4 * 2 + 2));
+    EXPECT_EQ(d[0].strength, 127);   // half way through the ending
+    EXPECT_DOUBLE_EQ(d[0].scale, 2);
+    EXPECT_EQ(d[0].transparent, 0);
+    EXPECT_EQ(d[1].op, "DrawImageRotatedScaledXY");
+    EXPECT_EQ(Cell(d[1]), CellOf(Cell::LaserColour, 0));
+    EXPECT_EQ(d[1].x, 110);
+    EXPECT_EQ(d[1].strength, 55);
+    EXPECT_NEAR(d[1].sx, 1.0, 1e-6);
+    EXPECT_NEAR(d[1].angle, -0.5, 1e-7);
+    EXPECT_EQ(Cell(d[2]), CellOf(Cell::LaserCore, 0));
+    EXPECT_EQ(d[3].op, "DrawImageRotated");
+    EXPECT_EQ(Cell(d[3]), CellOf(Cell::LaserColour, 4 * 2 + 1));
+    EXPECT_EQ(Cell(d[4]), CellOf(Cell::LaserCore, 2));
+    // Layer 1: the head's core and the shadows.
+    d = Layer(1);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::OrbShadow));
+    EXPECT_EQ(d[0].blend, kBlendSub);
+    EXPECT_EQ(Cell(d[1]), CellOf(Cell::LaserShadow, 0));
+    EXPECT_EQ(Cell(d[2]), CellOf(Cell::LaserShadow, 3));
+    // A head without polarity has no see-through look.
+    hk->ClearCalls();
+    g->DrawGlowAlt(1);
+    g->DrawCoreAlt(1);
+    EXPECT_TRUE(ImageDraws().empty());
+    g->DrawGlow(1);
+    EXPECT_EQ(hk->blendMode(), 0);   // heads restore blend and tint
+}
+
+TEST_F(BulletDrawTest, ParticlesDrawInTheirLayerOnly) {
+    struct Case {
+        int32_t kind;
+        int layer;
+    };
+    const Case cases[] = {{1, 1}, {40, 2}, {2, 3}, {8, 4}, {4, 5}, {5, 6}, {77, 8}, {80, 9}, {75, 10}, {104, 9}};
+    for (const Case& c : cases) {
+        stage->particleList.Clear();
+        stage->particleList.Spawn(c.kind, 100.0f, 100.0f, 3, 1, 0.5f, 0.5f);
+        for (int l = 0; l <= 10; ++l) EXPECT_EQ(!Particles(l).empty(), l == c.layer) << c.kind << " layer " << l;
+    }
+    for (int kind : {15, 31, 68, 73, 76, 100, 103, 105, 123, 126, 130, 134, 135, 0, 136})
+        EXPECT_EQ(Particle::LayerOf(kind), -1) << kind;
+}
+
+TEST_F(BulletDrawTest, EveryDrawnParticleKindShowsACell) {
+    for (int kind = 1; kind <= 135; ++kind) {
+        const int layer = Particle::LayerOf(kind);
+        if (layer < 0) continue;
+        stage->particleList.Clear();
+        stage->particleList.Spawn(kind, 100.0f, 300.0f, 9, 1, 0.5f, 0.5f);
+        const std::vector<DrawCall> d = Particles(layer);
+        EXPECT_FALSE(d.empty()) << kind;
+        for (const DrawCall& c : d) EXPECT_NE(hk->FindImage(c.img), nullptr) << kind;
+    }
+}
+
+TEST_F(BulletDrawTest, LooksOfParticlesWithAMeaning) {
+    // A shot spark of colour 3, frame (age - 1) / 3.
+    stage->particleList.Spawn(3, 100.0f, 100.0f, 7, 3, 0.0f, 0.0f);
+    std::vector<DrawCall> d = Particles(3);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::HitSparks, 4 * 3 + 2));
+    EXPECT_EQ(d[0].x, 90);
+    EXPECT_EQ(d[0].strength, static_cast<int>(0.7 * (255 - 7 * 255 / 20)));
+    // The absorb level: five dots in turn, and the tinted ring.
+    stage->particleList.Clear();
+    stage->particleList.Spawn(24, 100.0f, 100.0f, 2, Handle<Character>{})->age = 34;
+    d = Particles(3);
+    ASSERT_EQ(d.size(), 2u);   // dot 0 (j = 19; the others are done) and the ring
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::LaunchFlash, 1));
+    EXPECT_EQ(d[0].strength, (24 - 19) * 19);
+    EXPECT_EQ(d[1].tint, 0xFFFF88u);
+    EXPECT_EQ(d[1].strength, 32);
+    // Graze sparks fade by the square of the age.
+    stage->particleList.Clear();
+    stage->particleList.Spawn(67, 100.0f, 100.0f, 4, 0, 0.0f, 0.0f);
+    d = Particles(3);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].strength, 255 - 16);
+    EXPECT_EQ(Cell(d[0]), CellOf(Cell::GrazeRound));
+}
+
+}  // namespace

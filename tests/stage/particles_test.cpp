@@ -1,0 +1,175 @@
+// Particles: lifetimes and alive rules, motion, the generator kinds with their
+// random draws (with a free and a full pool), and following owners.
+#include <cmath>
+#include <vector>
+
+#include "bullet_fixture.h"
+
+namespace {
+
+using ParticleTest = BulletTest;
+
+// The pass that removes a particle of the kind made with the given age.
+int RemovedOnPass(Scene_Stage& stage, int32_t kind, int32_t age) {
+    stage.particleList.Clear();
+    const Handle<Particle> h = Handle<Particle>::Of(stage.particleList.Spawn(kind, 100.0f, 100.0f, age, 0, 0.0f, 0.0f));
+    int pass = 0;
+    while (h.Get() && pass < 1000) {
+        UpdateTaskList(stage.particleList);
+        ++pass;
+    }
+    return pass;
+}
+
+TEST_F(ParticleTest, LifetimesAndAliveRules) {
+    struct Case {
+        int32_t kind, age, frames;
+    };
+    const Case cases[] = {
+        {1, 0, 30},    {2, 0, 21},    {26, 0, 28},   {46, 0, 301},  {63, 0, 161}, {90, 30, 9},
+        {104, 0, 1},   {105, 40, 39}, {123, 0, 4},   {131, 0, 91},  {0, 0, 301},  {200, 0, 301},
+        {94, 0, 19},   {116, 0, 56},  {12, 0, 2},    {86, 0, 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RemovedOnPass(*stage, c.kind, c.age), c.frames) << c.kind;
+    for (auto [kind, life] : {std::pair{4, 9999}, {24, 40}, {59, 96}, {86, 1}, {100, 1}, {83, 210}})
+        EXPECT_EQ(Particle::Lifetime(kind), life) << kind;
+    EXPECT_EQ(stage->particleList.Spawn(61, 0.0f, 0.0f)->lifetime, 60);
+}
+
+TEST_F(ParticleTest, Motions) {
+    Particle* rising = stage->particleList.Spawn(4, 100.0f, 100.0f);
+    Particle* ray = stage->particleList.Spawn(9, 100.0f, 100.0f, 0, 250, 0.0f, 0.0f);   // a quarter turn
+    Particle* damped = stage->particleList.Spawn(36, 100.0f, 100.0f, 10.0f, 0.0f);
+    Particle* falling = stage->particleList.Spawn(43, 100.0f, 100.0f, 0.0f, 0.0f);
+    Step(2);
+    EXPECT_NEAR(rising->vy, -8.3f, 1e-5);   // -8 at age 1, 0.3 more a frame
+    EXPECT_NEAR(ray->vx, (90 - 1) * 4.0f / 90, 1e-4);
+    EXPECT_NEAR(ray->vy, 0, 1e-4);
+    EXPECT_NEAR(damped->vx, 6.4f, 1e-5);
+    EXPECT_NEAR(falling->vy, 0.03f * 0.82f + 0.03f, 1e-6);
+    // A falling petal's speed is set once, from its value.
+    Particle* petal = stage->particleList.Spawn(80, 100.0f, 100.0f, 0, 11, 0.0f, 0.0f);
+    Step(2);
+    EXPECT_NEAR(petal->vy, 0.2f * 2 + 1.4f, 1e-5);
+    EXPECT_NEAR(petal->vx, 0.01f * 4 - 0.03f, 1e-6);
+}
+
+// New particles of the pass, by kind.
+std::vector<const Particle*> Newer(Scene_Stage& stage, const Particle* after) {
+    std::vector<const Particle*> v;
+    for (const Particle* p = after ? stage.particleList.After(after) : stage.particleList.First(); p;
+         p = stage.particleList.After(p))
+        v.push_back(p);
+    return v;
+}
+
+TEST_F(ParticleTest, TheBurstRingThrowsDebrisFartherEachTime) {
+    stage->particleList.Spawn(23, 210.0f, 270.0f);
+    const int ages[] = {6, 14, 22, 30, 38};
+    int made = 0;
+    for (int frame = 0; frame < 46; ++frame) {
+        const Particle* last = nullptr;
+        stage->particleList.ForEach([&](const Particle& p) { last = &p; });
+        const uint64_t draws = RandomWordsDrawn();
+        Step();
+        const std::vector<const Particle*> fresh = Newer(*stage, last);
+        for (int i = 0; i < 5; ++i) {
+            if (frame != ages[i]) continue;
+            ASSERT_EQ(static_cast<int>(fresh.size()), 2 * i) << "age " << frame;
+            EXPECT_EQ(RandomWordsDrawn() - draws, 6u * i);   // angle, value, kind
+            for (const Particle* d : fresh) {
+                EXPECT_GE(d->kind, 61);
+                EXPECT_LE(d->kind, 63);
+                EXPECT_NEAR(std::hypot(d->x - 210, d->y - 270), 36 + 48 * i, 0.5) << "age " << frame;
+            }
+            made += static_cast<int>(fresh.size());
+        }
+    }
+    EXPECT_EQ(made, 20);
+    int rings = 0;
+    stage->particleList.ForEach([&](const Particle& p) { rings += p.kind == 23; });
+    EXPECT_EQ(rings, 0);   // gone after age 45
+}
+
+TEST_F(ParticleTest, AFullPoolStillDrawsTheAnglesOnly) {
+    stage->particleList.Spawn(23, 210.0f, 270.0f);
+    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(46, 0.0f, 0.0f);
+    const uint64_t before = RandomWordsDrawn();
+    Step(40);
+    EXPECT_EQ(RandomWordsDrawn() - before, 2u + 4 + 6 + 8);
+    EXPECT_EQ(stage->particleList.Count(), 2999);
+}
+
+TEST_F(ParticleTest, SparkBurstAndRingGenerators) {
+    struct Case {
+        int32_t kind;
+        int frames;
+        int made;
+        uint64_t draws;
+    };
+    const Case cases[] = {
+        {76, 11, 5, 8},     // four flying sparks (two draws each) and one still
+        {123, 4, 10, 20},   // five pairs, four draws a pair
+        {134, 31, 8, 7},    // a still ring at once, seven more at age 30
+    };
+    for (const Case& c : cases) {
+        stage->particleList.Clear();
+        const uint64_t before = RandomWordsDrawn();
+        stage->particleList.Spawn(c.kind, 200.0f, 200.0f);
+        Step(c.frames);
+        int children = 0;
+        stage->particleList.ForEach([&](const Particle& p) { children += p.kind != c.kind; });
+        EXPECT_EQ(children, c.made) << c.kind;
+        EXPECT_EQ(RandomWordsDrawn() - before, c.draws) << c.kind;
+    }
+}
+
+TEST_F(ParticleTest, RandomDrawsAtConstruction) {
+    const uint64_t before = RandomWordsDrawn();
+    Particle* spark = stage->particleList.Spawn(66, 210.0f, 400.0f);
+    EXPECT_EQ(RandomWordsDrawn() - before, 1u);
+    // Away from the ship (below it), within a radian either way.
+    EXPECT_LT(spark->vy, 0);
+    EXPECT_NEAR(std::hypot(spark->vx, spark->vy), 5, 1e-4);
+    Particle* flicker = stage->particleList.Spawn(90, 210.0f, 400.0f);
+    EXPECT_EQ(flicker->value % 20, 0);
+    EXPECT_LE(flicker->value, 100);
+    stage->particleList.Spawn(1, 0.0f, 0.0f);
+    EXPECT_EQ(RandomWordsDrawn() - before, 2u);
+    // The spawning helpers make the same particles; a full pool makes none and draws nothing.
+    SpawnParticle(67, 210.0f, 400.0f);
+    SpawnParticleWithOwner(84, 0.0f, 0.0f, 0, Ship());
+    EXPECT_EQ(RandomWordsDrawn() - before, 3u);
+    const Particle* caption = stage->particleList.First();
+    while (stage->particleList.After(caption)) caption = stage->particleList.After(caption);
+    EXPECT_EQ(caption->kind, 84);
+    EXPECT_EQ(caption->owner.Get(), stage->Ship());
+    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(46, 0.0f, 0.0f);
+    SpawnParticle(66, 210.0f, 400.0f);
+    EXPECT_EQ(RandomWordsDrawn() - before, 3u);
+}
+
+TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
+    const Handle<Character> ship = Handle<Character>::Of(stage->Ship());
+    Particle* level = stage->particleList.Spawn(24, 0.0f, 0.0f, 3, ship);
+    Particle* glow = stage->particleList.Spawn(77, 0.0f, 0.0f, 0, ship);
+    Particle* lone = stage->particleList.Spawn(77, 50.0f, 60.0f, 0, Handle<Character>{});
+    Particle* ray = stage->particleList.Spawn(117, 0.0f, 0.0f, 0, ship);
+    Step();
+    EXPECT_FLOAT_EQ(level->x, 210);
+    EXPECT_FLOAT_EQ(glow->y, 490);
+    EXPECT_FLOAT_EQ(lone->x, 50);
+    EXPECT_FLOAT_EQ(ray->y, 490 - 30 * 4);   // (age - 30) x 4 along angle 0
+    Ship().x = 100;
+    Step();
+    EXPECT_FLOAT_EQ(glow->x, 100);
+    // A gone owner: the particle stays where it was.
+    Particle* mark = stage->particleList.Spawn(46, 300.0f, 300.0f);
+    Particle* follower = stage->particleList.Spawn(79, 0.0f, 0.0f, 0, Handle<Character>::Of(mark));
+    Step();
+    stage->particleList.Delete(mark);
+    Step(3);
+    EXPECT_FLOAT_EQ(follower->x, 300);
+}
+
+}  // namespace
