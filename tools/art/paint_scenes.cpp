@@ -8,6 +8,7 @@
 #include "tools/art/draw.h"
 #include "tools/art/figure.h"
 #include "tools/art/painters.h"
+#include "tools/art/portrait.h"
 #include "tools/common/content_model_uv.h"
 
 namespace art {
@@ -459,13 +460,13 @@ void PaintStand(const Context& ctx, Sheet& s) {
         pose.leftArm = pose.rightArm = 0.15f;
         if (cast[n - 1]) {
             Look look = LookOf(ctx, cast[n - 1]);
-            DrawBust(c, look, pose, 60, 24, 310, !left);
+            PaintDialoguePortrait(c, look, pose, !left);
         } else {
             // Spare portraits: a figure in shadow.
             Look look = LookOf(ctx, "bravika");
             look.skin = look.hair = look.dress = look.trim = look.accent = look.eyes = ctx.C("portrait.shadow");
             look.hat = Look::Hat::None;
-            DrawBust(c, look, pose, 60, 24, 310, !left);
+            PaintDialoguePortrait(c, look, pose, !left);
             LetterStyle q;
             q.top = q.bottom = ctx.C("text.face");
             q.edge = ctx.C("text.edge");
