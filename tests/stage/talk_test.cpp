@@ -129,6 +129,21 @@ TEST_F(TalkTest, ASpeakerLineSetsItsWindow) {
     EXPECT_GT(talk.current.portrait, 12);
 }
 
+TEST_F(TalkTest, ADamagedLineIsCutAtACharacterBoundary) {
+    // Text fields with no end inside them: the first all letters, the second
+    // with a double-byte character that would straddle the 63-byte limit.
+    std::vector<uint8_t> bytes = content::StoryEntryBytes({Rec(kEnd), Rec(kSay, 10, "x")});
+    uint8_t* text = &bytes[8 + TalkLine::kBytes + 2];
+    std::memset(text, 'A', 128);
+    text[64 + 62] = 0x82;
+    ASSERT_TRUE(talk.Load(bytes.data(), bytes.size()));
+    talk.state = 2;
+    talk.Update({});
+    EXPECT_EQ(std::strlen(talk.current.lines[0]), 63u);
+    EXPECT_EQ(std::strlen(talk.current.lines[1]), 62u);
+    EXPECT_EQ(talk.current.widths[1], 62 * 8);
+}
+
 TEST_F(TalkTest, EachKindShowsALineForItsOwnTime) {
     InputFrame shot;
     shot.pressed = InputBit::Shot;

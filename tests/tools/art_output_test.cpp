@@ -146,4 +146,31 @@ TEST_F(ArtOutput, EveryCellTheGameDrawsShowsSomething) {
     }
 }
 
+TEST_F(ArtOutput, PortraitsKeepTheirFaceAboveTheTextAndInsideTheirCell) {
+    // The speaker window shows a portrait at half size with its two text lines
+    // from row 56 of the cell down: the face stays above, what lies under the
+    // text is dark, and nothing runs into the cell's edges.
+    const PictureInfo& pic = PictureOf(CellPic(Cell::Portraits));
+    int w, h;
+    std::vector<uint8_t> px = Decode(pic, ReadPicture(pic.path), w, h);
+    ASSERT_EQ(w, pic.w);
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 11}) {
+        SCOPED_TRACE(n);
+        const CellRectT r = CellRect(Cell::Portraits, n - 1);
+        auto at = [&](int x, int y) { return &px[(static_cast<size_t>(r.y + y) * w + r.x + x) * 4]; };
+        int face = 0, edge = 0, bright = 0;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) {
+                const uint8_t* p = at(x, y);
+                const float light = (0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]) * p[3] / (255.0f * 255.0f);
+                if (y < 56 && p[3] > 200) ++face;
+                if ((x == 0 || y == 0 || x == r.w - 1 || y == r.h - 1) && p[3] > 8) ++edge;
+                if (y >= 62 && light > 0.45f) ++bright;
+            }
+        EXPECT_GT(face, 1000);
+        EXPECT_EQ(edge, 0);
+        EXPECT_EQ(bright, 0);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tools/art/draw.h"
 #include "tools/art/figure.h"
 #include "tools/art/painters.h"
+#include "tools/art/portrait.h"
 #include "tools/common/content_model_uv.h"
 
 namespace art {
@@ -499,13 +500,14 @@ void PaintStand(const Context& ctx, Sheet& s) {
         pose.face = 0.45f;
         pose.leftArm = pose.rightArm = 0.15f;
         if (cast[n - 1]) {
-            PortraitInCell(c, LookOf(ctx, cast[n - 1]), pose, !left);
+            Look look = LookOf(ctx, cast[n - 1]);
+            PaintDialoguePortrait(c, look, pose, !left);
         } else {
             // Spare portraits: a figure in shadow.
             Look look = LookOf(ctx, "bravika");
             look.skin = look.hair = look.dress = look.trim = look.accent = look.eyes = ctx.C("portrait.shadow");
             look.hat = Look::Hat::None;
-            PortraitInCell(c, look, pose, !left);
+            PaintDialoguePortrait(c, look, pose, !left);
             LetterStyle q;
             q.top = q.bottom = ctx.C("text.face");
             q.edge = ctx.C("text.edge");
