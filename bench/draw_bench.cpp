@@ -50,6 +50,15 @@ int Rand(int n) {
     return static_cast<int>((g_seed >> 8) % static_cast<uint32_t>(n));
 }
 
+bool WritePng(const char* path, int w, int h, png_uint_32 format, const std::vector<uint8_t>& px) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = format;
+    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
+}
+
 // A sheet of cols x rows cells, each a soft oval filling its cell with a
 // bright core, tinted by cell number.
 bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
@@ -76,12 +85,7 @@ bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
                     p[3] = static_cast<uint8_t>(255 * std::min(1.0, (1 - d) * 3));
                 }
         }
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
+    return WritePng(path, w, h, PNG_FORMAT_RGBA, px);
 }
 
 // 0xAARRGGBB pixels as an opaque PNG picture.
@@ -92,12 +96,7 @@ bool WritePicture(const char* path, int w, int h, const std::vector<uint32_t>& a
         rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
         rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
     }
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&img, path, 0, rgb.data(), 0, nullptr) != 0;
+    return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
 }
 
 // CPU time of the whole process (every rasteriser thread) or of this thread.
@@ -159,19 +158,29 @@ int main(int argc, char** argv) {
     int ahead = 0;
     std::string shot;
     std::vector<char*> rest = {argv[0]};
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
+        if (a == "--help") help = true;
+        else if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
         else if (a == "--alone") alone = true;
         else if (a == "--game" && i + 1 < argc) game = argv[++i];
         else if (a == "--ahead" && i + 1 < argc) ahead = std::max(0, std::atoi(argv[++i]));
         else if (a == "--shot" && i + 1 < argc) shot = std::filesystem::absolute(argv[++i]).string();
         else rest.push_back(argv[i]);
     }
-    if (section < 0 || section > 3 || (alone && section == 0)) {
-        std::fprintf(stderr, "usage: draw_bench [--background 1|2|3 [--alone] [--game DIR] [--ahead N] "
-                             "[--shot FILE.png]] [frames [times.txt]]\n");
-        return 2;
+    if (help || section < 0 || section > 3 || (alone && section == 0) || rest.size() > 3) {
+        std::fprintf(help ? stdout : stderr,
+                     "usage: draw_bench [--background 1|2|3 [--alone] [--game DIR] [--ahead N] "
+                     "[--shot FILE.png]] [frames [times.txt]]\n"
+                     "  --background  the stage's 3D background under the field: 1 the paddies,\n"
+                     "                2 the meadow, 3 the forest (built content from DIR,\n"
+                     "                default %s)\n"
+                     "  --alone       the background without the bullets, particles, lasers and text\n"
+                     "  --ahead N     run the camera script N frames on before timing\n"
+                     "  --shot FILE   write the field of the last frame as a PNG picture\n",
+                     VELMORA_GAME_DIR);
+        return help ? 0 : 2;
     }
     argc = static_cast<int>(rest.size());
     argv = rest.data();
