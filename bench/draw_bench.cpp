@@ -6,15 +6,25 @@
 // worst, so a hitch every few frames shows), the slowest frames by number, and
 // GL draw calls per frame.
 //
-//   draw_bench [frames [times.txt]]   (default 300 frames; LP_NUM_THREADS
-//                                      sets Mesa's software threads; the file,
-//                                      when named, gets each frame's ms a line;
-//                                      DRAW_BENCH_PHASES=1 also times each part
-//                                      of the frame, finished on its own)
-//   draw_bench --game DIR [frames]     the real frame instead: the game's bullet,
-//                                      laser and particle drawing at peak load
-//                                      with the pictures of the built game folder
-//                                      DIR, and its floor from a fill probe
+//   draw_bench [--background SECTION [--alone] [--game DIR] [--ahead N] [--shot FILE.png]]
+//              [frames [times.txt]]
+//   draw_bench --game DIR [frames]
+//
+// Default 300 frames; LP_NUM_THREADS sets Mesa's software threads; the file,
+// when named, gets each frame's ms a line; DRAW_BENCH_PHASES=1 also times each
+// part of the frame, finished on its own.
+//
+// --background puts the stage's 3D background under the field, running its
+// camera script every frame with the built content (DIR, default the build's
+// game folder): section 1 is stage 1's paddies, 2 the meadow that opens stage 2,
+// 3 the forest that stage 2 turns into. --alone draws the background without
+// the bullets, particles, lasers and text. --ahead runs the camera script N
+// frames further before the timing starts; --shot writes the field image of the
+// last frame as a PNG picture.
+//
+// --game DIR without --background draws the real frame instead: the game's
+// bullet, laser and particle drawing at peak load with the pictures of the built
+// game folder DIR, and its floor from a fill probe.
 #include <png.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,9 +37,16 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "archive/archive_routing.h"
+#include "framework/data_pack.h"
+#include "framework/image_table.h"
+#include "framework/resources.h"
 #include "platform/kit.h"
 #include "platform/sdlgl/sdlgl_kit.h"
 #include "stage_frame.h"
+#include "stage/background/back_manager.h"
 
 namespace {
 
@@ -37,6 +54,15 @@ uint32_t g_seed = 20240611;
 int Rand(int n) {
     g_seed = g_seed * 1664525u + 1013904223u;
     return static_cast<int>((g_seed >> 8) % static_cast<uint32_t>(n));
+}
+
+bool WritePng(const char* path, int w, int h, png_uint_32 format, const std::vector<uint8_t>& px) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = format;
+    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
 }
 
 // A sheet of cols x rows cells, each a soft oval filling its cell with a
@@ -65,12 +91,18 @@ bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
                     p[3] = static_cast<uint8_t>(255 * std::min(1.0, (1 - d) * 3));
                 }
         }
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
+    return WritePng(path, w, h, PNG_FORMAT_RGBA, px);
+}
+
+// 0xAARRGGBB pixels as an opaque PNG picture.
+bool WritePicture(const char* path, int w, int h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < argb.size() && i * 3 + 2 < rgb.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+    }
+    return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
 }
 
 // CPU time of the whole process (every rasteriser thread) or of this thread.
@@ -107,25 +139,99 @@ int RealFrame(const char* gameDir, int frames) {
     return 0;
 }
 
+void StepBackground(BackManager& b) {
+    if (b.Update() && b.ScrollObjects()) b.UpdateDrawList();
+}
+
+// The built content the background needs, linked into the bench's folder: the
+// model and picture archives and the camera and scenery packs.
+bool LinkContent(const std::string& game) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directory("dat", ec);
+    for (const char* f : {"model_base.qzp", "model_object.qzp", "img.qzp", "dat/camera.dat", "dat/objmap.dat"}) {
+        fs::create_symlink(fs::absolute(fs::path(game) / f), f, ec);
+        if (ec) {
+            std::fprintf(stderr, "draw_bench: cannot use %s/%s: %s\n", game.c_str(), f, ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stage's background at the given section, its camera script run up to there.
+bool StartBackground(BackManager& b, int section, int ahead) {
+    EnableArchiveAccess(1);
+    SetArchiveExtension("qzp");
+    if (!CameraPack.Load("dat\\camera.dat") || !ObjMapPack.Load("dat\\objmap.dat")) return false;
+    InitModelTables();
+    if (!LoadFieldModels() || !LoadObjectModels()) return false;
+    ImageTable.pic[static_cast<int>(Pic::DistantField)] = kit().LoadImageFile("img\\distant_field.jpg", 0);
+    ImageTable.pic[static_cast<int>(Pic::DistantForest)] = kit().LoadImageFile("img\\distant_forest.jpg", 0);
+    b.Init(nullptr);
+    if (!b.LoadStage(section == 1 ? 1 : 2)) return false;
+    // Into the forest, and on until its scenery has come up to the camera.
+    for (int f = 0; section == 3 && f < 20000 && b.section != 3; ++f) StepBackground(b);
+    for (int f = 0; section == 3 && f < 900; ++f) StepBackground(b);
+    for (int f = 0; f < ahead; ++f) StepBackground(b);
+    return b.section == section;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    int section = 0;
+    bool alone = false;
+    std::string game = VELMORA_GAME_DIR;
+    int ahead = 0;
+    std::string shot;
+    std::vector<char*> rest = {argv[0]};
+    bool help = false;
+    bool gameNamed = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") help = true;
+        else if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
+        else if (a == "--alone") alone = true;
+        else if (a == "--game" && i + 1 < argc) game = argv[++i], gameNamed = true;
+        else if (a == "--ahead" && i + 1 < argc) ahead = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--shot" && i + 1 < argc) shot = std::filesystem::absolute(argv[++i]).string();
+        else rest.push_back(argv[i]);
+    }
+    if (help || section < 0 || section > 3 || (alone && section == 0) || rest.size() > 3) {
+        std::fprintf(help ? stdout : stderr,
+                     "usage: draw_bench [--background 1|2|3 [--alone] [--game DIR] [--ahead N] "
+                     "[--shot FILE.png]] [frames [times.txt]]\n"
+                     "  --background  the stage's 3D background under the field: 1 the paddies,\n"
+                     "                2 the meadow, 3 the forest (built content from DIR,\n"
+                     "                default %s)\n"
+                     "  --alone       the background without the bullets, particles, lasers and text\n"
+                     "  --game DIR    with --background: its content; without: the real frame of play\n"
+                     "                (the game's bullets, lasers and particles at peak load)\n"
+                     "  --ahead N     run the camera script N frames on before timing\n"
+                     "  --shot FILE   write the field of the last frame as a PNG picture\n",
+                     VELMORA_GAME_DIR);
+        return help ? 0 : 2;
+    }
+    argc = static_cast<int>(rest.size());
+    argv = rest.data();
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (argc > 2 && std::string(argv[1]) == "--game")
-        return RealFrame(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 300);
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    if (gameNamed && section == 0) return RealFrame(game.c_str(), frames);
 
     FILE* timesOut = argc > 2 ? std::fopen(argv[2], "w") : nullptr;   // opened before the chdir
     if (argc > 2 && !timesOut) {
         std::perror(argv[2]);
         return 1;
     }
+    if (section > 0) game = std::filesystem::absolute(game).string();
     char folder[] = "/tmp/velmora-bench-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) {
         std::perror("draw_bench: temp folder");
         return 1;
     }
+    if (section > 0 && !LinkContent(game)) return 1;
     if (!WriteSheet("bullet1.png", 8, 8, 40, 40) || !WriteSheet("bullet2.png", 8, 8, 40, 40) ||
         !WriteSheet("particle.png", 8, 8, 16, 16) || !WriteSheet("laser.png", 4, 1, 30, 60)) {
         std::fprintf(stderr, "draw_bench: cannot write the sheets\n");
@@ -148,6 +254,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int font = k->CreateFontObject("IPAexMincho", 18, -1, 2, -1, -1, 0, -1);
+    BackManager background;
+    if (section > 0 && !StartBackground(background, section, ahead)) {
+        std::fprintf(stderr, "draw_bench: the background of section %d does not load from %s\n", section, game.c_str());
+        return 1;
+    }
+    long pieces = 0, scenery = 0;
     const int field = k->CreateRenderTargetImage(440, 560, 0);
     const int screen = k->CreateRenderTargetImage(800, 600, 0);
 
@@ -169,8 +281,8 @@ int main(int argc, char** argv) {
     // With DRAW_BENCH_PHASES set, every part of the frame is finished before
     // the next starts and timed on its own (the frame then takes longer).
     const bool phases = std::getenv("DRAW_BENCH_PHASES") != nullptr;
-    const char* phaseNames[] = {"bullets", "particles", "lasers and text", "composing", "presenting"};
-    constexpr int kPhases = 5;
+    const char* phaseNames[] = {"background", "bullets", "particles", "lasers and text", "composing", "presenting"};
+    constexpr int kPhases = 6;
     std::vector<double> phaseTimes[kPhases];
     auto phaseStart = std::chrono::steady_clock::now();
     auto mark = [&](int phase, int f) {
@@ -188,7 +300,17 @@ int main(int argc, char** argv) {
 
         k->SelectRenderTarget(field);
         k->ClearRenderTarget();
-        for (int group = 0; group < 8; ++group) {
+        if (section > 0) {
+            StepBackground(background);
+            background.SetupCamera(0, 0);
+            background.Draw();
+            if (f >= 10) {
+                pieces += background.rowPool.Count();
+                for (int32_t i = 0; i < background.drawList.capacity; ++i) scenery += background.drawList.entries[i].inUse;
+            }
+        }
+        mark(0, f);
+        for (int group = 0; group < 8 && !alone; ++group) {
             k->SetBlendMode(group % 2 ? kBlendAdd : kBlendAlpha, 255);
             const int* sheet = bullets[(group / 2) % 2];
             for (int i = group * 500; i < group * 500 + 500; ++i) {
@@ -196,21 +318,23 @@ int main(int argc, char** argv) {
                 k->DrawImageRotated(s.x, s.y, s.scale, s.angle + f * 0.01, sheet[s.cell], 1, 0);
             }
         }
-        mark(0, f);
-        for (int group = 0; group < 2; ++group) {
+        mark(1, f);
+        for (int group = 0; group < 2 && !alone; ++group) {
             k->SetBlendMode(group ? kBlendAdd : kBlendAlpha, 192);
             for (int i = group * 1500; i < group * 1500 + 1500; ++i) {
                 const Sprite& s = particleSprites[static_cast<size_t>(i)];
                 k->DrawImageRotated(s.x, s.y, s.scale, s.angle, particles[s.cell], 1, 0);
             }
         }
-        mark(1, f);
-        k->SetBlendMode(kBlendAdd, 255);
-        for (const Sprite& s : laserSprites)
-            k->DrawImageRotatedScaledXY(s.x, s.y, 15, 30, s.sx, s.sy, s.angle, lasers[s.cell], 1, 0);
-        k->ResetBlendAndTint();
-        if (font > 0) k->DrawTextWithFont(12, 8, text, MakeDisplayColor(255, 255, 255), font, 0);
         mark(2, f);
+        k->SetBlendMode(kBlendAdd, 255);
+        for (size_t i = 0; i < laserSprites.size() && !alone; ++i) {
+            const Sprite& s = laserSprites[i];
+            k->DrawImageRotatedScaledXY(s.x, s.y, 15, 30, s.sx, s.sy, s.angle, lasers[s.cell], 1, 0);
+        }
+        k->ResetBlendAndTint();
+        if (font > 0 && !alone) k->DrawTextWithFont(12, 8, text, MakeDisplayColor(255, 255, 255), font, 0);
+        mark(3, f);
 
         k->SelectRenderTarget(screen);
         k->ClearRenderTarget();
@@ -218,10 +342,10 @@ int main(int argc, char** argv) {
         k->DrawImage(340, 20, field, 0);
         k->SelectRenderTarget(kBackBuffer);
         k->DrawImage(0, 0, screen, 0);
-        mark(3, f);
+        mark(4, f);
         k->PresentFrame();
         SdlGlFinish(*k);
-        mark(4, f);
+        mark(5, f);
 
         const auto t1 = std::chrono::steady_clock::now();
         if (f >= 10) {
@@ -234,9 +358,20 @@ int main(int argc, char** argv) {
         k->WaitMilliseconds(17);
         if (k->PumpWindowMessages() != 0) break;
     }
+    if (!shot.empty()) {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (!SdlGlReadTargetPixels(*k, field, px, &w, &h) || !WritePicture(shot.c_str(), w, h, px))
+            std::fprintf(stderr, "draw_bench: cannot write %s\n", shot.c_str());
+    }
+    background.ReleaseStage();
+    background.Release();
     k->ShutdownSystem();
     delete k;
-    for (const char* f : {"bullet1.png", "bullet2.png", "particle.png", "laser.png", "Log.txt"}) unlink(f);
+    for (const char* f : {"bullet1.png", "bullet2.png", "particle.png", "laser.png", "Log.txt", "model_base.qzp",
+                          "model_object.qzp", "img.qzp", "dat/camera.dat", "dat/objmap.dat"})
+        unlink(f);
+    rmdir("dat");
     if (chdir("/") == 0) rmdir(folder);
 
     if (times.empty()) return 1;
@@ -255,6 +390,10 @@ int main(int argc, char** argv) {
     if (getloadavg(load, 3) < 0) load[0] = load[1] = load[2] = -1;
     std::printf("frames %zu, LP_NUM_THREADS=%s, load average %.2f %.2f %.2f\n", times.size(),
                 threads ? threads : "(default)", load[0], load[1], load[2]);
+    if (section > 0)
+        std::printf("background: section %d%s, %.1f pieces and %.1f scenery objects a frame\n", section,
+                    alone ? " alone" : " under the busy frame", static_cast<double>(pieces) / times.size(),
+                    static_cast<double>(scenery) / times.size());
     std::printf("ms per frame: median %.2f, p99 %.2f, worst %.2f (mean %.2f, best %.2f)\n",
                 percentile(0.5), percentile(0.99), sorted.back(), mean, sorted.front());
     size_t over = 0;

@@ -628,7 +628,11 @@ void BackManager::Draw() const {
 void BackManager::DrawFogOverlay() const {
     Kit& k = kit();
     if (dome && dome->built) dome->Draw();
-    k.SetBlendMode(kBlendAlpha, vmath::TruncToInt(vmath::Sub(255, overlayAlpha)));
+    // The backdrop over the dome; at strength 0 (overlay 255) it would change no
+    // pixel, and a software rasteriser need not fill the field for nothing.
+    const int32_t strength = vmath::TruncToInt(vmath::Sub(255, overlayAlpha));
+    if (strength <= 0) return;
+    k.SetBlendMode(kBlendAlpha, strength);
     const uint32_t colour = fogOn ? MakeDisplayColor(vmath::TruncToInt(fogRed), vmath::TruncToInt(fogGreen),
                                                      vmath::TruncToInt(fogBlue))
                                   : MakeDisplayColor(0, 0, 0);

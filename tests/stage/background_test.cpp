@@ -577,6 +577,12 @@ TEST_F(BackgroundTest, DrawingPutsTheDomeBackdropPiecesAndFadingSceneryInOrder) 
     }
     EXPECT_EQ(calls.back().alphaTest, 0);
     EXPECT_EQ(calls.back().depth3D, 0);
+    // At overlay 255 the backdrop is not drawn at all.
+    b->overlayAlpha = 255;
+    hk->ClearCalls();
+    b->DrawFogOverlay();
+    ASSERT_EQ(hk->calls.size(), 1u);
+    EXPECT_EQ(hk->calls[0].op, "DrawIndexedTriangles2D");
 }
 
 // ---- the shipped landscapes ---------------------------------------------------------------------

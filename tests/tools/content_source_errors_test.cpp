@@ -114,6 +114,9 @@ TEST(ContentSourceErrors, NameTheFileAndTheLine) {
         {"clip inside a block", Camera, "stop\nwait 10\nfar 3000 to 0\n", 3, "near and far clip"},
         {"commands after the last stop", Camera, "stop\nstop 1\nx 5 by 10\n", 3, "stops for good"},
         {"hold never released", Camera, "stop\nwait 10\nhold 1\n", 3, "wait forever"},
+        {"near clip behind the camera", Camera, "near 0 to\nstop\n", 2, "above 0"},
+        {"far clip inside the dome", Camera, "near 50 to\nfar 190 to\nstop\n", 3, "at least 200"},
+        {"scroll running backwards", Camera, "speed 4 to\nstop\nspeed -3 by 60\nspeed -2 by 60\n", 4, "below 0"},
         // Scenery maps.
         {"object beyond its piece", ObjMap, "obj 2 1 0 0 750 1 0\n", 1, "outside the section's piece"},
         {"unknown section", ObjMap, "obj 4 1 0 0 10 1 0\n", 1, "section is 1-3"},

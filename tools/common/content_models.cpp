@@ -221,10 +221,11 @@ void Prism(Mesh& m, double cx, double cz, double y0, double y1, double r0, doubl
     }
 }
 
-// A lumpy ball: an icosahedron split once (80 faces), each vertex pushed in or
-// out a little, mapped onto the region from above.
+// A lumpy ball: an icosahedron (20 faces), split `splits` times (each split
+// makes every face four), each vertex pushed in or out a little, mapped onto
+// the region from above.
 void Blob(Mesh& m, double cx, double cy, double cz, double radius, double lump, uint32_t seed,
-          const model_uv::Region& reg, int material) {
+          const model_uv::Region& reg, int material, int splits) {
     const double p = (1 + std::sqrt(5.0)) / 2;
     std::vector<std::array<double, 3>> v = {
         {-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
@@ -249,13 +250,17 @@ void Blob(Mesh& m, double cx, double cy, double cz, double radius, double lump, 
         mids[key] = static_cast<int>(v.size()) - 1;
         return static_cast<int>(v.size()) - 1;
     };
-    std::vector<std::array<int, 3>> g;
-    for (auto& t : f) {
-        int a = mid(t[0], t[1]), b = mid(t[1], t[2]), c = mid(t[2], t[0]);
-        g.push_back({t[0], a, c});
-        g.push_back({t[1], b, a});
-        g.push_back({t[2], c, b});
-        g.push_back({a, b, c});
+    std::vector<std::array<int, 3>> g = f;
+    for (int split = 0; split < splits; ++split) {
+        std::vector<std::array<int, 3>> finer;
+        for (auto& t : g) {
+            int a = mid(t[0], t[1]), b = mid(t[1], t[2]), c = mid(t[2], t[0]);
+            finer.push_back({t[0], a, c});
+            finer.push_back({t[1], b, a});
+            finer.push_back({t[2], c, b});
+            finer.push_back({a, b, c});
+        }
+        g = std::move(finer);
     }
     Noise n(seed);
     std::vector<double> scale(v.size());
@@ -339,18 +344,20 @@ Mesh Ground(const SourceLine& l, const Params& p, const std::string& texture) {
     return m;
 }
 
+// Leaves and bark share one material (one texture, its two regions), so a tree
+// is one draw.
 Mesh Tree(const Params& p, const std::string& texture) {
     double height = p.Number("height", 220, 50, 2000);
     double trunk = p.Number("trunk", 100, 10, 2000);
     double radius = p.Number("radius", 70, 10, 1000);
+    int detail = p.Int("detail", 1, 0, 1);
     Mesh m;
-    m.materials.push_back(Material(p, "leaves", texture, 0.25));
-    m.materials.push_back(Material(p, "bark", texture, 0.2));
-    Prism(m, 0, 0, 0, trunk + radius * 0.3, radius * 0.2, radius * 0.13, 6, model_uv::kTreeBark, 1, false);
+    m.materials.push_back(Material(p, "tree", texture, 0.25));
+    Prism(m, 0, 0, 0, trunk + radius * 0.3, radius * 0.2, radius * 0.13, 6, model_uv::kTreeBark, 0, false);
     double top = height - radius * 0.85;
-    Blob(m, 0, top, 0, radius, 0.12, 11, model_uv::kTreeFoliage, 0);
-    Blob(m, -radius * 0.6, top - radius * 0.45, radius * 0.25, radius * 0.72, 0.12, 23, model_uv::kTreeFoliage, 0);
-    Blob(m, radius * 0.62, top - radius * 0.5, -radius * 0.2, radius * 0.68, 0.12, 37, model_uv::kTreeFoliage, 0);
+    Blob(m, 0, top, 0, radius, 0.12, 11, model_uv::kTreeFoliage, 0, detail);
+    Blob(m, -radius * 0.6, top - radius * 0.45, radius * 0.25, radius * 0.72, 0.12, 23, model_uv::kTreeFoliage, 0, detail);
+    Blob(m, radius * 0.62, top - radius * 0.5, -radius * 0.2, radius * 0.68, 0.12, 37, model_uv::kTreeFoliage, 0, detail);
     return m;
 }
 
@@ -448,7 +455,7 @@ std::vector<ModelSpec> BuildModels(const std::vector<SourceLine>& src) {
         std::vector<std::string> keys = {"texture", "diffuse", "ambient", "emissive"};
         std::vector<std::string> more;
         if (kind == "ground") more = {"length", "halfwidth", "cells", "hills", "path", "mounds", "moundheight"};
-        else if (kind == "tree") more = {"height", "trunk", "radius"};
+        else if (kind == "tree") more = {"height", "trunk", "radius", "detail"};
         else if (kind == "billboard") more = {"width", "height"};
         else if (kind == "clump") more = {"width", "height", "blades"};
         else if (kind == "stall") more = {"width", "height", "depth"};

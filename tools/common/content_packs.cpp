@@ -515,21 +515,30 @@ CameraTiming WalkCamera(const std::string& file, const std::vector<CameraRec>& s
     CameraTiming t;
     auto fail = [&](const CameraRec& c, const std::string& m) { throw SourceError(file, c.line, m); };
     if (s.empty()) throw SourceError(file, 1, "the camera script is empty");
-    double nearClip = 100, farClip = 4000;
+    double nearClip = 100, farClip = 4000, speed = 0;
+    int section = 1;
+    auto checkSpeed = [&](const CameraRec& c) {
+        if (speed < 0) fail(c, "the scroll speed falls below 0 here: the ground would run away from the camera");
+    };
     // An initial block: every command up to and including the next stop (61).
     auto initial = [&](size_t i) {
         size_t k = i;
+        if (s[i].command == 50) section = s[i].frames;
         for (; k < s.size() && s[k].command != 61; ++k) {
             if (s[k].command == 60) fail(s[k], "a hold inside an initial block does nothing");
             if (s[k].command == 50 && k != i) fail(s[k], "a section change inside an initial block");
             if (s[k].command == 42) nearClip = s[k].value;
             if (s[k].command == 43) farClip = s[k].value;
-            if (s[k].command == 50 && s[k].frames == 3) farClip = 6000;   // the forest dome's clip
+            if (s[k].command == 10) speed = s[k].value;
+            checkSpeed(s[k]);
         }
         if (k >= s.size()) fail(s[i], "this initial block never ends: close it with 'stop'");
-        if (s[i].command == 50 && s[i].frames == 3) farClip = 6000;
+        if (section == 3) farClip = 6000;   // the forest's dome sets its own clip
+        if (!(nearClip > 0)) fail(s[k], "the near clip must lie ahead of the camera (above 0)");
         if (!(farClip >= nearClip + 100) || !std::isfinite(farClip))
             fail(s[k], "the far clip must be at least 100 beyond the near clip");
+        if (section == 1 && farClip < 200)
+            fail(s[k], "the far clip must be at least 200: the distant fields stand 200 inside it");
         return k + 1;
     };
     size_t i = initial(0);
@@ -551,6 +560,12 @@ CameraTiming WalkCamera(const std::string& file, const std::vector<CameraRec>& s
             if (s[j].command == 60) hold = true;
             if (s[j].command == 61) stop = true;
         }
+        // A block closed by a hold or a stop never applies its steps.
+        for (size_t j = i; j < k && !hold && !stop; ++j)
+            if (s[j].command == 10) {
+                speed = s[j].toTarget ? s[j].value : speed + s[j].value;
+                checkSpeed(s[j]);
+            }
         if (stop) {
             if (k < s.size()) fail(s[k], "the camera stops for good before this command (line " +
                                              std::to_string(s[i].line) + "), so it is never read");
