@@ -40,9 +40,15 @@ struct TestBullet : EShot {
     bool group500;
 };
 
-// A boss that stands where it is put.
+// A boss that stands where it is put; phase n of its table has kind n.
 struct StandingBoss : Boss {
-    StandingBoss(float x, float y) : Boss(x, y) { hp = 100000; }
+    static constexpr int32_t kKinds[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::span<const int32_t> PhaseTable() const override { return kKinds; }
+    StandingBoss(float x, float y) : Boss(0, 1) {
+        this->x = x;
+        this->y = y;
+        hp = 100000;
+    }
     bool IsAlive() const override { return true; }
 };
 
