@@ -2,6 +2,8 @@
 // the attack cycle and the homing gauge.
 #include "enemies/boss.h"
 
+#include "enemies/boss_orbelk1.h"
+#include "enemies/boss_vessane1.h"
 #include "framework/game_state.h"
 #include "framework/random.h"
 #include "framework/records.h"
@@ -19,7 +21,7 @@ using vmath::Sub;
 
 namespace {
 
-BossMaker g_bossMakers[5] = {};
+BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, nullptr, nullptr};
 
 MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }
 

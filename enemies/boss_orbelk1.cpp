@@ -208,6 +208,10 @@ void Boss_Orbelk1::DrawInLayer(int32_t) const {
     kit().DrawImage(vmath::TruncToInt(x) - 29, vmath::TruncToInt(y) - 29, ImageTable.At(Cell::Orbelk, f), 1);
 }
 
+Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell) {
+    return pool.Spawn<Boss_Orbelk1>(practiceSpell);
+}
+
 // ---- shared with the other mid-boss --------------------------------------------------------
 
 bool MidBossLeaves(Boss& boss) {

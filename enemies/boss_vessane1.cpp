@@ -120,6 +120,10 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
     }
 }
 
+Boss* MakeBoss_Vessane1(Pool<Boss>& pool, int32_t practiceSpell) {
+    return pool.Spawn<Boss_Vessane1>(practiceSpell);
+}
+
 std::span<const int32_t> Boss_Vessane1::PhaseTable() const { return kPhases; }
 
 bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
