@@ -25,6 +25,7 @@ struct SimOptions {
     bool draw = false;           // draw every frame (drawing must not change a thing)
     bool shooter = false;        // the test shooter fires every movement type, lasers, particles
     bool peak = false;           // keep the bullet, node and particle pools at their peak
+    bool endlessLives = false;   // lives topped up every frame: a run never ends in a game over
 };
 
 struct SimResult {
