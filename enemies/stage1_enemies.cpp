@@ -56,6 +56,20 @@ EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, ui
 
 void FiringSound(SeId id = SE_EShot_Normal) { PlaySe(id, true); }
 
+// The constructor values every class sets: class code, hit points, draw layer,
+// flags and place (velocity 0, damage factor 1 until the class says otherwise).
+void Init(Enemy& e, int32_t kind, int32_t hp, uint8_t layer, uint8_t flags, float x, float y) {
+    e.kind = kind;
+    e.hp = hp;
+    e.layer = layer;
+    e.flags = flags;
+    e.x = x;
+    e.y = y;
+}
+
+// Bit 0x01 from the event's flag byte.
+uint8_t FlagBit(uint8_t flag) { return flag ? UnitFlag::Variant : 0; }
+
 // ---- drawing ----
 
 // A cell centred on the unit (field position + 10).
@@ -87,12 +101,7 @@ int32_t Min3(int32_t a, int32_t b, int32_t c) {
 // ---- Elf1 ------------------------------------------------------------------------------
 
 Elf1::Elf1(float px, uint8_t direction, uint8_t flag) {
-    kind = 1001;
-    hp = 75;
-    layer = 3;
-    flags = flag ? UnitFlag::Variant : 0;
-    x = px;
-    y = -30;
+    Init(*this, 1001, 75, 3, FlagBit(flag), px, -30);
     const int32_t b = direction != 0 ? direction - 9 : GetRandomUpTo(15) - 8;
     const int32_t k = b < 0 ? -b : b + 1;
     const float spread = Mul(0.1032236714285714, k);
@@ -151,12 +160,7 @@ void Elf1::DrawInLayer(int32_t) const {
 // ---- Crow1 -----------------------------------------------------------------------------
 
 Crow1::Crow1(float px, float py, uint8_t v) : variant(v) {
-    kind = 1002;
-    hp = 80;
-    layer = 2;
-    flags = 0;
-    x = px;
-    y = py;
+    Init(*this, 1002, 80, 2, 0, px, py);
     firePhase = GetRandomUpTo(200) + 5;
 }
 
@@ -215,12 +219,7 @@ void Crow1::DrawInLayer(int32_t) const {
 // ---- Kedama1 ---------------------------------------------------------------------------
 
 Kedama1::Kedama1(float px, float py, uint8_t v, uint8_t flag) : variant(v) {
-    kind = 1003;
-    hp = 120;
-    layer = 5;
-    flags = flag ? UnitFlag::Variant : 0;
-    x = px;
-    y = py;
+    Init(*this, 1003, 120, 5, FlagBit(flag), px, py);
     if (v == 0 || v == 1) vy = 2;
     firePhase = GetRandomUpTo(120);
 }
@@ -258,12 +257,7 @@ void Kedama1::DrawInLayer(int32_t) const {
 // ---- OoKedama1 -------------------------------------------------------------------------
 
 OoKedama1::OoKedama1(float px, float ty, uint8_t flag) : targetY(ty) {
-    kind = 1004;
-    hp = 900 + 80 * Level();
-    layer = 4;
-    flags = flag ? UnitFlag::Variant : 0;
-    x = px;
-    y = -60;
+    Init(*this, 1004, 900 + 80 * Level(), 4, FlagBit(flag), px, -60);
     vy = 3;
 }
 
@@ -335,12 +329,7 @@ void OoKedama1::DrawInLayer(int32_t) const {
 // ---- Ghost1 ----------------------------------------------------------------------------
 
 Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
-    kind = 1005;
-    hp = 550;
-    layer = 3;
-    flags = flag ? UnitFlag::Variant : 0;
-    x = px;
-    y = py;
+    Init(*this, 1005, 550, 3, FlagBit(flag), px, py);
     const double a = turn ? -vmath::kQuarterPi : vmath::kQuarterPi;
     vx = Mul(2.2, vmath::Sin(a));
     vy = Mul(2.2, vmath::Cos(a));
@@ -404,12 +393,7 @@ void Ghost1::DrawInLayer(int32_t) const {
 // ---- Spirit1 ---------------------------------------------------------------------------
 
 Spirit1::Spirit1(float px, float py, bool v, uint8_t flag) : side(px > 210 ? 1 : 0), variant(v ? 1 : 0) {
-    kind = 1006;
-    hp = 120;
-    layer = 8;
-    flags = static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | (flag ? UnitFlag::Variant : 0));
-    x = px;
-    y = py;
+    Init(*this, 1006, 120, 8, static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | FlagBit(flag)), px, py);
 }
 
 void Spirit1::Update() {
@@ -459,12 +443,7 @@ void Spirit1::DrawInLayer(int32_t) const {
 // ---- DragonFly1 ------------------------------------------------------------------------
 
 DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
-    kind = 1007;
-    hp = 550;
-    layer = 8;
-    flags = static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | (flag ? UnitFlag::Variant : 0));
-    x = px;
-    y = py;
+    Init(*this, 1007, 550, 8, static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | FlagBit(flag)), px, py);
     if (StagePointer) group = ++StagePointer->spawnCounter;
     const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
     facing = s && s->x < x ? 1 : 0;
@@ -550,12 +529,7 @@ void DragonFly1::DrawInLayer(int32_t) const {
 // ---- Tengu1 ----------------------------------------------------------------------------
 
 Tengu1::Tengu1(float px, float ty, uint8_t flag) : targetY(ty) {
-    kind = 1008;
-    hp = 1000 + 70 * Level();
-    layer = 8;
-    flags = flag ? UnitFlag::Variant : 0;
-    x = px;
-    y = -40;
+    Init(*this, 1008, 1000 + 70 * Level(), 8, FlagBit(flag), px, -40);
     vy = 3.5f;
     if (StagePointer) group = ++StagePointer->spawnCounter;
 }
@@ -653,7 +627,7 @@ void Tengu1::OnDeath() {
 
 void Tengu1::DrawInLayer(int32_t) const {
     const int32_t f = Frame(age, 8, 3);
-    DrawCentred(*this, ImageTable.At(Cell::TenguGlow, f), kBlendAdd, 160, false);
+    DrawCentred(*this, ImageTable.At(Cell::TenguGlow, f), kBlendAdd, 96, false);
     DrawCentred(*this, ImageTable.At(Variant(*this) ? Cell::TenguB : Cell::TenguA, f), kBlendAlpha, 255, false);
     EndDraw();
 }
