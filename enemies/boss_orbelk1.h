@@ -60,9 +60,9 @@ public:
     bool IsAlive() const override { return true; }
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 0.0f; }
-    int32_t ScoreValue() const { return 0; }
-    int32_t DropKind() const { return 0; }
-    int32_t DeathEffect() const { return 1; }
+    int32_t ScoreValue() const override { return 0; }
+    int32_t DropKind() const override { return 0; }
+    int32_t DeathEffect() const override { return 1; }
 
     // Every frame of the declaration: the pairs whose frame has come, innermost first.
     static void Spawn(const Boss& boss);

@@ -110,25 +110,7 @@ void Burst(Place at, int32_t emitters, uint16_t first, uint16_t star, int32_t st
 
 }  // namespace
 
-void Boss_Vessane1::KeepRing(int32_t colour) {
-    if (!StagePointer) return;
-    if (Barrier* b = barrier.Get()) {
-        b->life = b->life + 2 < 60 ? b->life + 2 : 60;
-        b->radius = 54;
-        b->x = x;
-        b->y = y;
-        return;
-    }
-    Barrier* b = StagePointer->barrierList.Spawn();
-    if (!b) return;
-    b->colour = colour;
-    b->radius = 54;
-    b->life = 2;
-    b->frame = 0;
-    b->x = x;
-    b->y = y;
-    barrier = Handle<Barrier>::Of(b);
-}
+void Boss_Vessane1::KeepRing(int32_t colour) { KeepBarrier(barrier, *this, colour, 54, x, y); }
 
 // ---- spell 2, difficulties 0-2 ---------------------------------------------------------------
 
@@ -193,7 +175,7 @@ void Boss_Vessane1::Pattern3() {
         }
         ++patternCounter;
     }
-    KeepRing(1);
+    KeepRing(BarrierColour::Blue);
 }
 
 // ---- spell 2, difficulties 3-5 ---------------------------------------------------------------
@@ -273,7 +255,7 @@ void Boss_Vessane1::Pattern3Hard() {
             SpawnEShot(Along(x, y, a, speed, star ? 502 : 302, 0, 1));
         }
     }
-    KeepRing(0);
+    KeepRing(BarrierColour::Red);
 }
 
 // ---- spell 3 ---------------------------------------------------------------------------------

@@ -115,6 +115,9 @@ TEST_F(Stage1BossTest, PhaseTablesAndBodies) {
         EXPECT_EQ(b.IsStageBoss(), c.stageBoss);
         EXPECT_EQ(b.attacksLeft, c.attacks);
     }
+    // The bosses fit the boss pool's cells and the spirits the enemy pool's.
+    EXPECT_LE(sizeof(Boss_Vessane1), stage->bossList.CellBytes());
+    EXPECT_LE(sizeof(Orbelk1_Spirit), stage->enemyList.CellBytes());
     // Orbelk comes in from (210, -100) to (210, 120); Vessane waits at (330, -100).
     Boss& o = NewBoss(1);
     EXPECT_EQ(o.phaseKind, PhaseKinds::Entrance);
