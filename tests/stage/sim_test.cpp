@@ -146,6 +146,8 @@ TEST(SimArgs, RejectsWhatItCannotRun) {
         {"--game", "g", "--seed", "-1"},
         {"--game", "g", "--seed", "12x"},
         {"--game", "g", "--frames"},
+        {"--game", "g", "--mode", "spell", "--spell", "9"},
+        {"--game", "g", "--mode", "spell", "--record", "r.rpy"},
         {"--game", "g", "--colour", "red"}};
     for (const auto& args : bad) {
         SimOptions o;
