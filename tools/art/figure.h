@@ -41,6 +41,11 @@ void DrawFigure(Canvas& c, const Look& look, const Pose& pose, float cx, float f
 // sits at `headTop` and the figure is `height` px tall as if whole.
 void DrawBust(Canvas& c, const Look& look, const Pose& pose, float cx, float headTop, float height, bool mirror = false);
 
+// Where one hand of the figure painted by DrawFigure (same place, size and
+// mirroring) lands on the canvas: `right` is the figure's right as painted
+// unmirrored. For things held in the hand or cast from it.
+void HandPoint(const Pose& pose, bool right, float cx, float feetY, float height, bool mirror, float& x, float& y);
+
 // The looks of the cast, from the palette.
 Look LookOf(const Context& ctx, const char* who);
 
