@@ -184,9 +184,10 @@ void PaintBossVessane(const Context& ctx, Sheet& s) {
             p.lean = -0.2f;
             p.flow = 1.0f + 0.15f * swing;
             p.face = -0.7f;
-            p.leftArm = 0.9f;
-            p.leftElbow = 0.5f;
-            p.rightArm = 0.5f;
+            p.leftArm = 0.45f;  // the leading hand held in front, the other trailing
+            p.leftElbow = -1.1f;
+            p.rightArm = 0.75f;
+            p.rightElbow = -0.1f;
             break;
         case 3:  // spell pose and dash: arms raised, the art faces right
             p.leftArm = p.rightArm = 2.25f + 0.05f * swing;

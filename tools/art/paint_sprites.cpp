@@ -445,12 +445,13 @@ void PaintEnemySpirit(const Context& ctx, Sheet& s) {
         AddGlow(glow, 20, 20, 5 * pulse, kWhite);
         FadeRound(glow, 6);
         s.Put(Cell::SpiritGlow, f, glow);
-        // The mid-boss spirits draw their body with its top-left 9 px up-left of
-        // their place: the orb is centred on (9, 9), so it must stay within 9 px
-        // of it, flame and glow together.
-        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 9, 9.5f, 4.4f, 1.5f));
+        // The mid-boss spirits draw their body and their glow at the same
+        // top-left corner, and their shadow centred 2 px right of and 10 px
+        // below the middle of that cell: the orb sits in the middle of its cell
+        // like the glow, and the shadow, a flat patch, falls just under it.
+        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 20, 21, 8.5f));
         Canvas shadow(40, 40);
-        AddGlow(shadow, 20, 20, 11, gfx::WithAlpha(kWhite, 0.9f));
+        AddGlowEllipse(shadow, 20, 20, 10, 6.5f, 0, gfx::WithAlpha(kWhite, 0.9f));
         FadeRound(shadow, 6);
         s.Put(Cell::SpiritShadow, f, shadow);
     }
