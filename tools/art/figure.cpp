@@ -600,6 +600,10 @@ void HandPoint(const Pose& pose, bool right, float cx, float feetY, float height
     FigureToCanvas(pose, cx, feetY, height, mirror).Apply(x, y);
 }
 
+void FigurePoint(const Pose& pose, float cx, float feetY, float height, bool mirror, float& x, float& y) {
+    FigureToCanvas(pose, cx, feetY, height, mirror).Apply(x, y);
+}
+
 void DrawBust(Canvas& c, const Look& look, const Pose& pose, float cx, float headTop, float height, bool mirror) {
     Canvas bust(c.w, c.h);
     FigurePainter p(bust, look, pose, cx, headTop + height * 0.98f, height, mirror);

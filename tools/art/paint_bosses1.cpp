@@ -46,6 +46,13 @@ struct FrameArt {
     float X(float dx) const { return cx + (mirror ? -dx : dx) * k; }
     float Y(float dy) const { return chestY + dy * k; }
     void Hand(bool right, float& x, float& y) const { HandPoint(pose, right, cx, Feet(), height, mirror, x, y); }
+    // A point of the figure, in figure units, on the canvas; and a size in figure units in pixels.
+    void At(float fx, float fy, float& x, float& y) const {
+        x = fx;
+        y = fy;
+        FigurePoint(pose, cx, Feet(), height, mirror, x, y);
+    }
+    float Units(float u) const { return u * height / 100; }
     // Everything but the aura, for fitting: nothing of it may reach the cell's edge.
     Canvas Flat() const {
         Canvas c = back;
@@ -125,6 +132,31 @@ void Sigil(Canvas& c, float x, float y, float r, float turn, float tilt, Rgba li
     m.Union(StrokePath(runes, c.w, c.h, 0.8f));
     c.Paint(Blur(m, 2.0f), gfx::WithAlpha(glow, 0.7f));
     c.Paint(m, line);
+}
+
+// Vessane's own marks over the figure: a gold crescent on her hat's band and a
+// violet gem at her collar, each with a spark of light.
+void WitchCharms(const FrameArt& a, Canvas& c, Rgba gold, Rgba gem, Rgba edge) {
+    float x, y;
+    a.At(6.0f, 1.8f, x, y);
+    float r = a.Units(2.6f);
+    float off = a.mirror ? -0.45f * r : 0.45f * r;
+    Path outer, inner;
+    outer.Circle(x, y, r);
+    inner.Circle(x + off, y - 0.2f * r, r * 0.85f);
+    Mask moon = FillPath(outer, c.w, c.h);
+    moon.Subtract(FillPath(inner, c.w, c.h));
+    c.Paint(Grow(moon, 0.6f), gfx::WithAlpha(edge, 0.8f));
+    c.Paint(moon, [&](float, float py) { return gfx::Mix(gfx::Lighten(gold, 0.4f), gold, gfx::Clamp01((py - y + r) / (2 * r))); });
+    a.At(0, 34.5f, x, y);
+    float g = a.Units(1.7f);
+    Path rim, stone;
+    rim.Circle(x, y, g * 1.35f);
+    stone.Circle(x, y, g);
+    c.Fill(rim, gold);
+    c.Paint(FillPath(stone, c.w, c.h), gfx::RadialGradient(x - g * 0.3f, y - g * 0.4f, g * 1.4f,
+                                                           {{0, gfx::Lighten(gem, 0.6f)}, {0.5f, gem}, {1, gfx::Darken(gem, 0.4f)}}));
+    AddGlow(c, x - g * 0.35f, y - g * 0.4f, g * 0.35f, kWhite);
 }
 
 // A leaf (pointing along `angle`), shaded across its midrib, with an outline.
@@ -215,6 +247,7 @@ void PaintBossVessane(const Context& ctx, Sheet& s) {
                 a.back.Paint(m, gfx::WithAlpha(kWhite, 0.5f));
             }
         DrawFigure(a.figure, look, p, a.cx, a.Feet(), a.height, true, a.mirror);
+        WitchCharms(a, a.figure, look.trim, magic, look.edge);
         float hx, hy;
         if (row == 1) {
             a.Hand(true, hx, hy);
