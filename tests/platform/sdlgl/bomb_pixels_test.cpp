@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_routing.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
@@ -30,14 +29,7 @@ protected:
     void SetUp() override {
         GlKitTest::SetUp();
         if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
-        const fs::path previous = fs::current_path();
-        fs::current_path(VELMORA_GAME_DIR);
-        EnableArchiveAccess(1);
-        SetArchiveExtension("qzp");
-        ResetImageTable();
-        LoadImages();
-        EnableArchiveAccess(0);
-        fs::current_path(previous);
+        LoadGamePictures();
         g_config = Config();
         g_gameState = GameState();
         SeedRandom(99);
