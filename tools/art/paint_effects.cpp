@@ -94,8 +94,8 @@ void PaintEffects(const Context& ctx, Sheet& s) {
             float d = std::fabs(x - 60) / 60;
             float filaments = Fbm(x * 0.32f, y * 0.018f, 72, 3);
             filaments = 0.5f + 1.1f * filaments * filaments;
-            float body = std::exp(-side * side * 4.5f) * 0.8f * filaments;
-            float core = std::exp(-d * d * 70) * 0.9f + std::exp(-d * d * 18) * 0.35f;
+            float body = std::exp(-side * side * 4.5f) * 0.7f * filaments;
+            float core = std::exp(-d * d * 70) * 0.75f + std::exp(-d * d * 18) * 0.25f;
             float base = gfx::SmoothStep(120, 96, y);
             float v = gfx::Clamp01((body + core) * base);
             Rgba col = gfx::Mix(gfx::Mix(gfx::Darken(rose, 0.15f), rose, filaments - 0.4f), kWhite,
@@ -123,7 +123,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
                 }, Blend::Add);
             }
         }
-        AddRing(c, 60, 60, 36, 1.6f, 1.0f, gfx::WithAlpha(gfx::Lighten(petal, 0.5f), 0.7f), 1.0f);
+        AddRing(c, 60, 60, 36, 1.4f, 1.0f, gfx::WithAlpha(gfx::Lighten(petal, 0.5f), 0.3f), 1.0f);
         AddGlow(c, 60, 60, 16, gfx::WithAlpha(petal, 0.5f));
         AddGlow(c, 60, 60, 7, kWhite);
         FadeRound(c, 10);
