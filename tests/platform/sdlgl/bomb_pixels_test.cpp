@@ -1,5 +1,5 @@
 // Bombs on real GL with the game's own pictures: each character's bomb and death
-// bomb, and the release, over a field full of bullets. The bombs clear the bullets
+// bomb, and the release, over a field full of bullets, and the release's leaves. The bombs clear the bullets
 // the way their kinds say and light the field where they act. With
 // VELMORA_BOMB_SNAPSHOTS set to a folder, the field of each case is written there as
 // a PNG at a few ages, for looking at.
@@ -163,6 +163,25 @@ TEST_F(BombPixelsTest, TheReleaseRingCancelsTheOtherColourAroundTheShip) {
     EXPECT_LT(cancelled, total / 4);
     Frames(40);
     Snapshot("release_2");
+}
+
+TEST_F(BombPixelsTest, TheLeavesOfEveryPatternShowOverTheField) {
+    NewStage(0);
+    stage->eshotList.Clear();
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        stage->leafList.Clear();
+        SpawnLeaves(stage->leafList, variant);
+        for (int f = 0; f < 60; ++f) stage->UpdateLeaves();   // faded in, spread out
+        Snapshot("leaves_" + std::to_string(variant));
+        k().SelectRenderTarget(field);
+        k().ClearRenderTarget();
+        stage->leafList.ForEach([](const OmbrelParticle& leaf) { leaf.Draw(); });
+        k().ResetBlendAndTint();
+        int lit = 0;
+        for (uint32_t c : Pixels(field)) lit += gltest::Ch(c, 0) + gltest::Ch(c, 1) + gltest::Ch(c, 2) > 20;
+        EXPECT_GT(lit, 3000);
+    }
 }
 
 }  // namespace
