@@ -1,8 +1,8 @@
 // Bombs on real GL with the game's own pictures: each character's bomb and death
-// bomb, and the release, over a field full of bullets, and the release's leaves. The bombs clear the bullets
-// the way their kinds say and light the field where they act. With
-// VELMORA_BOMB_SNAPSHOTS set to a folder, the field of each case is written there as
-// a PNG at a few ages, for looking at.
+// bomb and the release over a field full of bullets, and the release's leaves.
+// The bombs clear the bullets the way their kinds say and light the field where
+// they act. With VELMORA_BOMB_SNAPSHOTS set to a folder, the field of each case is
+// written there as a PNG at a few ages, for looking at.
 #include <unistd.h>
 
 #include <cstdlib>
