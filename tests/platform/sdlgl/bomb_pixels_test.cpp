@@ -129,7 +129,7 @@ TEST_F(BombPixelsTest, EachCharactersBombsClearTheFieldAndLightIt) {
     };
     const Case cases[] = {
         {"bravika_bomb", 0, false, 60, 60},   {"peldrin_bomb", 1, false, 60, 30},
-        {"quorra_bomb", 2, false, 90, 20},    {"fenwyl_deathbomb", 0, true, 100, 40},
+        {"quorra_bomb", 2, false, 90, 20},    {"fenwyl_deathbomb", 0, true, 164, 40},
         {"dallimer_deathbomb", 1, true, 20, 200},
     };
     for (const Case& c : cases) {
