@@ -72,19 +72,8 @@ void Scene_Stage::StartRelease() {
     gs.gauge = 0;
     AddPower(1);
     leafVariant = static_cast<int16_t>(GetRandomUpTo(2));
-    const int32_t leaves = leafVariant == 2 ? 1 : 50;
     if (Boss* b = PresentBoss()) b->AddGauge(10000);
-    for (int32_t i = 0; i < leaves; ++i) {
-        if (!leafList.HasFreeSlot()) continue;
-        const int32_t seed = (GetRandomUpTo(1000) + 753 * i) % 10000;
-        const int32_t time = GetRandomUpTo(100) + 317 * i;
-        OmbrelParticle* leaf = leafList.Spawn();
-        leaf->variant = leafVariant;
-        leaf->seed = seed;
-        leaf->time = time;
-        leaf->fadeOut = 0;
-        leaf->fadeIn = 20;
-    }
+    SpawnLeaves(leafList, leafVariant);
     if (s) {
         s->state = ShipState::AfterRelease;
         s->stateFrames = 0;

@@ -78,6 +78,7 @@ void Scene_Stage::DrawBackground() const {
     k.SetBlendMode(kBlendNone, 255);
     if (const Boss* b = CurrentBoss()) b->DrawSpellBackground();
     if (ReleaseRuns() || flashCountdown > 0) DrawFlash();
+    leafList.ForEach([](const OmbrelParticle& leaf) { leaf.Draw(); });
     k.ResetBlendAndTint();
 }
 
@@ -111,6 +112,7 @@ void Scene_Stage::DrawObjects() const {
     const MyShip* s = Ship();
     if (s) s->Draw();
     DrawParticleLayer(*this, 5);
+    myBombList.ForEach([](const MyBomb& bomb) { bomb.Draw(); });
     DrawParticleLayer(*this, 6);
     DrawBulletLayers(*this, 0, 1);
     DrawParticleLayer(*this, 7);

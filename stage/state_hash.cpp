@@ -62,6 +62,8 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     });
     s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
     s.particleList.ForEach([&](const Particle& p) { d.Add(p.x).Add(p.y).Add(p.age).Add(p.kind).Add(p.value); });
+    s.myBombList.ForEach([&](const MyBomb& m) { d.Add(m.kind).Add(m.age).Add(m.x).Add(m.y).Add(m.duration); });
+    s.leafList.ForEach([&](const OmbrelParticle& l) { d.Add(l.seed).Add(l.time).Add(l.fadeIn).Add(l.fadeOut); });
     d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer).Add(s.releaseFrames);
     const BackManager& b = s.background;
     d.Add(b.section).Add(b.blockFrames).Add(b.rowCursor).Add(b.scrollSpeed).Add(b.cameraX).Add(b.cameraY);

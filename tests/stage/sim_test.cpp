@@ -92,6 +92,35 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
     }
 }
 
+TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
+    // Under the test shooter (which acts the same in the recording and the playback):
+    // bombs, death bombs, deaths, releases and hits during releases, per character.
+    for (const char* golden : {"tests/golden/bombs0.args", "tests/golden/bombs1.args", "tests/golden/bombs2.args"}) {
+        SCOPED_TRACE(golden);
+        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
+        o.hashEvery = 1;
+        const fs::path replay =
+            fs::temp_directory_path() / ("velmora-sim-bombs-" + std::to_string(getpid()) + ".rpy");
+        o.record = replay.string();
+        const SimResult recorded = Run(o);
+        ASSERT_TRUE(fs::exists(replay));
+
+        SimOptions p;
+        p.gameDir = VELMORA_GAME_DIR;
+        p.replay = replay.string();
+        p.shooter = true;
+        p.hashEvery = 1;
+        p.maxFrames = o.maxFrames;
+        const SimResult played = Run(p);
+        fs::remove(replay);
+        // No menus were opened: frames and steps line up one to one.
+        ASSERT_EQ(played.hashes.size(), recorded.hashes.size());
+        for (size_t i = 0; i < played.hashes.size(); ++i) {
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+        }
+    }
+}
+
 TEST_F(SimTest, DrawingChangesNothing) {
     // A practice run, and the test shooter's bullets, lasers and particles.
     for (const char* golden : {"tests/golden/practice2.args", "tests/golden/shooter1.args"}) {

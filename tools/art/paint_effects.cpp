@@ -62,54 +62,101 @@ void PaintEffects(const Context& ctx, Sheet& s) {
     }
     PaintDefeatExplosions(ctx, s);
     {
+        // Character 0's pillar: a white-hot core in a rose body, threaded with rising
+        // filaments, its sides wavering. The cell is stretched 4.5 times up the field
+        // and to its width, so detail runs along the column and the base (next to the
+        // ship) fades out softly.
         Canvas c = s.Blank(Cell::BombColumn);
-        c.Shade([&](float x, float) {
+        Rgba rose = ctx.C("bomb.bravika");
+        c.Shade([&](float x, float y) {
+            float wobble = (Fbm(y * 0.05f, 3.1f, 71, 3) - 0.5f) * 8;
+            float side = std::fabs(x + wobble - 60) / 60;
             float d = std::fabs(x - 60) / 60;
-            float v = std::exp(-d * d * 5) * 0.8f + std::exp(-d * d * 60) * 0.6f;
-            return gfx::WithAlpha(gfx::Mix(ctx.C("bomb.bravika"), kWhite, std::exp(-d * d * 30)), gfx::Clamp01(v));
+            float filaments = Fbm(x * 0.32f, y * 0.018f, 72, 3);
+            filaments = 0.5f + 1.1f * filaments * filaments;
+            float body = std::exp(-side * side * 4.5f) * 0.7f * filaments;
+            float core = std::exp(-d * d * 70) * 0.75f + std::exp(-d * d * 18) * 0.25f;
+            float base = gfx::SmoothStep(120, 96, y);
+            float v = gfx::Clamp01((body + core) * base);
+            Rgba col = gfx::Mix(gfx::Mix(gfx::Darken(rose, 0.15f), rose, filaments - 0.4f), kWhite,
+                                gfx::Clamp01(core * 1.2f));
+            return gfx::WithAlpha(col, v);
         }, Blend::Add);
-        FadeEdges(c, 8, 0);  // a section of a column: it runs on up and down, its sides are soft
+        FadeEdges(c, 8, 0);  // a section of a column: it runs on up, its sides are soft
         s.Put(Cell::BombColumn, 0, c);
     }
     {
+        // The pillar's rising glows: a lotus of six petals over six smaller ones, a
+        // fine ring and a white heart, each petal lit from its base.
         Canvas c = s.Blank(Cell::BombGlow);
         Rgba petal = ctx.C("bomb.bravika");
-        for (int k = 0; k < 6; ++k) {
-            float a = k * kPi / 3;
-            AddGlowEllipse(c, 60 + std::sin(a) * 24, 60 - std::cos(a) * 24, 9, 20, -a, gfx::WithAlpha(petal, 0.8f));
+        for (int layer = 0; layer < 2; ++layer) {
+            float len = layer == 0 ? 44 : 28, width = layer == 0 ? 15 : 11, turn = layer == 0 ? 0 : kPi / 6;
+            for (int k = 0; k < 6; ++k) {
+                float a = turn + k * kPi / 3;
+                float cx = 60 + std::sin(a) * len * 0.5f, cy = 60 - std::cos(a) * len * 0.5f;
+                Mask m = FillPath(Turned(Lens(cx, cy, len, width), cx, cy, a), 120, 120);
+                c.Paint(Blur(m, 4), gfx::WithAlpha(petal, layer == 0 ? 0.45f : 0.6f), Blend::Add);
+                c.Paint(Blur(m, 1.2f), [&](float x, float y) {
+                    float t = gfx::Clamp01(Len(x - 60, y - 60) / len);
+                    return gfx::WithAlpha(gfx::Mix(gfx::Lighten(petal, 0.6f), petal, t), 0.4f * (1 - 0.5f * t));
+                }, Blend::Add);
+            }
         }
-        AddGlow(c, 60, 60, 26, gfx::WithAlpha(petal, 0.7f));
-        AddGlow(c, 60, 60, 12, kWhite);
+        AddRing(c, 60, 60, 36, 1.4f, 1.0f, gfx::WithAlpha(gfx::Lighten(petal, 0.5f), 0.3f), 1.0f);
+        AddGlow(c, 60, 60, 16, gfx::WithAlpha(petal, 0.5f));
+        AddGlow(c, 60, 60, 7, kWhite);
         FadeRound(c, 10);
         s.Put(Cell::BombGlow, 0, c);
     }
     for (int side = 0; side < 2; ++side) {
-        // Edge strips of a vertical beam: bright toward the beam, tiling top to bottom.
+        // Edge strips of character 0's death beam: a white-hot line along the beam,
+        // streaming light fading outward. They tile top to bottom (the streaks repeat
+        // every 120 px).
         Canvas c = s.Blank(Cell::BeamEdges, side);
         Rgba col = ctx.C("bomb.bravika");
         c.Shade([&](float x, float y) {
-            float inward = side == 0 ? x / 20 : 1 - x / 20;
-            float ripple = 0.75f + 0.25f * Fbm(x * 0.2f, y * 0.05f, 41 + side, 3, 6);
-            float v = inward * inward * ripple;
-            return gfx::WithAlpha(gfx::Mix(col, kWhite, inward * 0.6f), v);
+            float inward = side == 0 ? (x + 0.5f) / 20 : 1 - (x + 0.5f) / 20;
+            float streak = Fbm(x * 0.45f + side * 17, y * 0.05f, 41 + side, 3, 6);
+            streak = 0.45f + 1.1f * streak * streak;
+            float glow = std::pow(inward, 1.6f) * streak;
+            float edge = std::exp(-std::pow((1 - inward) * 7, 2.0f));
+            float v = gfx::Clamp01(glow * 0.8f + edge);
+            return gfx::WithAlpha(gfx::Mix(col, kWhite, gfx::Clamp01(edge + inward * 0.35f)), v);
         }, Blend::Add);
         s.Put(Cell::BeamEdges, side, c);
     }
     {
+        // Character 2's blast, colour layer (tinted per emitter): sixteen flame tongues
+        // of uneven reach around a bright ring, frayed by noise.
         Canvas c = s.Blank(Cell::BlastColour);
+        float reach[16];
+        for (int k = 0; k < 16; ++k) reach[k] = 0.45f + 0.55f * Rand01(k, 91);
         c.Shade([&](float x, float y) {
             float dx = x - 60, dy = y - 60;
             float d = Len(dx, dy);
             float a = std::atan2(dy, dx);
-            float spikes = 0.6f + 0.4f * std::pow(std::fabs(std::cos(a * 4)), 3.0f);
-            float v = gfx::SmoothStep(56 * spikes, 20 * spikes, d);
-            return gfx::WithAlpha(kWhite, v * 0.85f);
-        });
+            float tongue = 0;
+            for (int k = 0; k < 16; ++k) {
+                float da = std::remainder(a - k * 2 * kPi / 16, 2 * kPi);
+                tongue = std::max(tongue, reach[k] * std::exp(-da * da * 40));
+            }
+            float fray = Fbm(x * 0.12f, y * 0.12f, 92, 3);
+            float edge = 26 + 30 * tongue * (0.75f + 0.5f * fray);
+            float flame = gfx::SmoothStep(edge, edge * 0.3f, d);
+            float ring = std::exp(-std::pow((d - 24) / 4.0f, 2.0f)) * 0.3f;
+            float v = gfx::Clamp01(flame * (0.55f + 0.45f * fray) + ring);
+            return gfx::WithAlpha(kWhite, v * 0.9f);
+        }, Blend::Add);
+        FadeRound(c, 4);
         s.Put(Cell::BlastColour, 0, c);
+        // Its white core: a hot heart, a thin ring, and a soft cross of light.
         Canvas k = s.Blank(Cell::BlastCore);
-        k.Paint(gfx::ShapeFromDistance(120, 120, [](float x, float y) { return Len(x - 60, y - 60) - 24; }), kWhite);
-        k.Paint(Blur(gfx::ShapeFromDistance(120, 120, [](float x, float y) { return Len(x - 60, y - 60) - 30; }), 5),
-                gfx::WithAlpha(kWhite, 0.7f));
+        AddGlow(k, 60, 60, 20, kWhite);
+        AddGlow(k, 60, 60, 9, kWhite);
+        AddRing(k, 60, 60, 24, 2.2f, 1.2f, kWhite, 0.9f);
+        AddRays(k, 60, 60, 2, 46, 2.2f, kPi / 4, gfx::WithAlpha(kWhite, 0.7f), 0.8f);
+        FadeRound(k, 8);
         s.Put(Cell::BlastCore, 0, k);
     }
     for (int i = 0; i < 2; ++i) {
