@@ -163,10 +163,13 @@ float MyBomb::SweepRadius() const {
 
 int32_t MyBomb::HitBullet(Attack& b) const {
     if (b.flags & 0x04) return BombHit::None;
-    if ((b.flags & 0x08) && kind != MyBombKind::AttackEnd && kind != MyBombKind::Release) return BombHit::None;
+    // Collection comes before the flag-3 rule: a flag-3 bullet that an attack end or a
+    // release cancelled is a cancel point like any other and must be collectable, or
+    // it would hang in the field until the stage ends.
     if (kind == MyBombKind::Collect) {
         return b.state == AttackState::Cancelled && RemainingFrames() == 1 ? BombHit::Collect : BombHit::None;
     }
+    if ((b.flags & 0x08) && kind != MyBombKind::AttackEnd && kind != MyBombKind::Release) return BombHit::None;
     if (b.state != AttackState::Normal) return BombHit::None;
     // The distance only for the kinds that reach by it (the pass meets every bullet
     // with every bomb).
