@@ -648,17 +648,7 @@ protected:
         ChooseFontFace();
         ASSERT_TRUE(CreateFonts());
     }
-    // The digits drawn from a digit set at a height, left to right.
-    std::string DigitsAt(Cell set, int y) const {
-        std::vector<std::pair<int, int>> found;
-        for (const DrawCall& c : hk->calls)
-            for (int d = 0; d < 10; ++d)
-                if (c.img == ImageTable.At(set, d) && c.y == y) found.push_back({c.x, d});
-        std::sort(found.begin(), found.end());
-        std::string s;
-        for (auto [x, d] : found) s += static_cast<char>('0' + d);
-        return s;
-    }
+    std::string DigitsAt(Cell set, int y) const { return DrawnDigits(*hk, set, y); }
     std::vector<DrawCall> Calls(const std::string& op) const {
         std::vector<DrawCall> out;
         for (const DrawCall& c : hk->calls)
