@@ -61,6 +61,11 @@ uint64_t StageStateHash(const Scene_Stage& s) {
         d.Add(g.x).Add(g.y).Add(g.heading).Add(g.age).Add(g.count).Add(g.endCounter);
     });
     s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
+    s.bossList.ForEach([&](const Boss& b) {
+        d.Add(b.x).Add(b.y).Add(b.hp).Add(b.flags).Add(b.phase).Add(b.phaseFrame).Add(b.attackFrame);
+        d.Add(b.chainLevel).Add(b.gaugeMeter).Add(b.homingDamage);
+    });
+    s.homingList.ForEach([&](const HomingAttack& h) { d.Add(h.headIndex).Add(h.hitIndex).Add(h.targetX); });
     s.particleList.ForEach([&](const Particle& p) { d.Add(p.x).Add(p.y).Add(p.age).Add(p.kind).Add(p.value); });
     d.Add(s.stageFrame).Add(s.freezeFrames).Add(s.subState).Add(s.releaseTimer).Add(s.releaseFrames);
     const BackManager& b = s.background;
