@@ -9,6 +9,7 @@
 #include "framework/image_table.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
+#include "framework/vmath.h"
 #include "stage/play_fixture.h"
 #include "stage/ripple.h"
 #include "test_boss.h"
@@ -879,6 +880,7 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
     stage->fieldScreen = hk->CreateRenderTargetImage(440, 560, 0);
     stage->effectScreen = hk->CreateRenderTargetImage(440, 560, 0);
     ASSERT_TRUE(InitRipple());
+    ASSERT_TRUE(RippleMeshes[0].enabled);
     TestBoss& b = NewBoss();
     struct Case {
         int32_t phase, phaseFrame, strength;
@@ -901,12 +903,67 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
         const std::vector<DrawCall> images = Calls("DrawImage");
         ASSERT_EQ(images.size(), rippleOn ? 1u : 0u);
         if (rippleOn) {
+            // The effect image is cleared, the ripple drawn into it, then added on.
+            std::vector<std::string> ops;
+            for (const DrawCall& d : hk->calls) ops.push_back(d.op);
+            EXPECT_EQ(ops, (std::vector<std::string>{"DrawRectangle", "ClearRenderTarget", "DrawVertexArray3D",
+                                                     "DrawImage"}));
+            EXPECT_EQ(hk->calls[1].target, stage->effectScreen);
+            EXPECT_EQ(hk->calls[2].target, stage->effectScreen);
             EXPECT_EQ(images[0].img, stage->effectScreen);
             EXPECT_EQ(images[0].blend, kBlendAdd);
             EXPECT_EQ(images[0].strength, c.strength);
         }
     }
+    // Without its picture the ripple is off: the veil alone.
+    RippleMeshes[0].enabled = 0;
+    b.phase = 4;
+    hk->ClearCalls();
+    b.DrawSpellBackground();
+    ASSERT_EQ(hk->calls.size(), 1u);
+    EXPECT_EQ(hk->calls[0].op, "DrawRectangle");
     FreeRipple();
+}
+
+TEST_F(BossDrawTest, HomingTrailsHeadsAndFlash) {
+    struct Case {
+        int32_t kind, frames, hitIndex;
+        size_t circles;    // trail circles (and the grey head of kinds 1, 6)
+        int heads;         // head pictures
+        bool flash;
+    };
+    const Case cases[] = {
+        {0, 20, -1, 15, 0, false},   // every second point from 30 to 2
+        {5, 5, -1, 15, 0, true},
+        {1, 20, -1, 30, 0, false},   // 29 trail points and the grey head
+        {2, 20, -1, 29, 1, false},
+        {4, 20, -1, 29, 1, false},
+        {2, 20, 95, 26, 0, false},   // after a hit nothing past the hit point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HomingAttack h(0, 0, 100, 100, c.kind, 1, false);
+        for (int i = 0; i < 200; ++i) h.SamplePath(i);
+        h.headIndex = 100;
+        h.frames = c.frames;
+        h.hitIndex = c.hitIndex;
+        hk->ClearCalls();
+        h.Draw();
+        const std::vector<DrawCall> circles = Calls("DrawCircleShape");
+        EXPECT_EQ(circles.size(), c.circles);
+        EXPECT_EQ(CountOf(ImageTable.At(Cell::HomingHead, (c.frames / 2) % 2)), c.heads);
+        EXPECT_EQ(CountOf(ImageTable.At(Cell::LaunchFlash, c.frames % 2)), c.flash ? 1 : 0);
+        for (const DrawCall& d : circles) EXPECT_EQ(d.blend, kBlendAdd);
+    }
+    // The colour of the farthest point of polarity A: (53 - 39, 26 - 21, 0).
+    HomingAttack a(0, 0, 100, 100, 1, 1, false);
+    for (int i = 0; i < 200; ++i) a.SamplePath(i);
+    a.headIndex = 100;
+    a.frames = 20;
+    hk->ClearCalls();
+    a.Draw();
+    EXPECT_EQ(Calls("DrawCircleShape")[0].colour, MakeDisplayColor(14, 5, 0));
+    EXPECT_EQ(Calls("DrawCircleShape")[0].x, vmath::TruncToInt(a.pathX[70]) + 10);
 }
 
 TEST_F(BossDrawTest, DefeatEffectDrawsAndDebris) {
