@@ -19,6 +19,8 @@ using vmath::Sub;
 
 namespace {
 
+// The boss of each number (1 Orbelk1, 2 Vessane1, 3 Tindrel1, 4 Sprelle1): a boss
+// class puts its maker here; tools and tests may stand in with SetBossMaker.
 BossMaker g_bossMakers[5] = {};
 
 MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }

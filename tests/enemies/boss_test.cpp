@@ -61,6 +61,22 @@ protected:
 
 // ---- the phase walk ---------------------------------------------------------------------
 
+TEST_F(BossTest, BossNumbersNameNoBossUntilOneIsRegistered) {
+    for (int32_t id : {0, 1, 2, 3, 4, 5, -1}) CreateBossById(id, 0);
+    EXPECT_EQ(stage->bossList.Count(), 0);
+    {
+        TestBossStandIn standIn;
+        for (int32_t id : {0, 5}) CreateBossById(id, 0);
+        EXPECT_EQ(stage->bossList.Count(), 0);
+        CreateBossById(4, 0);
+        EXPECT_EQ(stage->bossList.Count(), 1);
+    }
+    stage->bossList.Clear();
+    stage->boss.Reset();
+    CreateBossById(4, 0);   // the stand-in has gone
+    EXPECT_EQ(stage->bossList.Count(), 0);
+}
+
 TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     TestBossStandIn standIn;
     CreateBossById(1, 0);
