@@ -861,6 +861,51 @@ TEST_F(BossDrawTest, CaptionsLiveTheirTimeAndDraw) {
     EXPECT_EQ(intro.age, 200);
 }
 
+TEST_F(BossTest, CaptionsThatMakeParticles) {
+    struct Case {
+        int32_t kind, value;
+        int particles;            // after the whole life
+        float firstX, firstY;     // where the first one is made
+        int32_t firstValue;
+    };
+    const Case cases[] = {
+        {91, 0, 3, 330, 80, 0},   {91, 3, 2, 330, 80, 5},  {91, 9, 3, 330, 80, 0},
+        {92, 0, 10, 260, 120, 0}, {92, 1, 10, 260, 120, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.value);
+        stage->particleList.Clear();
+        Information info(c.kind, c.value);
+        while (info.Update()) {
+        }
+        EXPECT_EQ(stage->particleList.Count(), c.particles);
+        const Particle* first = stage->particleList.First();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->x, c.firstX);
+        EXPECT_EQ(first->y, c.firstY);
+        EXPECT_EQ(first->value, c.firstValue);
+    }
+    // Kind 92's later letters move to the second column: value 0 after five.
+    stage->particleList.Clear();
+    Information column(92, 0);
+    while (column.Update()) {
+    }
+    std::vector<std::pair<float, float>> at;
+    stage->particleList.ForEach([&](const Particle& p) { at.push_back({p.x, p.y}); });
+    ASSERT_EQ(at.size(), 10u);
+    EXPECT_EQ(at[4], (std::pair{260.0f, 336.0f}));
+    EXPECT_EQ(at[5], (std::pair{200.0f, 210.0f}));
+    // The falling-particle caption draws for every 100 its sweep gathers.
+    stage->particleList.Clear();
+    const uint64_t drawn = RandomWordsDrawn();
+    Information falling(90, 0);
+    while (falling.Update()) {
+    }
+    const int made = stage->particleList.Count();
+    EXPECT_GT(made, 10);
+    EXPECT_EQ(RandomWordsDrawn() - drawn, static_cast<uint64_t>(3 * made));
+}
+
 TEST_F(BossDrawTest, BannersDrawByKind) {
     struct Case {
         int32_t kind, value, age;
