@@ -551,6 +551,27 @@ TEST_F(BossTest, AVolleyFliesToTheBossAndLands) {
     EXPECT_TRUE(stage->HaveHomingAttacksLanded());
 }
 
+TEST_F(BossTest, AnAbsorbedStarInAReleaseRaisesTheChainAndItsVolleyLands) {
+    TestBoss& b = NewBoss();
+    b.x = 210;
+    b.y = 100;
+    b.moving = 0;
+    b.SetAttackParams();
+    b.StartAttack();
+    b.cycleDelay = 100000;   // no bullets of its own
+    stage->releaseTimer = 30000;
+    stage->eshotList.Spawn<TestBullet>(ship->x, ship->y, 2.0f, 0, 0.0f, true);
+    stage->UpdatePlay();
+    EXPECT_EQ(b.chainLevel, 1);
+    EXPECT_EQ(b.volleyCount, 1);
+    EXPECT_EQ(b.chainTimer, 20);    // the bullet pass runs after the boss's update
+    EXPECT_GT(ship->homingCharge, 0);
+    const int32_t charge = ship->homingCharge;
+    const int32_t power = ship->homingPower;
+    for (int i = 0; i < 200 && (ship->homingCharge > 0 || stage->homingList.Count() > 0); ++i) stage->UpdatePlay();
+    EXPECT_EQ(b.homingDamage, charge * power);
+}
+
 // ---- movement ----------------------------------------------------------------------------
 
 TEST_F(BossTest, WaypointMovesByMode) {
