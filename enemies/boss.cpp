@@ -3,7 +3,6 @@
 #include "enemies/boss.h"
 
 #include "framework/game_state.h"
-#include "framework/random.h"
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
