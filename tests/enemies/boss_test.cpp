@@ -511,7 +511,9 @@ TEST_F(BossTest, CheckHomingHitDamagesAndKeepsTheBossUp) {
         EXPECT_EQ(b.CheckHomingHit(h), c.hit);
         EXPECT_EQ(b.hp, c.hpAfter);
         EXPECT_EQ(h.hitIndex != -1, c.hit);
-        if (c.hit) EXPECT_EQ(g_gameState.scoreLow - score, std::max(c.damage, 1) * 100);
+        if (c.hit) {
+            EXPECT_EQ(g_gameState.scoreLow - score, std::max(c.damage, 1) * 100);
+        }
         // Once hit, never again.
         EXPECT_FALSE(b.CheckHomingHit(h));
     }
@@ -807,7 +809,9 @@ TEST_F(BossDrawTest, ChainNumberAndMeter) {
         EXPECT_EQ(it->x, c.x);
         EXPECT_EQ(it->y, c.y);
         EXPECT_EQ(it->x2, c.x2);
-        if (!c.running && c.timer > -20) EXPECT_EQ(it->strength, c.strength);
+        if (!c.running && c.timer > -20) {
+            EXPECT_EQ(it->strength, c.strength);
+        }
     }
     // The meter during a spell: full and blinking above the top.
     b.attackRunning = 1;
