@@ -106,6 +106,12 @@ TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     EXPECT_EQ(bonus, 47699);   // trunc((590 x 0.0005 + 0.5) x 60000) in doubles, at attack frame 10
     EXPECT_EQ(g_gameState.scoreLow - before, bonus / 100 * 100);
     EXPECT_EQ(stage->itemList.Count(), 6);   // a normal attack passes its message: six items
+    // The attack's bullets are cleared by a wave centred on the boss, made collectable,
+    // and swept at the boss.
+    std::vector<std::tuple<int32_t, float, float>> bombs;
+    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({m.kind, m.x, m.y}); });
+    EXPECT_EQ(bombs, (std::vector<std::tuple<int32_t, float, float>>{
+                         {6, Boss()->x, Boss()->y}, {3, 0.0f, 0.0f}, {2, Boss()->x, Boss()->y}}));
     EXPECT_EQ(Boss()->phaseKind, PhaseKinds::Pause);
     EXPECT_EQ(Boss()->attacksLeft, 1);
     EXPECT_EQ(Boss()->attack.spellId, -1);
