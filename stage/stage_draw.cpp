@@ -70,6 +70,7 @@ void Scene_Stage::Draw() const {
     }
     k.SetBlendMode(kBlendNone, 255);
     k.SetClipRect(0, 0, 800, 600);
+    globalInfoList.ForEach([](const GlobalInfo& info) { info.Draw(); });
 }
 
 void Scene_Stage::DrawBackground() const {
@@ -106,6 +107,7 @@ void Scene_Stage::DrawObjects() const {
     myShotList.ForEach([](const MyShot& shot) { shot.Draw(); });
     DrawParticleLayer(*this, 2);
     DrawEnemies(11, 11);
+    homingList.ForEach([](const HomingAttack& h) { h.Draw(); });
     DrawParticleLayer(*this, 3);
     itemList.ForEach([](const Item& item) { item.Draw(); });
     DrawParticleLayer(*this, 4);
@@ -124,6 +126,7 @@ void Scene_Stage::DrawObjects() const {
     DrawEnemies(2, 1);
     if (s) s->DrawHitMarker();
     DrawParticleLayer(*this, 10);
+    informationList.ForEach([](const Information& info) { info.Draw(); });
     if (const Boss* b = PresentBoss()) b->DrawHud();
     if (talk.state != 0) talk.Draw();
     if (clearBoard) clearBoard->Draw();

@@ -189,12 +189,7 @@ bool TestShipBullet(Scene_Stage& stage, MyShip& ship, Pool<T>& pool, T& bullet) 
         Absorb(stage, bullet);
         Boss* b = stage.CurrentBoss();
         if (r == 3 && stage.bossPresent && b && !(b->flags & UnitFlag::HomingBroken)) {
-            b->gaugeMeter += 10000;
-            if (b->gaugeMeter > 15000) b->gaugeMeter = 15000;
-            ++b->chainLevel;
-            ++b->volleyCount;
-            b->chainTimer = 20;
-            b->LaunchHomingVolley();
+            b->RaiseChain();
         }
     }
     return false;

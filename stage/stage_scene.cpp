@@ -145,7 +145,7 @@ bool Scene_Stage::CreateTaskLists() {
                     eshotList.CreateFor<EShot>(4096) && laserList.CreateFor<Laser>(100) &&
                     plaserList.CreateFor<PLaser>(3000) && generatorList.CreateFor<PLaserGenerator>(100) &&
                     informationList.CreateFor<Information>(10) && particleList.CreateFor<Particle>(3000) &&
-                    itemList.CreateFor<Item>(1024) && bossList.CreateFor<Boss>(2) &&
+                    itemList.CreateFor<Item>(1024) && bossList.Create(2, kBossCellBytes) &&
                     barrierList.CreateFor<Barrier>(60) && leafList.CreateFor<OmbrelParticle>(500) &&
                     globalInfoList.CreateFor<GlobalInfo>(3) && homingList.CreateFor<HomingAttack>(30);
     if (!ok) {

@@ -61,6 +61,11 @@ uint64_t StageStateHash(const Scene_Stage& s) {
         d.Add(g.x).Add(g.y).Add(g.heading).Add(g.age).Add(g.count).Add(g.endCounter);
     });
     s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
+    s.bossList.ForEach([&](const Boss& b) {
+        d.Add(b.x).Add(b.y).Add(b.hp).Add(b.flags).Add(b.phase).Add(b.phaseFrame).Add(b.attackFrame);
+        d.Add(b.chainLevel).Add(b.gaugeMeter).Add(b.homingDamage);
+    });
+    s.homingList.ForEach([&](const HomingAttack& h) { d.Add(h.headIndex).Add(h.hitIndex).Add(h.targetX); });
     s.particleList.ForEach([&](const Particle& p) { d.Add(p.x).Add(p.y).Add(p.age).Add(p.kind).Add(p.value); });
     s.myBombList.ForEach([&](const MyBomb& m) { d.Add(m.kind).Add(m.age).Add(m.x).Add(m.y).Add(m.duration); });
     s.leafList.ForEach([&](const OmbrelParticle& l) { d.Add(l.seed).Add(l.time).Add(l.fadeIn).Add(l.fadeOut); });

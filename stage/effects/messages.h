@@ -1,5 +1,8 @@
-// Messages: Information captions inside the field (they freeze with play) and
-// GlobalInfo banners on the screen (they age every frame, menus and freezes too).
+// Messages: Information captions inside the field (bomb captions, attack results,
+// the stage title call, music titles, character introductions; they freeze with
+// play) and GlobalInfo banners over the whole screen (spell results, the absorb
+// tally, the homing cut-in, the text box, the warning mark; they age every frame,
+// menus and freezes too). Each kind lives a fixed number of frames.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +13,21 @@ class Information : public Task {
 public:
     Information(int32_t kind, int32_t value) : kind(kind), value(value) {}
     // One play frame; false when the message is over.
-    bool Update() { return false; }
+    bool Update();
+    void Draw() const;
+    // Frames a caption of a kind lives (0: it ends at its first update).
+    static int32_t Lifetime(int32_t kind);
+    int32_t Lifetime() const { return Lifetime(kind); }
+    int32_t FramesLeft() const { return Lifetime() - age; }
 
     int32_t kind = 0;
     int32_t value = 0;
     int32_t age = 0;
+
+private:
+    void DrawCaption(int32_t alpha) const;
+    void DrawTitleCall() const;
+    void DrawIntroduction() const;
 };
 
 class GlobalInfo : public Task {
@@ -23,10 +36,20 @@ public:
     // Frames the banner of a kind lives.
     static int32_t Lifetime(int32_t kind);
     int32_t Lifetime() const { return Lifetime(kind); }
+    int32_t FramesLeft() const { return Lifetime() - age; }
+    // Screen coordinates, drawn last.
+    void Draw() const;
+    // The bonus of a result banner.
+    void DrawValue() const;
 
     int32_t kind = 0;
     int32_t value = 0;
     int32_t age = 0;
+
+private:
+    void DrawResultBanner() const;
+    void DrawAbsorbTally() const;
+    void DrawCutIn() const;
 };
 
 // A caption in the field; nothing when the pool refuses.

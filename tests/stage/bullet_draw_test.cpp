@@ -125,7 +125,10 @@ TEST_F(BulletDrawTest, SpecialCasesOfTheLooks) {
         EXPECT_EQ(d[0].blend, kBlendAdd);
     }
     // Bullets near a boss's window fade from their colour into the neutral one.
-    Boss* boss = stage->bossList.Spawn<Boss>(210.0f, 100.0f);
+    Boss* boss = stage->bossList.Spawn<Boss>(0, 1);
+    boss->x = 210;
+    boss->y = 100;
+    boss->auxFloat = 750;   // no darkness
     for (auto [distance, alpha] : {std::pair{800.0f, 0}, {795.0f, 0}, {750.0f, 128}, {705.0f, 255}}) {
         stage->eshotList.Clear();
         EShotParam p;

@@ -112,14 +112,15 @@ TEST_F(RulesTest, GaugeSteps) {
         EXPECT_EQ(g_gameState.scoreLow, c.points);
         EXPECT_EQ(stage->releaseTimer, c.releaseAfter);
     }
-    // With a boss present, the ship's gains count into the boss's tally.
+    // With a boss present, the ship's gains count into the boss's tally, at the
+    // boss's damage factor (1.25 when a phase begins).
     g_gameState = GameState();
     stage->releaseTimer = 0;
     ship->state = ShipState::Normal;
     StandingBoss& b = PutBoss(210, 100);
     stage->AddGauge(400, true, true, false);
-    EXPECT_EQ(b.damageTaken, 400);
-    EXPECT_EQ(g_gameState.gauge, 400);
+    EXPECT_EQ(b.damageTaken, 500);
+    EXPECT_EQ(g_gameState.gauge, 500);
 }
 
 TEST_F(RulesTest, GaugeReadinessByCharacter) {
@@ -186,14 +187,14 @@ TEST_F(RulesTest, TheReleaseTimerHoldsWhileTheBossIsBetweenAttacks) {
                           {5, 500, false}, {7, 500, false}, {0, 500, false}};
     StandingBoss& b = PutBoss(210, 100);
     for (const Case& c : cases) {
-        b.phaseKind = c.phaseKind;
+        b.phase = c.phaseKind;
         b.attackFrame = c.attackFrame;
         stage->releaseTimer = 1000;
         stage->UpdateRelease();
         EXPECT_EQ(stage->releaseTimer, c.runs ? 900 : 1000) << c.phaseKind << " " << c.attackFrame;
     }
     // Run out while the boss's meter is up, it waits at 1.
-    b.phaseKind = 2;
+    b.phase = 2;
     b.attackFrame = 500;
     b.gaugeMeter = 10;
     stage->releaseTimer = 100;

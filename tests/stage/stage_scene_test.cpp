@@ -22,7 +22,11 @@ struct StillEnemy : Enemy {
 };
 
 struct StillBoss : Boss {
-    StillBoss(float x, float y) : Boss(x, y) { hp = 1000; }
+    StillBoss(float x, float y) : Boss(0, 1) {
+        this->x = x;
+        this->y = y;
+        hp = 1000;
+    }
     float HitRadius() const override { return 10; }
     bool IsAlive() const override { return true; }
 };

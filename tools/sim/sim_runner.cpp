@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "framework/config.h"
@@ -23,6 +24,7 @@
 #include "platform/headless/headless_kit.h"
 #include "stage/stage_scene.h"
 #include "stage/state_hash.h"
+#include "test_boss.h"
 #include "test_shooter.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +249,8 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     // The stage takes its seed from the clock at entry.
     hk->SetClock(o.seed);
 
+    std::optional<TestBossStandIn> standIn;
+    if (o.testBoss) standIn.emplace();
     int stagesPlayed = 0;
     int stepBase = 0;   // play steps of the stages before this one
     const double start = Seconds();
@@ -330,6 +334,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
         else if (a == "--frames") ok = number(o.maxFrames);
         else if (a == "--draw") o.draw = true;
         else if (a == "--shooter") o.shooter = true;
+        else if (a == "--test-boss") o.testBoss = true;
         else if (a == "--peak") o.peak = true;
         else if (a == "--help" || a == "-h") help = true;
         else ok = false;

@@ -23,6 +23,7 @@ struct SimOptions {
     int hashEvery = 0;           // hash every N play steps (0: none)
     int maxFrames = 200000;      // stop after this many frames
     bool draw = false;           // draw every frame (drawing must not change a thing)
+    bool testBoss = false;       // boss events bring the test boss
     bool shooter = false;        // the test shooter fires every movement type, lasers, particles
     bool peak = false;           // keep the bullet, node and particle pools at their peak
 };
