@@ -213,6 +213,44 @@ TEST_F(EnemyTest, Stage1ClassesFlyAndFireAsRecorded) {
     }
 }
 
+TEST_F(EnemyTest, ProtectionsAndLifeSpansOfTheStage1Classes) {
+    g_gameState.difficulty = 2;
+    // A spirit cannot be shot for 60 frames; then its flags clear, the flag colour
+    // with them, and its burst is all of the first graphic.
+    Enemy* spirit = Create(1006, 100, 100, 0, 1);
+    ASSERT_NE(spirit, nullptr);
+    EXPECT_EQ(spirit->flags, UnitFlag::ShotsPass | UnitFlag::Armoured | UnitFlag::Variant);
+    for (int f = 0; f < 61; ++f) EnemyFrame();
+    EXPECT_EQ(spirit->flags, 0);
+    ASSERT_EQ(stage->eshotList.Count(), 12);   // 6 rays in 2 layers on difficulty 2
+    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic, 231); });
+    stage->enemyList.Clear();
+
+    // A large fluff ball takes half damage while it comes in, full once it holds.
+    Enemy* big = Create(1004, 210, 150);
+    ASSERT_NE(big, nullptr);
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 0.5f);
+    while (static_cast<OoKedama1*>(big)->state == 0) EnemyFrame();
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 1.0f);
+    stage->enemyList.Clear();
+
+    // A dragonfly leaves at age 360 with no kill, no score and no items.
+    g_gameState.scoreLow = 0;
+    g_gameState.killsTotal = 0;
+    const Handle<Enemy> fly = Handle<Enemy>::Of(Create(1007, 210, 100));
+    ASSERT_TRUE(fly.IsAlive());
+    for (int f = 0; f < 359; ++f) EnemyFrame();
+    ASSERT_TRUE(fly.IsAlive());
+    EXPECT_EQ(fly.Get()->damageFactor, 1.0f);
+    EnemyFrame();
+    EXPECT_FALSE(fly.IsAlive());
+    EXPECT_EQ(g_gameState.killsTotal, 0);
+    EXPECT_EQ(g_gameState.scoreLow, 0);
+    EXPECT_EQ(stage->itemList.Count(), 0);
+}
+
 // ---- barrier rings ----------------------------------------------------------------------
 
 TEST_F(EnemyTest, BarrierRingsHurtOnceUpAndFadeWhereTheirOwnerLeftThem) {
