@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "../stage/play_fixture.h"
+#include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/image_table.h"
@@ -14,23 +14,12 @@
 
 namespace {
 
-class EnemyDrawTest : public PlayTest {
+class EnemyDrawTest : public EnemyFixture {
 protected:
     void SetUp() override {
-        PlayTest::SetUp();
+        EnemyFixture::SetUp();
         ResetImageTable();
         LoadImages();
-        NewShip(0, 210, 450);
-    }
-    Enemy* Create(uint16_t id, int32_t x, int32_t arg2, uint8_t flag) {
-        StageEvent e;
-        e.kind = StageEventKind::Enemy;
-        e.id = id;
-        e.arg1 = x;
-        e.arg2 = arg2;
-        e.flag = flag;
-        CreateEnemyById(e);
-        return stage->enemyList.First();
     }
     static bool InGroup(int32_t img, Cell cell) {
         for (int i = 0; i < CellCount(cell); ++i)
@@ -65,7 +54,7 @@ TEST_F(EnemyDrawTest, EachClassDrawsItsOwnCellsMirroredByItsDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         stage->enemyList.Clear();
-        Enemy* e = Create(c.id, 100, 100, c.flag);
+        Enemy* e = Create(c.id, 100, 100, 0, c.flag);
         ASSERT_NE(e, nullptr);
         e->x = 100;
         e->y = 200;
@@ -101,7 +90,7 @@ TEST_F(EnemyDrawTest, RingsDrawTheirGlowThenThreeTintedRingsBeforeTheEnemies) {
     stage->fieldScreen = hk->CreateRenderTargetImage(440, 560, 0);
     stage->released = 0;
     stage->frameCount = 500;
-    Enemy* tengu = Create(1008, 100, 100, 0);
+    Enemy* tengu = Create(1008, 100, 100);
     ASSERT_NE(tengu, nullptr);
     tengu->x = 150;
     tengu->y = 120;

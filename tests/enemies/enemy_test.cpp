@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../stage/play_fixture.h"
+#include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/resources.h"
@@ -28,28 +28,12 @@ struct Digest {
     }
 };
 
-class EnemyTest : public PlayTest {
+class EnemyTest : public EnemyFixture {
 protected:
     void SetUp() override {
-        PlayTest::SetUp();
+        EnemyFixture::SetUp();
         ResetSoundHandles();
         ASSERT_TRUE(LoadSounds());
-        NewShip(0, 210, 450);
-    }
-    Enemy* Create(uint16_t id, int32_t x, int32_t arg2, int32_t arg3 = 0, uint8_t flag = 0) {
-        StageEvent e;
-        e.kind = StageEventKind::Enemy;
-        e.id = id;
-        e.arg1 = x;
-        e.arg2 = arg2;
-        e.arg3 = arg3;
-        e.flag = flag;
-        const int32_t before = stage->enemyList.Count();
-        CreateEnemyById(e);
-        if (stage->enemyList.Count() == before) return nullptr;
-        Enemy* last = nullptr;
-        stage->enemyList.ForEach([&](const Enemy& en) { last = const_cast<Enemy*>(&en); });
-        return last;
     }
     // One play frame of the enemies and the rings (bullets stay where they were made).
     void EnemyFrame() {
