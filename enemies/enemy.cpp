@@ -1,8 +1,225 @@
+// The kill routine and the death bursts every enemy class shares, and the table
+// from an event's id to the class it creates.
 #include "enemies/enemy.h"
 
+#include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
+#include "framework/game_state.h"
+#include "framework/helpers.h"
+#include "framework/random.h"
+#include "framework/resources.h"
+#include "framework/vmath.h"
+#include "stage/effects/particle.h"
+#include "stage/player/item.h"
+#include "stage/rules.h"
+#include "stage/stage_scene.h"
 
-void Enemy::Explode(bool) {}
+using vmath::Add;
+using vmath::Mul;
 
-// The enemy classes come with the stages' waves; until then no id names one.
-void CreateEnemyById(const StageEvent&) {}
+void Enemy::Explode(bool silent) {
+    if (!silent) {
+        ++g_gameState.killsTotal;
+        const int32_t drop = DropKind();
+        if (drop >= 1 && drop <= 112) DropItems(*this, drop - 1);
+        const int32_t score = ScoreValue();
+        if (score >= 0) AddScore(score);
+        const int32_t effect = DeathEffect();
+        if (effect >= 1 && effect <= 17 && effect != 7) PlaySe(SE_Crash1, true, false, 1.0f);
+    }
+    BurstDeathEffect(DeathEffect(), x, y, (flags & UnitFlag::Variant) != 0);
+}
+
+namespace {
+
+// One signed draw u in -1..1.
+float U() { return GetRandomSigned(0); }
+
+bool Room() { return StagePointer && StagePointer->particleList.HasFreeSlot(); }
+
+void Put(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy) {
+    if (StagePointer) StagePointer->particleList.Spawn(kind, x, y, age, value, vx, vy);
+}
+
+void Still(int32_t kind, float x, float y, int32_t value) { Put(kind, x, y, 0, value, 0, 0); }
+
+// Speed s along angle a: standard (s sin a, s cos a) or crossed (s cos a, s sin a).
+void Moving(int32_t kind, float x, float y, int32_t value, float s, float a, bool crossed) {
+    const float sinPart = Mul(s, vmath::Sin(a));
+    const float cosPart = Mul(s, vmath::Cos(a));
+    Put(kind, x, y, 0, value, crossed ? cosPart : sinPart, crossed ? sinPart : cosPart);
+}
+
+// s = base + spread u, a = step k + wobble u: two draws, in this order.
+struct Flight {
+    float s, a;
+};
+Flight DrawFlight(double base, double spread, double step, int32_t k, double wobble) {
+    const float su = U();
+    const float s = Add(base, Mul(spread, su));
+    const float turn = Mul(step, k);
+    if (wobble == 0) return {s, turn};   // a straight spread: no draw for the angle
+    const float au = U();
+    const float a = Add(turn, Mul(wobble, au));
+    return {s, a};
+}
+
+// The spark ring R(n): n sparks flying out at random angles.
+void SparkRing(int32_t n, float x, float y) {
+    for (int32_t i = 0; i < n; ++i) {
+        const float su = U();
+        const float s = Add(4.5, Mul(2.5, su));
+        const float au = U();
+        const float a = Mul(vmath::kPi, au);
+        if (!Room()) continue;
+        Moving(35, x, y, GetRandomUpTo(299), s, a, false);
+    }
+}
+
+// An offset set drawn before the particles built from it: a place, a flight and a value.
+struct Set {
+    float dx, dy;
+    Flight f;
+    int32_t value;
+};
+
+// Three values w(k) = f + draw(9) + 10k, drawn before their particles.
+void Glows(int32_t first, int32_t second, float x, float y, int32_t f) {
+    int32_t w[3];
+    for (int32_t k = 0; k < 3; ++k) w[k] = f + GetRandomUpTo(9) + 10 * k;
+    for (int32_t k = 0; k < 3; ++k) Still(first, x, y, w[k]);
+    for (int32_t k = 0; k < 3; ++k) Still(second, x, y, w[k]);
+}
+
+// n sets of (d u, d u, flight, value) drawn first, then one particle of each kind
+// per set at the set's offset.
+template <int N>
+void OffsetSets(float x, float y, double reach, double base, double spread, double step, double wobble,
+                int32_t valueRange, int32_t valueAdd, const int32_t* kinds, int32_t kindCount, bool crossed) {
+    Set sets[N];
+    for (int32_t k = 0; k < N; ++k) {
+        const float ux = U();
+        sets[k].dx = Mul(reach, ux);
+        const float uy = U();
+        sets[k].dy = Mul(reach, uy);
+        sets[k].f = DrawFlight(base, spread, step, k, wobble);
+        sets[k].value = GetRandomUpTo(valueRange) + valueAdd;
+    }
+    for (int32_t i = 0; i < kindCount; ++i)
+        for (int32_t k = 0; k < N; ++k)
+            Moving(kinds[i], Add(x, sets[k].dx), Add(y, sets[k].dy), sets[k].value, sets[k].f.s, sets[k].f.a,
+                   crossed);
+}
+
+// Particles that fly from a jittered point: o = (u, u), then a flight, then the
+// value once a slot is taken.
+void JitteredSparks(int32_t n, int32_t kind, float x, float y, double spread, double base, double range,
+                    double step, bool crossed) {
+    for (int32_t k = 0; k < n; ++k) {
+        const float ox = U();
+        const float oy = U();
+        const Flight f = DrawFlight(base, range, step, k, 0.4);
+        if (!Room()) continue;
+        const int32_t value = GetRandomUpTo(299);
+        Moving(kind, Add(x, Mul(spread, ox)), Add(y, Mul(spread, oy)), value, f.s, f.a, crossed);
+    }
+}
+
+// Five flights (and values) drawn first, then one particle of the kind per flight.
+void FlightSets(int32_t kind, float x, float y, int32_t valueRange, int32_t valueAdd) {
+    Flight f[5];
+    int32_t value[5];
+    for (int32_t k = 0; k < 5; ++k) {
+        f[k] = DrawFlight(6.0, 0.5, 1.256636, k, 0.2);
+        value[k] = GetRandomUpTo(valueRange) + valueAdd;
+    }
+    for (int32_t k = 0; k < 5; ++k) Moving(kind, x, y, value[k], f[k].s, f[k].a, false);
+}
+
+}  // namespace
+
+void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
+    const int32_t F = variant ? 100 : 0;
+    switch (effect) {
+    case 1:
+        Still(94, x, y, 0);
+        Still(95, x, y, 0);
+        if (Room()) Put(96, x, y, 20 * GetRandomUpTo(5), 0, 0, 0);
+        break;
+    case 2: case 3: case 4: case 5: Still(24 + effect, x, y, 0); break;
+    case 6: Still(30, x, y, variant ? 1 : 0); break;
+    case 8: case 9: case 10: Still(24 + effect, x, y, 0); break;
+    case 11:
+        SparkRing(40, x, y);
+        for (int32_t k = 0; k < 3; ++k) {
+            const Flight f = DrawFlight(6.0, 0.5, 2.0943933, k, 0.4);
+            if (!Room()) continue;
+            Moving(36, x, y, GetRandomUpTo(99) + F, f.s, f.a, false);
+        }
+        break;
+    case 12: {
+        const int32_t tufts[1] = {39};
+        OffsetSets<10>(x, y, 15, 2.0, 0.6, 0.628318, 0.4, 299, 0, tufts, 1, false);
+        struct Puff {
+            float dx, dy;
+            int32_t age;
+        } puffs[5];
+        for (Puff& p : puffs) {
+            const float ux = U();
+            p.dx = Mul(30, ux);
+            const float uy = U();
+            p.dy = Mul(30, uy);
+            p.age = GetRandomUpTo(10);
+        }
+        for (const Puff& p : puffs) {
+            if (!Room()) continue;
+            Put(37, Add(x, p.dx), Add(y, p.dy), p.age, GetRandomUpTo(99) + F, 0, 0);
+        }
+        break;
+    }
+    case 13:
+        SparkRing(30, x, y);
+        JitteredSparks(10, 52, x, y, 3, 5.0, 1.5, 0.628318, false);
+        for (int32_t k = 0; k <= 10; k += 10) {
+            if (!Room()) continue;
+            Still(49, x, y, k + GetRandomUpTo(9));
+        }
+        break;
+    case 14: {
+        const int32_t plumes[2] = {42, 41};
+        OffsetSets<15>(x, y, 10, 3.0, 1.5, 0.41887867, 0.4, 299, 0, plumes, 2, true);
+        JitteredSparks(18, 53, x, y, 5, 4.5, 2.5, 0.34906554, true);
+        const int32_t shards[2] = {44, 43};
+        OffsetSets<5>(x, y, 1, 8.0, 1.0, 1.256636, 0.0, 299, 0, shards, 2, true);
+        break;
+    }
+    case 15:
+        SparkRing(40, x, y);
+        Glows(48, 47, x, y, F);
+        FlightSets(54, x, y, 99, F);
+        break;
+    case 16:
+        SparkRing(40, x, y);
+        Glows(51, 50, x, y, 0);
+        FlightSets(56, x, y, 299, 0);
+        break;
+    case 17: {
+        const int32_t fluff[2] = {46, 45};
+        OffsetSets<15>(x, y, 10, 1.5, 0.9, 0.41887867, 0.4, 99, F, fluff, 2, false);
+        Glows(48, 47, x, y, F);
+        break;
+    }
+    case 21:
+        if (StagePointer) StagePointer->particleList.Spawn(76, x, y);
+        break;
+    default: break;   // 0, 7, 18-20 and anything else: no burst
+    }
+}
+
+size_t EnemyCellBytes() {
+    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1>();
+}
+
+void CreateEnemyById(const StageEvent& event) {
+    if (event.id >= 1001 && event.id <= 1008) CreateStage1Enemy(event);
+}

@@ -101,6 +101,9 @@ void Scene_Stage::DrawEnemies(int32_t first, int32_t last) const {
 
 void Scene_Stage::DrawObjects() const {
     Kit& k = kit();
+    // Barrier rings under everything: every glow, then every ring.
+    barrierList.ForEach([](const Barrier& b) { b.DrawGlow(); });
+    barrierList.ForEach([](const Barrier& b) { b.DrawRings(); });
     DrawParticleLayer(*this, 0);
     DrawEnemies(16, 12);
     DrawParticleLayer(*this, 1);

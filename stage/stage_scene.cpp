@@ -141,7 +141,7 @@ void Scene_Stage::Reset() {
 
 bool Scene_Stage::CreateTaskLists() {
     const bool ok = myShipList.CreateFor<MyShip>(2) && myShotList.CreateFor<MyShot>(300) &&
-                    myBombList.CreateFor<MyBomb>(30) && enemyList.CreateFor<Enemy>(100) &&
+                    myBombList.CreateFor<MyBomb>(30) && enemyList.Create(100, EnemyCellBytes()) &&
                     eshotList.CreateFor<EShot>(4096) && laserList.CreateFor<Laser>(100) &&
                     plaserList.CreateFor<PLaser>(3000) && generatorList.CreateFor<PLaserGenerator>(100) &&
                     informationList.CreateFor<Information>(10) && particleList.CreateFor<Particle>(3000) &&

@@ -40,7 +40,9 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     } else {
         d.Add(int32_t{-1});
     }
-    d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbTotal).Add(gs.specialItemsTotal);
+    // The stage's absorb count, not the game's: a stage's start record does not carry
+    // the game's, so a stage played back on its own starts it from 0.
+    d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbStage).Add(gs.specialItemsTotal);
     s.myShotList.ForEach([&](const MyShot& shot) { d.Add(shot.x).Add(shot.y); });
     s.itemList.ForEach([&](const Item& item) { d.Add(item.x).Add(item.y).Add(item.collect); });
     const int32_t counts[] = {s.myShipList.Count(),      s.myShotList.Count(),    s.myBombList.Count(),
@@ -61,6 +63,8 @@ uint64_t StageStateHash(const Scene_Stage& s) {
         d.Add(g.x).Add(g.y).Add(g.heading).Add(g.age).Add(g.count).Add(g.endCounter);
     });
     s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
+    s.enemyList.ForEach([&](const Enemy& e) { d.Add(e.x).Add(e.y).Add(e.age).Add(e.kind).Add(e.hp).Add(e.flags); });
+    s.barrierList.ForEach([&](const Barrier& b) { d.Add(b.x).Add(b.y).Add(b.radius).Add(b.life); });
     s.bossList.ForEach([&](const Boss& b) {
         d.Add(b.x).Add(b.y).Add(b.hp).Add(b.flags).Add(b.phase).Add(b.phaseFrame).Add(b.attackFrame);
         d.Add(b.chainLevel).Add(b.gaugeMeter).Add(b.homingDamage);

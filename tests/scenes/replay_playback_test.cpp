@@ -114,7 +114,9 @@ protected:
 
     // Creates the scene of an id as the dispatcher does, enters it, runs it until it
     // names the next scene and leaves it. A stage's state hash after each play step
-    // goes into `hashes`.
+    // goes into `hashes`. The stages' lives are topped up before every frame (the
+    // recordings and their playbacks alike), so every run plays its stages to their
+    // end however often the enemies hit the ship.
     int32_t Run(int32_t id, const PadFn& pad, Hashes* hashes = nullptr, int limit = 20000) {
         std::unique_ptr<Scene_Base> scene(CreateScene(id));
         EXPECT_NE(scene, nullptr) << id;
@@ -126,6 +128,7 @@ protected:
             hk->padButtons = pad(*scene, f);
             UpdatePadInput();
             const int before = stage ? stage->playSteps : 0;
+            if (stage && g_gameState.lives < 3) g_gameState.lives = 3;
             next = RunSceneFrames(*scene, 1, false);
             if (stage && hashes && stage->playSteps != before) hashes->push_back(StageStateHash(*stage));
         }
@@ -148,6 +151,7 @@ protected:
         o.gameDir = VELMORA_GAME_DIR;
         o.replay = dir->path() + "/rpy/ombrel_replay01.rpy";
         o.hashEvery = 1;
+        o.endlessLives = true;   // as Run keeps the stages going
         SimResult result;
         std::string error;
         ReleasePacks();
@@ -214,6 +218,7 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnIts
     ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Result);
     ASSERT_EQ(gs.stage, 3);
     const int32_t score = gs.scoreLow;
+    const int32_t grazePoints = 2000 * gs.grazeTotal;   // grazes count to the game score alone
     const int32_t rank = FindStoryRank(g_scoreData, gs);
     ASSERT_EQ(rank, 1);   // two clear-board bonuses beat the default table
     ASSERT_EQ(Run(SceneId::Result, ResultPlayer), SceneId::Replay);
@@ -228,7 +233,7 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnIts
     EXPECT_EQ(info.mode, ReplayMode::Story);
     EXPECT_EQ(info.stage, 3);
     EXPECT_EQ(info.scoreLow[2], score);
-    EXPECT_EQ(info.scoreLow[0] + info.scoreLow[1], score);   // each stage's gain
+    EXPECT_EQ(info.scoreLow[0] + info.scoreLow[1] + grazePoints, score);   // each stage's gain
 
     // Stage 2 alone, chosen from the list: it starts from its own starting values.
     PrimeGameState(gs, 0);

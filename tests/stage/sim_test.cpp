@@ -78,6 +78,7 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
     p.gameDir = VELMORA_GAME_DIR;
     p.replay = replay.string();
     p.hashEvery = 1;
+    p.endlessLives = o.endlessLives;   // as the recording ran
     const SimResult played = Run(p);
     fs::remove(replay);
     EXPECT_EQ(played.lastScene, 4);   // back to the replay scene

@@ -339,6 +339,9 @@ std::vector<StageEventRec> ParseTimeline(const std::vector<SourceLine>& src, Tim
             if (tk == TimelineKind::Stage && !flowClear) fail("the stage ends before its clear board ('flow clear')");
             flowEnd = &e;
         }
+        if (e.kind == kBoss && flowClear)
+            fail("a boss after the clear board (line " + std::to_string(flowClear->line) +
+                 "): the stage's bosses come before it is cleared");
         if (tk == TimelineKind::Demo && e.kind == kControl && e.id <= 4) fail("a demo starts no talks");
         if (tk == TimelineKind::Demo && e.kind == kBoss && (e.id == 2 || e.id == 4))
             fail("a demo has no stage boss (its talks would need dialogue)");

@@ -273,6 +273,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
                 if (o.shooter) RunTestShooter(*scene, shotAt);
                 if (o.peak) FillPeakLoad(*scene);
             }
+            if (o.endlessLives && gs.lives < 3) gs.lives = 3;
             next = scene->Frame(o.draw);
             hk->AdvanceClock(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
@@ -336,6 +337,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
         else if (a == "--shooter") o.shooter = true;
         else if (a == "--test-boss") o.testBoss = true;
         else if (a == "--peak") o.peak = true;
+        else if (a == "--endless-lives") o.endlessLives = true;
         else if (a == "--help" || a == "-h") help = true;
         else ok = false;
         if (!ok) {

@@ -26,6 +26,7 @@ struct SimOptions {
     bool testBoss = false;       // boss events bring the test boss
     bool shooter = false;        // the test shooter fires every movement type, lasers, particles
     bool peak = false;           // keep the bullet, node and particle pools at their peak
+    bool endlessLives = false;   // lives topped up every frame: a run never ends in a game over
 };
 
 struct SimResult {

@@ -1,0 +1,330 @@
+// The enemy base and the stage-1 enemies: what a kill gives (counters, items, score,
+// sound, bursts and their random draws, also with a full particle pool), each class's
+// flight and fire as a short golden trace at two difficulties, and the barrier rings
+// the enemies carry.
+#include "enemies/enemy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "enemy_fixture.h"
+#include "enemies/stage1_enemies.h"
+#include "enemies/stage_script.h"
+#include "framework/resources.h"
+
+namespace {
+
+// FNV-1a over the bits of what a trace sees.
+struct Digest {
+    uint64_t h = 1469598103934665603ULL;
+    template <class T>
+    void Add(const T& v) {
+        unsigned char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        for (unsigned char c : b) h = (h ^ c) * 1099511628211ULL;
+    }
+};
+
+class EnemyTest : public EnemyFixture {
+protected:
+    void SetUp() override {
+        EnemyFixture::SetUp();
+        ResetSoundHandles();
+        ASSERT_TRUE(LoadSounds());
+    }
+    // One play frame of the enemies and the rings (bullets stay where they were made).
+    void EnemyFrame() {
+        UpdateTaskList(stage->enemyList);
+        stage->UpdateBarriers();
+    }
+    int Plays(SeId id) { return hk->FindSound(SoundTable.se[id])->plays; }
+};
+
+// ---- the kill routine ----------------------------------------------------------------
+
+TEST_F(EnemyTest, AKillCountsDropsScoresAndSoundsUnlessSilent) {
+    for (bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "rewarded");
+        stage->particleList.Clear();
+        stage->itemList.Clear();
+        g_gameState.killsTotal = 0;
+        g_gameState.scoreLow = 0;
+        const int crashes = Plays(SE_Crash1);
+        Enemy* e = Create(1008, 200, 100);   // Tengu1: 10000 points, two items, effect 14
+        ASSERT_NE(e, nullptr);
+        e->Explode(silent);
+        EXPECT_EQ(g_gameState.killsTotal, silent ? 0 : 1);
+        EXPECT_EQ(stage->itemList.Count(), silent ? 0 : 2);
+        EXPECT_EQ(g_gameState.scoreLow, silent ? 0 : 10000);
+        EXPECT_EQ(Plays(SE_Crash1) - crashes, silent ? 0 : 1);
+        EXPECT_EQ(stage->particleList.Count(), 58);   // the burst shows either way
+        stage->enemyList.Clear();
+    }
+}
+
+TEST_F(EnemyTest, DeathBurstsMakeTheirParticlesAndDrawsAlsoWithAFullPool) {
+    struct Case {
+        int32_t effect;
+        int particles, draws;    // with room in the pool
+        int fullDraws;           // with at most one free slot: no particle, fewer draws
+        bool sounds;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false},     {1, 3, 1, 0, true},      {4, 1, 0, 0, true},     {6, 1, 0, 0, true},
+        {7, 0, 0, 0, false},     {11, 43, 129, 86, true}, {12, 15, 70, 65, true}, {13, 42, 142, 100, true},
+        {14, 58, 185, 167, true}, {15, 51, 138, 98, true}, {16, 51, 138, 98, true}, {17, 36, 78, 78, true},
+        {18, 0, 0, 0, false},    {21, 1, 0, 0, false},
+    };
+    struct Burster : Enemy {
+        explicit Burster(int32_t e) : effect(e) { x = 200, y = 200; }
+        int32_t DeathEffect() const override { return effect; }
+        int32_t effect;
+    };
+    ASSERT_TRUE(stage->enemyList.Create(100, sizeof(Burster)));
+    for (const Case& c : cases) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE("effect " + std::to_string(c.effect) + (full ? " full" : ""));
+            stage->particleList.Clear();
+            if (full) FillPool(stage->particleList, 0, 1, 0.0f, 0.0f);
+            const int before = stage->particleList.Count();
+            const int crashes = Plays(SE_Crash1);
+            Burster* b = stage->enemyList.Spawn<Burster>(c.effect);
+            const uint64_t draws = RandomWordsDrawn();
+            b->Explode(false);
+            EXPECT_EQ(static_cast<int>(RandomWordsDrawn() - draws), full ? c.fullDraws : c.draws);
+            EXPECT_EQ(stage->particleList.Count() - before, full ? 0 : c.particles);
+            EXPECT_EQ(Plays(SE_Crash1) - crashes, c.sounds ? 1 : 0);
+            stage->enemyList.Clear();
+        }
+    }
+}
+
+TEST_F(EnemyTest, TheFlagVariantsBurstInTheirSecondColours) {
+    // Values that add the second colour lie in 100..199 with the flag, 0..99 without.
+    for (uint8_t flag : {0, 1}) {
+        for (uint16_t id : {1001, 1004, 1007}) {
+            SCOPED_TRACE(std::to_string(id) + (flag ? " flag" : ""));
+            stage->particleList.Clear();
+            Enemy* e = Create(id, 200, id == 1004 ? 150 : 100, 0, flag);
+            ASSERT_NE(e, nullptr);
+            e->Explode(true);
+            int coloured = 0;
+            stage->particleList.ForEach([&](const Particle& p) {
+                const bool carriesColour = p.kind == 36 || p.kind == 45 || p.kind == 46 || p.kind == 47 ||
+                                           p.kind == 48 || p.kind == 54;
+                if (!carriesColour) return;
+                ++coloured;
+                const int32_t lo = flag ? 100 : 0;
+                const int32_t hi = (p.kind == 47 || p.kind == 48) ? lo + 29 : lo + 99;
+                EXPECT_GE(p.value, lo) << p.kind;
+                EXPECT_LE(p.value, hi) << p.kind;
+            });
+            EXPECT_GT(coloured, 0);
+            stage->enemyList.Clear();
+        }
+    }
+}
+
+// ---- the stage-1 classes --------------------------------------------------------------
+
+// A class from its event, flown for some frames at a difficulty with the ship at
+// (210, 450), then killed: where it went, what it fired, how many numbers it drew,
+// what its death left, and a digest of its path and of every bullet it made.
+TEST_F(EnemyTest, Stage1ClassesFlyAndFireAsRecorded) {
+    struct Case {
+        const char* name;
+        uint16_t id;
+        int32_t x, arg2, arg3;
+        uint8_t flag;
+        int32_t difficulty, frames;
+        const char* trace;
+    };
+    const Case cases[] = {
+#include "stage1_traces.inc"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " d" + std::to_string(c.difficulty));
+        stage->enemyList.Clear();
+        stage->eshotList.Clear();
+        stage->barrierList.Clear();
+        stage->myBombList.Clear();
+        stage->particleList.Clear();
+        stage->spawnCounter = 0;
+        g_gameState.difficulty = static_cast<uint16_t>(c.difficulty);
+        SeedRandom(777);
+        const uint64_t draws = RandomWordsDrawn();
+        Enemy* e = Create(c.id, c.x, c.arg2, c.arg3, c.flag);
+        ASSERT_NE(e, nullptr);
+        const Handle<Enemy> handle = Handle<Enemy>::Of(e);
+        Digest path;
+        int maxRings = 0;
+        for (int f = 0; f < c.frames && handle.Get(); ++f) {
+            EnemyFrame();
+            if (const Enemy* live = handle.Get()) {
+                path.Add(live->x);
+                path.Add(live->y);
+                path.Add(live->flags);
+            }
+            maxRings = std::max(maxRings, stage->barrierList.Count());
+        }
+        const int fired = stage->eshotList.Count();
+        char where[64] = "gone";
+        if (Enemy* live = handle.Get()) {
+            std::snprintf(where, sizeof where, "%.6g,%.6g", live->x, live->y);
+            live->Explode(false);
+            live->OnDeath();
+            stage->enemyList.Delete(live);
+        }
+        Digest shots;
+        stage->eshotList.ForEach([&](const EShot& b) {
+            shots.Add(b.x), shots.Add(b.y), shots.Add(b.vx), shots.Add(b.vy), shots.Add(b.graphic);
+            shots.Add(b.movement), shots.Add(b.param1), shots.Add(b.param2), shots.Add(b.param3);
+            shots.Add(b.iparam1), shots.Add(b.iparam2), shots.Add(b.group), shots.Add(b.valueClass);
+        });
+        std::string bombs;
+        stage->myBombList.ForEach([&](const MyBomb& b) {
+            bombs += std::to_string(b.kind) + ":" + std::to_string(b.duration) + " ";
+        });
+        char trace[256];
+        std::snprintf(trace, sizeof trace, "at %s fired %d revenge %d draws %d rings %d bombs %spath %016llx shots %016llx",
+                      where, fired, stage->eshotList.Count() - fired, static_cast<int>(RandomWordsDrawn() - draws),
+                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.h),
+                      static_cast<unsigned long long>(shots.h));
+        EXPECT_EQ(std::string(trace), c.trace);
+    }
+}
+
+TEST_F(EnemyTest, ProtectionsAndLifeSpansOfTheStage1Classes) {
+    g_gameState.difficulty = 2;
+    // A spirit cannot be shot for 60 frames; then its flags clear, the flag colour
+    // with them, and its burst is all of the first graphic.
+    Enemy* spirit = Create(1006, 100, 100, 0, 1);
+    ASSERT_NE(spirit, nullptr);
+    EXPECT_EQ(spirit->flags, UnitFlag::ShotsPass | UnitFlag::Armoured | UnitFlag::Variant);
+    for (int f = 0; f < 61; ++f) EnemyFrame();
+    EXPECT_EQ(spirit->flags, 0);
+    ASSERT_EQ(stage->eshotList.Count(), 12);   // 6 rays in 2 layers on difficulty 2
+    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic, 231); });
+    stage->enemyList.Clear();
+
+    // A large fluff ball takes half damage while it comes in, full once it holds.
+    Enemy* big = Create(1004, 210, 150);
+    ASSERT_NE(big, nullptr);
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 0.5f);
+    while (static_cast<OoKedama1*>(big)->state == 0) EnemyFrame();
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 1.0f);
+    stage->enemyList.Clear();
+
+    // A dragonfly leaves at age 360 with no kill, no score and no items.
+    g_gameState.scoreLow = 0;
+    g_gameState.killsTotal = 0;
+    const Handle<Enemy> fly = Handle<Enemy>::Of(Create(1007, 210, 100));
+    ASSERT_TRUE(fly.IsAlive());
+    for (int f = 0; f < 359; ++f) EnemyFrame();
+    ASSERT_TRUE(fly.IsAlive());
+    EXPECT_EQ(fly.Get()->damageFactor, 1.0f);
+    EnemyFrame();
+    EXPECT_FALSE(fly.IsAlive());
+    EXPECT_EQ(g_gameState.killsTotal, 0);
+    EXPECT_EQ(g_gameState.scoreLow, 0);
+    EXPECT_EQ(stage->itemList.Count(), 0);
+}
+
+// ---- barrier rings ----------------------------------------------------------------------
+
+TEST_F(EnemyTest, BarrierRingsHurtOnceUpAndFadeWhereTheirOwnerLeftThem) {
+    struct Case {
+        const char* what;
+        int frames;         // frames the owner keeps its ring up (made in the first)
+        bool hidden;
+        bool ownerDies;     // after the refreshes the owner is deleted
+        int fadeFrames;     // frames of fading afterwards
+        bool hurts;         // at the end, with the ship on the ring
+        bool ringLives;
+    };
+    const Case cases[] = {
+        {"harmless through its first 38 refreshes", 39, false, false, 0, false, true},
+        {"harmful from the 39th", 40, false, false, 0, true, true},
+        {"a hidden ring hurts as well", 60, true, false, 0, true, true},
+        {"owner gone: fades in place, still harmful a while", 60, false, true, 19, true, true},
+        {"owner gone: harmless below life 40", 60, false, true, 20, false, true},
+        {"owner gone: a last frame at life 0", 60, false, true, 59, false, true},
+        {"owner gone: deleted after its life runs out", 60, false, true, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->barrierList.Clear();
+        stage->enemyList.Clear();
+        Enemy* owner = Create(1008, 100, 300);   // a tengu: its purple ring stops both polarities
+        ASSERT_NE(owner, nullptr);
+        owner->x = 100;
+        owner->y = 300;
+        Handle<Barrier> ring;
+        for (int f = 0; f < c.frames; ++f) {
+            // The owner's update, then the stage's barrier pass.
+            Barrier* b = KeepBarrier(ring, *owner, BarrierColour::Purple, 64, owner->x, owner->y);
+            ASSERT_NE(b, nullptr);
+            b->hidden = c.hidden ? 1 : 0;
+            stage->UpdateBarriers();
+        }
+        ASSERT_TRUE(ring.IsAlive());
+        if (c.ownerDies) stage->enemyList.Delete(owner);
+        for (int f = 0; f < c.fadeFrames; ++f) stage->UpdateBarriers();
+        ASSERT_EQ(ring.IsAlive(), c.ringLives);
+        if (!c.ringLives) continue;
+        const Barrier& b = *ring.Get();
+        EXPECT_EQ(b.x, 100);
+        EXPECT_EQ(b.y, 300);
+        EXPECT_EQ(b.radius, 64);
+        ship->x = 100;
+        ship->y = 320;
+        ship->state = ShipState::Normal;
+        EXPECT_EQ(ship->TestBarrier(b), c.hurts);
+    }
+}
+
+TEST_F(EnemyTest, AnEnemyMovesOnlyItsOwnRingAndMakesANewOneWhereItsRingIsGone) {
+    g_gameState.difficulty = 0;
+    Enemy* e = Create(1008, 210, 100);   // a tengu holds its ring from age 41
+    ASSERT_NE(e, nullptr);
+    auto* tengu = static_cast<Tengu1*>(e);
+    for (int f = 0; f < 45; ++f) EnemyFrame();
+    Barrier* first = tengu->ring.Get();
+    ASSERT_NE(first, nullptr);
+    // The ring goes; a stranger's ring takes its slot. The tengu leaves that one alone
+    // and makes its own.
+    stage->barrierList.Delete(first);
+    Enemy* other = Create(1003, 50, 50);
+    ASSERT_NE(other, nullptr);
+    Handle<Barrier> stranger = MakeBarrier(*other, BarrierColour::Red, 10);
+    ASSERT_NE(stranger.Get(), nullptr);
+    stranger.Get()->x = 5;
+    stranger.Get()->y = 6;
+    EnemyFrame();
+    stranger.Get()->life = 50;
+    EXPECT_EQ(stranger.Get()->x, 5);
+    EXPECT_EQ(stranger.Get()->y, 6);
+    EXPECT_EQ(stranger.Get()->radius, 10);
+    Barrier* own = tengu->ring.Get();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, stranger.Get());
+    EXPECT_EQ(own->life, 1);   // made this frame (life 2), then the pass
+    EXPECT_EQ(own->radius, 64);
+    EXPECT_EQ(own->colour, BarrierColour::Purple);
+
+    // A full pool refuses the ring; the tengu tries again each frame.
+    stage->barrierList.Delete(own);
+    while (stage->barrierList.HasFreeSlot()) ASSERT_TRUE(MakeBarrier(*other, BarrierColour::Red, 10).IsAlive());
+    EnemyFrame();
+    EXPECT_EQ(tengu->ring.Get(), nullptr);
+    stage->barrierList.Delete(stranger.Get());
+    EnemyFrame();
+    EXPECT_NE(tengu->ring.Get(), nullptr);
+}
+
+}  // namespace
