@@ -65,6 +65,11 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     s.laserList.ForEach([&](const Laser& l) { d.Add(l.age).Add(l.halfWidth).Add(l.trailFrames); });
     s.enemyList.ForEach([&](const Enemy& e) { d.Add(e.x).Add(e.y).Add(e.age).Add(e.kind).Add(e.hp).Add(e.flags); });
     s.barrierList.ForEach([&](const Barrier& b) { d.Add(b.x).Add(b.y).Add(b.radius).Add(b.life); });
+    s.bossList.ForEach([&](const Boss& b) {
+        d.Add(b.x).Add(b.y).Add(b.hp).Add(b.flags).Add(b.phase).Add(b.phaseFrame).Add(b.attackFrame);
+        d.Add(b.chainLevel).Add(b.gaugeMeter).Add(b.homingDamage);
+    });
+    s.homingList.ForEach([&](const HomingAttack& h) { d.Add(h.headIndex).Add(h.hitIndex).Add(h.targetX); });
     s.particleList.ForEach([&](const Particle& p) { d.Add(p.x).Add(p.y).Add(p.age).Add(p.kind).Add(p.value); });
     s.myBombList.ForEach([&](const MyBomb& m) { d.Add(m.kind).Add(m.age).Add(m.x).Add(m.y).Add(m.duration); });
     s.leafList.ForEach([&](const OmbrelParticle& l) { d.Add(l.seed).Add(l.time).Add(l.fadeIn).Add(l.fadeOut); });

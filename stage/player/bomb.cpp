@@ -163,33 +163,38 @@ float MyBomb::SweepRadius() const {
 
 int32_t MyBomb::HitBullet(Attack& b) const {
     if (b.flags & 0x04) return BombHit::None;
-    if ((b.flags & 0x08) && kind != MyBombKind::AttackEnd && kind != MyBombKind::Release) return BombHit::None;
+    // Collection comes before the flag-3 rule: a flag-3 bullet that an attack end or a
+    // release cancelled is a cancel point like any other and must be collectable, or
+    // it would hang in the field until the stage ends.
     if (kind == MyBombKind::Collect) {
         return b.state == AttackState::Cancelled && RemainingFrames() == 1 ? BombHit::Collect : BombHit::None;
     }
+    if ((b.flags & 0x08) && kind != MyBombKind::AttackEnd && kind != MyBombKind::Release) return BombHit::None;
     if (b.state != AttackState::Normal) return BombHit::None;
-    const float d = GetDistance(x, y, b.x, b.y);
+    // The distance only for the kinds that reach by it (the pass meets every bullet
+    // with every bomb).
+    const auto distance = [&] { return GetDistance(x, y, b.x, b.y); };
     switch (kind) {
     case MyBombKind::Erase:
-        return d < SweepRadius() ? BombHit::Erase : BombHit::None;
+        return distance() < SweepRadius() ? BombHit::Erase : BombHit::None;
     case MyBombKind::AttackEnd:
-        if (!(d < SweepRadius())) return BombHit::None;
+        if (!(distance() < SweepRadius())) return BombHit::None;
         b.SetCancelMode1();
         return BombHit::Cancel;
     case MyBombKind::ShipDeath:
-        if (!(d < SweepRadius())) return BombHit::None;
+        if (!(distance() < SweepRadius())) return BombHit::None;
         b.SetCancelMode2();
         return BombHit::Cancel;
     case MyBombKind::Release: {
         const bool lacks = duration == 0 ? !b.polarityA : (duration == 1 ? !b.polarityB : false);
-        return d < 120 && lacks ? BombHit::Cancel : BombHit::None;
+        return lacks && distance() < 120 ? BombHit::Cancel : BombHit::None;
     }
     case MyBombKind::PolarityA:
-        return d < static_cast<float>(duration) && b.polarityA ? BombHit::Cancel : BombHit::None;
+        return b.polarityA && distance() < static_cast<float>(duration) ? BombHit::Cancel : BombHit::None;
     case MyBombKind::PolarityB:
-        return d < static_cast<float>(duration) && b.polarityB ? BombHit::Cancel : BombHit::None;
+        return b.polarityB && distance() < static_cast<float>(duration) ? BombHit::Cancel : BombHit::None;
     case MyBombKind::Both:
-        return d < static_cast<float>(duration) ? BombHit::Cancel : BombHit::None;
+        return distance() < static_cast<float>(duration) ? BombHit::Cancel : BombHit::None;
     case MyBombKind::Group:
         if (static_cast<int32_t>(b.group) != duration) return BombHit::None;
         b.SetCancelMode1();
@@ -206,14 +211,14 @@ int32_t MyBomb::HitBullet(Attack& b) const {
     }
     case MyBombKind::Peldrin: {
         const float grow = MinF(Div(static_cast<float>(age), 60.0), 1.0f);
-        if (!(d < Mul(grow, 145.0))) return BombHit::None;
+        if (!(distance() < Mul(grow, 145.0))) return BombHit::None;
         b.SetCancelMode2();
         return BombHit::Cancel;
     }
     case MyBombKind::Quorra: {
         const float ageF = static_cast<float>(age);
         const float grow = MinF(Mul(0.0012, Mul(ageF, ageF)), 3.0f);
-        if (!(d < Mul(grow, 50.0))) return BombHit::None;
+        if (!(distance() < Mul(grow, 50.0))) return BombHit::None;
         b.SetCancelMode2();
         return BombHit::Cancel;
     }

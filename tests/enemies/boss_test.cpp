@@ -9,6 +9,7 @@
 #include "framework/image_table.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
+#include "framework/vmath.h"
 #include "stage/play_fixture.h"
 #include "stage/ripple.h"
 #include "test_boss.h"
@@ -60,6 +61,23 @@ protected:
 
 // ---- the phase walk ---------------------------------------------------------------------
 
+TEST_F(BossTest, BossNumbersNameNoBossUntilOneIsRegistered) {
+    // Numbers 1 and 2 are stage 1's bosses; 3 and 4 have none yet.
+    for (int32_t id : {0, 3, 4, 5, -1}) CreateBossById(id, 0);
+    EXPECT_EQ(stage->bossList.Count(), 0);
+    {
+        TestBossStandIn standIn;
+        for (int32_t id : {0, 5}) CreateBossById(id, 0);
+        EXPECT_EQ(stage->bossList.Count(), 0);
+        CreateBossById(4, 0);
+        EXPECT_EQ(stage->bossList.Count(), 1);
+    }
+    stage->bossList.Clear();
+    stage->boss.Reset();
+    CreateBossById(4, 0);   // the stand-in has gone
+    EXPECT_EQ(stage->bossList.Count(), 0);
+}
+
 TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     TestBossStandIn standIn;
     CreateBossById(1, 0);
@@ -89,6 +107,12 @@ TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     EXPECT_EQ(bonus, 47699);   // trunc((590 x 0.0005 + 0.5) x 60000) in doubles, at attack frame 10
     EXPECT_EQ(g_gameState.scoreLow - before, bonus / 100 * 100);
     EXPECT_EQ(stage->itemList.Count(), 6);   // a normal attack passes its message: six items
+    // The attack's bullets are cleared by a wave centred on the boss, made collectable,
+    // and swept at the boss.
+    std::vector<std::tuple<int32_t, float, float>> bombs;
+    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({m.kind, m.x, m.y}); });
+    EXPECT_EQ(bombs, (std::vector<std::tuple<int32_t, float, float>>{
+                         {6, Boss()->x, Boss()->y}, {3, 0.0f, 0.0f}, {2, Boss()->x, Boss()->y}}));
     EXPECT_EQ(Boss()->phaseKind, PhaseKinds::Pause);
     EXPECT_EQ(Boss()->attacksLeft, 1);
     EXPECT_EQ(Boss()->attack.spellId, -1);
@@ -494,7 +518,9 @@ TEST_F(BossTest, CheckHomingHitDamagesAndKeepsTheBossUp) {
         EXPECT_EQ(b.CheckHomingHit(h), c.hit);
         EXPECT_EQ(b.hp, c.hpAfter);
         EXPECT_EQ(h.hitIndex != -1, c.hit);
-        if (c.hit) EXPECT_EQ(g_gameState.scoreLow - score, std::max(c.damage, 1) * 100);
+        if (c.hit) {
+            EXPECT_EQ(g_gameState.scoreLow - score, std::max(c.damage, 1) * 100);
+        }
         // Once hit, never again.
         EXPECT_FALSE(b.CheckHomingHit(h));
     }
@@ -532,6 +558,27 @@ TEST_F(BossTest, AVolleyFliesToTheBossAndLands) {
     EXPECT_EQ(b.homingDamage, 120);
     EXPECT_EQ(b.hp, 1500 - 120);
     EXPECT_TRUE(stage->HaveHomingAttacksLanded());
+}
+
+TEST_F(BossTest, AnAbsorbedStarInAReleaseRaisesTheChainAndItsVolleyLands) {
+    TestBoss& b = NewBoss();
+    b.x = 210;
+    b.y = 100;
+    b.moving = 0;
+    b.SetAttackParams();
+    b.StartAttack();
+    b.cycleDelay = 100000;   // no bullets of its own
+    stage->releaseTimer = 30000;
+    stage->eshotList.Spawn<TestBullet>(ship->x, ship->y, 2.0f, 0, 0.0f, true);
+    stage->UpdatePlay();
+    EXPECT_EQ(b.chainLevel, 1);
+    EXPECT_EQ(b.volleyCount, 1);
+    EXPECT_EQ(b.chainTimer, 20);    // the bullet pass runs after the boss's update
+    EXPECT_GT(ship->homingCharge, 0);
+    const int32_t charge = ship->homingCharge;
+    const int32_t power = ship->homingPower;
+    for (int i = 0; i < 200 && (ship->homingCharge > 0 || stage->homingList.Count() > 0); ++i) stage->UpdatePlay();
+    EXPECT_EQ(b.homingDamage, charge * power);
 }
 
 // ---- movement ----------------------------------------------------------------------------
@@ -648,17 +695,7 @@ protected:
         ChooseFontFace();
         ASSERT_TRUE(CreateFonts());
     }
-    // The digits drawn from a digit set at a height, left to right.
-    std::string DigitsAt(Cell set, int y) const {
-        std::vector<std::pair<int, int>> found;
-        for (const DrawCall& c : hk->calls)
-            for (int d = 0; d < 10; ++d)
-                if (c.img == ImageTable.At(set, d) && c.y == y) found.push_back({c.x, d});
-        std::sort(found.begin(), found.end());
-        std::string s;
-        for (auto [x, d] : found) s += static_cast<char>('0' + d);
-        return s;
-    }
+    std::string DigitsAt(Cell set, int y) const { return DrawnDigits(*hk, set, y); }
     std::vector<DrawCall> Calls(const std::string& op) const {
         std::vector<DrawCall> out;
         for (const DrawCall& c : hk->calls)
@@ -779,7 +816,9 @@ TEST_F(BossDrawTest, ChainNumberAndMeter) {
         EXPECT_EQ(it->x, c.x);
         EXPECT_EQ(it->y, c.y);
         EXPECT_EQ(it->x2, c.x2);
-        if (!c.running && c.timer > -20) EXPECT_EQ(it->strength, c.strength);
+        if (!c.running && c.timer > -20) {
+            EXPECT_EQ(it->strength, c.strength);
+        }
     }
     // The meter during a spell: full and blinking above the top.
     b.attackRunning = 1;
@@ -854,6 +893,51 @@ TEST_F(BossDrawTest, CaptionsLiveTheirTimeAndDraw) {
     EXPECT_EQ(intro.age, 200);
 }
 
+TEST_F(BossTest, CaptionsThatMakeParticles) {
+    struct Case {
+        int32_t kind, value;
+        int particles;            // after the whole life
+        float firstX, firstY;     // where the first one is made
+        int32_t firstValue;
+    };
+    const Case cases[] = {
+        {91, 0, 3, 330, 80, 0},   {91, 3, 2, 330, 80, 5},  {91, 9, 3, 330, 80, 0},
+        {92, 0, 10, 260, 120, 0}, {92, 1, 10, 260, 120, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.value);
+        stage->particleList.Clear();
+        Information info(c.kind, c.value);
+        while (info.Update()) {
+        }
+        EXPECT_EQ(stage->particleList.Count(), c.particles);
+        const Particle* first = stage->particleList.First();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->x, c.firstX);
+        EXPECT_EQ(first->y, c.firstY);
+        EXPECT_EQ(first->value, c.firstValue);
+    }
+    // Kind 92's later letters move to the second column: value 0 after five.
+    stage->particleList.Clear();
+    Information column(92, 0);
+    while (column.Update()) {
+    }
+    std::vector<std::pair<float, float>> at;
+    stage->particleList.ForEach([&](const Particle& p) { at.push_back({p.x, p.y}); });
+    ASSERT_EQ(at.size(), 10u);
+    EXPECT_EQ(at[4], (std::pair{260.0f, 336.0f}));
+    EXPECT_EQ(at[5], (std::pair{200.0f, 210.0f}));
+    // The falling-particle caption draws for every 100 its sweep gathers.
+    stage->particleList.Clear();
+    const uint64_t drawn = RandomWordsDrawn();
+    Information falling(90, 0);
+    while (falling.Update()) {
+    }
+    const int made = stage->particleList.Count();
+    EXPECT_GT(made, 10);
+    EXPECT_EQ(RandomWordsDrawn() - drawn, static_cast<uint64_t>(3 * made));
+}
+
 TEST_F(BossDrawTest, BannersDrawByKind) {
     struct Case {
         int32_t kind, value, age;
@@ -889,6 +973,7 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
     stage->fieldScreen = hk->CreateRenderTargetImage(440, 560, 0);
     stage->effectScreen = hk->CreateRenderTargetImage(440, 560, 0);
     ASSERT_TRUE(InitRipple());
+    ASSERT_TRUE(RippleMeshes[0].enabled);
     TestBoss& b = NewBoss();
     struct Case {
         int32_t phase, phaseFrame, strength;
@@ -911,12 +996,67 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
         const std::vector<DrawCall> images = Calls("DrawImage");
         ASSERT_EQ(images.size(), rippleOn ? 1u : 0u);
         if (rippleOn) {
+            // The effect image is cleared, the ripple drawn into it, then added on.
+            std::vector<std::string> ops;
+            for (const DrawCall& d : hk->calls) ops.push_back(d.op);
+            EXPECT_EQ(ops, (std::vector<std::string>{"DrawRectangle", "ClearRenderTarget", "DrawVertexArray3D",
+                                                     "DrawImage"}));
+            EXPECT_EQ(hk->calls[1].target, stage->effectScreen);
+            EXPECT_EQ(hk->calls[2].target, stage->effectScreen);
             EXPECT_EQ(images[0].img, stage->effectScreen);
             EXPECT_EQ(images[0].blend, kBlendAdd);
             EXPECT_EQ(images[0].strength, c.strength);
         }
     }
+    // Without its picture the ripple is off: the veil alone.
+    RippleMeshes[0].enabled = 0;
+    b.phase = 4;
+    hk->ClearCalls();
+    b.DrawSpellBackground();
+    ASSERT_EQ(hk->calls.size(), 1u);
+    EXPECT_EQ(hk->calls[0].op, "DrawRectangle");
     FreeRipple();
+}
+
+TEST_F(BossDrawTest, HomingTrailsHeadsAndFlash) {
+    struct Case {
+        int32_t kind, frames, hitIndex;
+        size_t circles;    // trail circles (and the grey head of kinds 1, 6)
+        int heads;         // head pictures
+        bool flash;
+    };
+    const Case cases[] = {
+        {0, 20, -1, 15, 0, false},   // every second point from 30 to 2
+        {5, 5, -1, 15, 0, true},
+        {1, 20, -1, 30, 0, false},   // 29 trail points and the grey head
+        {2, 20, -1, 29, 1, false},
+        {4, 20, -1, 29, 1, false},
+        {2, 20, 95, 26, 0, false},   // after a hit nothing past the hit point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HomingAttack h(0, 0, 100, 100, c.kind, 1, false);
+        for (int i = 0; i < 200; ++i) h.SamplePath(i);
+        h.headIndex = 100;
+        h.frames = c.frames;
+        h.hitIndex = c.hitIndex;
+        hk->ClearCalls();
+        h.Draw();
+        const std::vector<DrawCall> circles = Calls("DrawCircleShape");
+        EXPECT_EQ(circles.size(), c.circles);
+        EXPECT_EQ(CountOf(ImageTable.At(Cell::HomingHead, (c.frames / 2) % 2)), c.heads);
+        EXPECT_EQ(CountOf(ImageTable.At(Cell::LaunchFlash, c.frames % 2)), c.flash ? 1 : 0);
+        for (const DrawCall& d : circles) EXPECT_EQ(d.blend, kBlendAdd);
+    }
+    // The colour of the farthest point of polarity A: (53 - 39, 26 - 21, 0).
+    HomingAttack a(0, 0, 100, 100, 1, 1, false);
+    for (int i = 0; i < 200; ++i) a.SamplePath(i);
+    a.headIndex = 100;
+    a.frames = 20;
+    hk->ClearCalls();
+    a.Draw();
+    EXPECT_EQ(Calls("DrawCircleShape")[0].colour, MakeDisplayColor(14, 5, 0));
+    EXPECT_EQ(Calls("DrawCircleShape")[0].x, vmath::TruncToInt(a.pathX[70]) + 10);
 }
 
 TEST_F(BossDrawTest, DefeatEffectDrawsAndDebris) {

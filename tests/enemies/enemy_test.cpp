@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../stage/play_fixture.h"
+#include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/resources.h"
@@ -28,28 +28,12 @@ struct Digest {
     }
 };
 
-class EnemyTest : public PlayTest {
+class EnemyTest : public EnemyFixture {
 protected:
     void SetUp() override {
-        PlayTest::SetUp();
+        EnemyFixture::SetUp();
         ResetSoundHandles();
         ASSERT_TRUE(LoadSounds());
-        NewShip(0, 210, 450);
-    }
-    Enemy* Create(uint16_t id, int32_t x, int32_t arg2, int32_t arg3 = 0, uint8_t flag = 0) {
-        StageEvent e;
-        e.kind = StageEventKind::Enemy;
-        e.id = id;
-        e.arg1 = x;
-        e.arg2 = arg2;
-        e.arg3 = arg3;
-        e.flag = flag;
-        const int32_t before = stage->enemyList.Count();
-        CreateEnemyById(e);
-        if (stage->enemyList.Count() == before) return nullptr;
-        Enemy* last = nullptr;
-        stage->enemyList.ForEach([&](const Enemy& en) { last = const_cast<Enemy*>(&en); });
-        return last;
     }
     // One play frame of the enemies and the rings (bullets stay where they were made).
     void EnemyFrame() {
@@ -211,6 +195,44 @@ TEST_F(EnemyTest, Stage1ClassesFlyAndFireAsRecorded) {
                       static_cast<unsigned long long>(shots.h));
         EXPECT_EQ(std::string(trace), c.trace);
     }
+}
+
+TEST_F(EnemyTest, ProtectionsAndLifeSpansOfTheStage1Classes) {
+    g_gameState.difficulty = 2;
+    // A spirit cannot be shot for 60 frames; then its flags clear, the flag colour
+    // with them, and its burst is all of the first graphic.
+    Enemy* spirit = Create(1006, 100, 100, 0, 1);
+    ASSERT_NE(spirit, nullptr);
+    EXPECT_EQ(spirit->flags, UnitFlag::ShotsPass | UnitFlag::Armoured | UnitFlag::Variant);
+    for (int f = 0; f < 61; ++f) EnemyFrame();
+    EXPECT_EQ(spirit->flags, 0);
+    ASSERT_EQ(stage->eshotList.Count(), 12);   // 6 rays in 2 layers on difficulty 2
+    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic, 231); });
+    stage->enemyList.Clear();
+
+    // A large fluff ball takes half damage while it comes in, full once it holds.
+    Enemy* big = Create(1004, 210, 150);
+    ASSERT_NE(big, nullptr);
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 0.5f);
+    while (static_cast<OoKedama1*>(big)->state == 0) EnemyFrame();
+    EnemyFrame();
+    EXPECT_EQ(big->damageFactor, 1.0f);
+    stage->enemyList.Clear();
+
+    // A dragonfly leaves at age 360 with no kill, no score and no items.
+    g_gameState.scoreLow = 0;
+    g_gameState.killsTotal = 0;
+    const Handle<Enemy> fly = Handle<Enemy>::Of(Create(1007, 210, 100));
+    ASSERT_TRUE(fly.IsAlive());
+    for (int f = 0; f < 359; ++f) EnemyFrame();
+    ASSERT_TRUE(fly.IsAlive());
+    EXPECT_EQ(fly.Get()->damageFactor, 1.0f);
+    EnemyFrame();
+    EXPECT_FALSE(fly.IsAlive());
+    EXPECT_EQ(g_gameState.killsTotal, 0);
+    EXPECT_EQ(g_gameState.scoreLow, 0);
+    EXPECT_EQ(stage->itemList.Count(), 0);
 }
 
 // ---- barrier rings ----------------------------------------------------------------------

@@ -75,7 +75,7 @@ TEST_F(BombTest, WhatEachKindDoesToABulletByItsFlagsAndState) {
         {"collect: cancelled, last frame", 3, 2, 1, 500, 500, -1, 0, Cancelled, 0, BombHit::Collect, 1},
         {"collect: not yet", 3, 2, 0, 0, 0, -1, 0, Cancelled, 0, BombHit::None, 1},
         {"collect: a Normal bullet", 3, 2, 1, 0, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"collect: flag 3", 3, 2, 1, 0, 0, -1, 0x08, Cancelled, 0, BombHit::None, 1},
+        {"collect: a flag-3 cancel point too", 3, 2, 1, 0, 0, -1, 0x08, Cancelled, 0, BombHit::Collect, 1},
         {"collect: indestructible", 3, 2, 1, 0, 0, -1, 0x04, Cancelled, 0, BombHit::None, 1},
         {"silent kill touches no bullet", 2, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},
         {"unknown kind", 5, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/config.h"
 #include "framework/game_state.h"
+#include "framework/image_table.h"
 #include "framework/input.h"
 #include "framework/random.h"
 #include "framework/records.h"
@@ -51,6 +56,18 @@ struct StandingBoss : Boss {
     }
     bool IsAlive() const override { return true; }
 };
+
+// The digits drawn from a digit set at a height, left to right.
+inline std::string DrawnDigits(const HeadlessKit& kit, Cell set, int y) {
+    std::vector<std::pair<int, int>> found;
+    for (const DrawCall& c : kit.calls)
+        for (int d = 0; d < 10; ++d)
+            if (c.img == ImageTable.At(set, d) && c.y == y) found.push_back({c.x, d});
+    std::sort(found.begin(), found.end());
+    std::string s;
+    for (auto [x, d] : found) s += static_cast<char>('0' + d);
+    return s;
+}
 
 class PlayTest : public KitTest {
 protected:

@@ -124,11 +124,14 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
 
 TEST_F(SimTest, DrawingChangesNothing) {
     // A practice run, and the test shooter's bullets, lasers and particles.
-    for (const char* golden : {"tests/golden/practice2.args", "tests/golden/shooter1.args"}) {
+    // And the test boss's first fight: its display, captions and banners.
+    for (auto [golden, frames] : {std::pair{"tests/golden/practice2.args", 1850},   // past the mid-boss's talk
+                                  {"tests/golden/shooter1.args", 1850},
+                                  {"tests/golden/testboss1.args", 4300}}) {
         SCOPED_TRACE(golden);
         SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
         o.hashEvery = 7;
-        o.maxFrames = 1850;   // past the mid-boss's talk
+        o.maxFrames = frames;
         const SimResult plain = Run(o);
         o.draw = true;
         const SimResult drawn = Run(o);

@@ -40,17 +40,7 @@ protected:
         return static_cast<int>(std::count_if(hk->calls.begin(), hk->calls.end(),
                                               [&](const DrawCall& c) { return c.img == img; }));
     }
-    // The digits drawn from a digit set, left to right, between two y positions.
-    std::string DigitsAt(Cell set, int y) const {
-        std::vector<std::pair<int, int>> found;
-        for (const DrawCall& c : hk->calls)
-            for (int d = 0; d < 10; ++d)
-                if (c.img == ImageTable.At(set, d) && c.y == y) found.push_back({c.x, d});
-        std::sort(found.begin(), found.end());
-        std::string s;
-        for (auto [x, d] : found) s += static_cast<char>('0' + d);
-        return s;
-    }
+    std::string DigitsAt(Cell set, int y) const { return DrawnDigits(*hk, set, y); }
 };
 
 TEST_F(StageDrawTest, PanelFirstThenTheFieldInItsLayerOrder) {

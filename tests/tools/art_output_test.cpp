@@ -173,4 +173,48 @@ TEST_F(ArtOutput, PortraitsKeepTheirFaceAboveTheTextAndInsideTheirCell) {
     }
 }
 
+// The horizontal middle of the solid texels of rectangle i of a cell (the
+// figure, not its soft aura), in cell pixels; -1 when the cell is empty.
+float SolidMiddleX(Cell c, int i) {
+    const PictureInfo& pic = PictureOf(CellPic(c));
+    int w, h;
+    std::vector<uint8_t> px = Decode(pic, ReadPicture(pic.path), w, h);
+    if (w != pic.w || h != pic.h) return -1;
+    const CellRectT r = CellRect(c, i);
+    double sum = 0, n = 0;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (px[(static_cast<size_t>(r.y + y) * w + r.x + x) * 4 + 3] >= 250) {
+                sum += x + 0.5;
+                n += 1;
+            }
+    return n > 0 ? static_cast<float>(sum / n) : -1;
+}
+
+TEST_F(ArtOutput, BossesStandOnTheirCellsCentreLine) {
+    // A boss frame is drawn plain 49 px up-left of the boss (29 px in Orbelk's
+    // smaller cells) and mirrored 50 px up-left: only art centred on the cell's
+    // middle stays put when the game switches between the two. Frames leaning
+    // into a dash may sit a few pixels off it.
+    struct Case {
+        Cell cell;
+        float slack;
+    };
+    for (Case k : {Case{Cell::Vessane, 6}, Case{Cell::Orbelk, 3}}) {
+        const float middle = CellRect(k.cell).w / 2.0f;
+        for (int i = 0; i < CellCount(k.cell); ++i) {
+            SCOPED_TRACE(std::string(CellInfo(k.cell).name) + "[" + std::to_string(i) + "]");
+            EXPECT_NEAR(SolidMiddleX(k.cell, i), middle, k.slack);
+        }
+    }
+}
+
+TEST_F(ArtOutput, MidBossSpiritsBodyLiesInItsGlow) {
+    // The mid-boss spirits draw body and glow at the same top-left corner.
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(SolidMiddleX(Cell::SpiritBody, f), CellRect(Cell::SpiritGlow, f).w / 2.0f, 2);
+    }
+}
+
 }  // namespace

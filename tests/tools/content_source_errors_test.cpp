@@ -98,6 +98,7 @@ TEST(ContentSourceErrors, NameTheFileAndTheLine) {
         {"unknown enemy", Timeline, "10 enemy Elf9 100\n", 1, "unknown enemy 'Elf9'"},
         {"enemy without its y", Timeline, "10 enemy Kedama1 100\n", 1, "needs its y"},
         {"boss after the end", Timeline, "10 flow clear\n20 flow end\n30 boss Vessane\n", 3, "nothing may follow"},
+        {"boss after the clear board", Timeline, "10 flow clear\n20 boss Vessane\n30 flow end\n", 2, "after the clear board"},
         {"timeline that never ends", Timeline, "10 boss Orbelk\n20 flow clear\n", 2, "never ends the stage"},
         {"standing enemy left behind", Timeline, "10 enemy Kasya1 200 100\n20 boss Orbelk\n30 flow clear\n40 flow end\n", 1,
          "before the boss of line 2"},

@@ -22,14 +22,19 @@ struct Layer {
 };
 
 // Figure units: 100 tall, feet at y = 100, x centred on 0.
+Xform FigureToCanvas(const Pose& pose, float cx, float feetY, float height, bool mirror) {
+    float k = height / 100.0f;
+    Xform place = Xform::Translate(cx, feetY) * Xform::Scale(mirror ? -k : k, k) * Xform::Translate(0, -100 + pose.bob);
+    // Lean turns about the waist.
+    return place * Xform::Translate(0, 52) * Xform::Rotate(pose.lean) * Xform::Translate(0, -52);
+}
+
 class FigurePainter {
 public:
     FigurePainter(Canvas& c, const Look& look, const Pose& pose, float cx, float feetY, float height, bool mirror)
         : c_(c), look_(look), pose_(pose) {
         k_ = height / 100.0f;
-        Xform place = Xform::Translate(cx, feetY) * Xform::Scale(mirror ? -k_ : k_, k_) * Xform::Translate(0, -100 + pose.bob);
-        // Lean turns about the waist.
-        toCanvas_ = place * Xform::Translate(0, 52) * Xform::Rotate(pose.lean) * Xform::Translate(0, -52);
+        toCanvas_ = FigureToCanvas(pose, cx, feetY, height, mirror);
     }
 
     void Fill(const Path& local, Rgba col, Kind kind, bool outlined = true) {
@@ -586,6 +591,17 @@ void DrawFigure(Canvas& c, const Look& look, const Pose& pose, float cx, float f
     FigurePainter p(c, look, pose, cx, feetY, height, mirror);
     Build(p, look, pose, detail, false);
     p.Paint(std::max(0.8f, height / 110.0f));
+}
+
+void HandPoint(const Pose& pose, bool right, float cx, float feetY, float height, bool mirror, float& x, float& y) {
+    float ex, ey;
+    if (right) ArmPoints(8.5f, 31, 1, pose.rightArm, pose.rightElbow, ex, ey, x, y);
+    else ArmPoints(-8.5f, 31, -1, pose.leftArm, pose.leftElbow, ex, ey, x, y);
+    FigureToCanvas(pose, cx, feetY, height, mirror).Apply(x, y);
+}
+
+void FigurePoint(const Pose& pose, float cx, float feetY, float height, bool mirror, float& x, float& y) {
+    FigureToCanvas(pose, cx, feetY, height, mirror).Apply(x, y);
 }
 
 void DrawBust(Canvas& c, const Look& look, const Pose& pose, float cx, float headTop, float height, bool mirror) {

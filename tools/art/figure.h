@@ -41,6 +41,16 @@ void DrawFigure(Canvas& c, const Look& look, const Pose& pose, float cx, float f
 // sits at `headTop` and the figure is `height` px tall as if whole.
 void DrawBust(Canvas& c, const Look& look, const Pose& pose, float cx, float headTop, float height, bool mirror = false);
 
+// Where one hand of the figure painted by DrawFigure (same place, size and
+// mirroring) lands on the canvas: `right` is the figure's right as painted
+// unmirrored. For things held in the hand or cast from it.
+void HandPoint(const Pose& pose, bool right, float cx, float feetY, float height, bool mirror, float& x, float& y);
+
+// A point given in figure units (100 from the top of the head to the feet,
+// x 0 on the body's axis, + toward the figure's right) where DrawFigure paints
+// it, lean and bob included: for ornaments painted over the figure.
+void FigurePoint(const Pose& pose, float cx, float feetY, float height, bool mirror, float& x, float& y);
+
 // The looks of the cast, from the palette.
 Look LookOf(const Context& ctx, const char* who);
 

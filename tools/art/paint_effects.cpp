@@ -46,24 +46,11 @@ void Smoke(Canvas& c, float cx, float cy, float r, Rgba col, float opacity, uint
     });
 }
 
-// A fireball: hot white core, orange body, ragged edge, fading with t.
-void Fireball(Canvas& c, float cx, float cy, float r, float t, Rgba hot, Rgba body, uint32_t seed) {
-    c.Shade([&](float x, float y) {
-        float d = Len(x - cx, y - cy) / r;
-        float n = Fbm(x * 0.09f, y * 0.09f + t * 3, seed, 4);
-        float heat = gfx::Clamp01(1.1f - d - (n - 0.5f) * 0.9f) * (1.0f - 0.7f * t);
-        if (heat <= 0) return Rgba{};
-        Rgba col = heat > 0.55f ? gfx::Mix(body, hot, (heat - 0.55f) / 0.45f) : gfx::Mix(gfx::Darken(body, 0.6f), body, heat / 0.55f);
-        return gfx::WithAlpha(col, gfx::Clamp01(heat * 1.6f));
-    }, Blend::Add);
-}
-
 }  // namespace
 
 // ---- img\effects_na.png ------------------------------------------------------------------
 
 void PaintEffects(const Context& ctx, Sheet& s) {
-    Rgba hot = ctx.C("fire.hot"), body = ctx.C("fire.body");
     for (int f = 0; f < 12; ++f) {
         Canvas c = s.Blank(Cell::HitFlash, f);
         float t = f / 11.0f;
@@ -73,14 +60,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
         FadeRound(c, 12);  // stretched over the field: the rays die out before the cell ends
         s.Put(Cell::HitFlash, f, c);
     }
-    for (int f = 0; f < 9; ++f) {
-        Canvas c = s.Blank(Cell::Explosion, f);
-        float t = f / 8.0f;
-        Fireball(c, 50, 50, 18 + 28 * std::sqrt(t), t, hot, body, 300 + f);
-        AddGlow(c, 50, 50, 14 * (1 - t) + 2, gfx::WithAlpha(kWhite, 1 - t));
-        FadeRound(c, 8);
-        s.Put(Cell::Explosion, f, c);
-    }
+    PaintDefeatExplosions(ctx, s);
     {
         // Character 0's pillar: a white-hot core in a rose body, threaded with rising
         // filaments, its sides wavering. The cell is stretched 4.5 times up the field
@@ -94,8 +74,8 @@ void PaintEffects(const Context& ctx, Sheet& s) {
             float d = std::fabs(x - 60) / 60;
             float filaments = Fbm(x * 0.32f, y * 0.018f, 72, 3);
             filaments = 0.5f + 1.1f * filaments * filaments;
-            float body = std::exp(-side * side * 4.5f) * 0.8f * filaments;
-            float core = std::exp(-d * d * 70) * 0.9f + std::exp(-d * d * 18) * 0.35f;
+            float body = std::exp(-side * side * 4.5f) * 0.7f * filaments;
+            float core = std::exp(-d * d * 70) * 0.75f + std::exp(-d * d * 18) * 0.25f;
             float base = gfx::SmoothStep(120, 96, y);
             float v = gfx::Clamp01((body + core) * base);
             Rgba col = gfx::Mix(gfx::Mix(gfx::Darken(rose, 0.15f), rose, filaments - 0.4f), kWhite,
@@ -123,7 +103,7 @@ void PaintEffects(const Context& ctx, Sheet& s) {
                 }, Blend::Add);
             }
         }
-        AddRing(c, 60, 60, 36, 1.6f, 1.0f, gfx::WithAlpha(gfx::Lighten(petal, 0.5f), 0.7f), 1.0f);
+        AddRing(c, 60, 60, 36, 1.4f, 1.0f, gfx::WithAlpha(gfx::Lighten(petal, 0.5f), 0.3f), 1.0f);
         AddGlow(c, 60, 60, 16, gfx::WithAlpha(petal, 0.5f));
         AddGlow(c, 60, 60, 7, kWhite);
         FadeRound(c, 10);
@@ -323,24 +303,8 @@ void PaintParticles3(const Context& ctx, Sheet& s) {
             }
             s.Put(bursts[b], f, bc);
         }
-
-        Canvas sm = s.Blank(Cell::P3Smoke, f);
-        Smoke(sm, 50, 52 - 6 * t, 24 + 20 * t, ctx.C("smoke.dark"), 0.85f * fade, 950, t);
-        FadeRound(sm, 6);
-        s.Put(Cell::P3Smoke, f, sm);
-
-        Canvas bl = s.Blank(Cell::P3Blast, f);
-        Fireball(bl, 50, 50, 22 + 26 * std::sqrt(t), t, ctx.C("fire.hot"), ctx.C("fire.body"), 1000 + f);
-        AddGlow(bl, 50, 50, 20 * fade, gfx::WithAlpha(white, fade));
-        FadeRound(bl, 10);
-        s.Put(Cell::P3Blast, f, bl);
-
-        Canvas sh = s.Blank(Cell::P3Shock, f);
-        AddRing(sh, 50, 50, 5 + 42 * t, 6 * fade + 1.5f, 2, white, 1 - t * 0.9f);
-        AddRing(sh, 50, 50, 2 + 36 * t, 2, 1, gfx::WithAlpha(ctx.C("burst.blue"), 0.8f), fade);
-        FadeRound(sh, 4);
-        s.Put(Cell::P3Shock, f, sh);
     }
+    PaintDefeatClouds(ctx, s);
 }
 
 // ---- img\p_spiral.png, img\p_festa.png ---------------------------------------------------

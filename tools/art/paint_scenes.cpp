@@ -384,23 +384,6 @@ void PaintStageBack(const Context& ctx, Sheet& s) {
 
 // ---- img\sippou.png: the ripple lattice ------------------------------------------------------
 
-void PaintSippou(const Context&, Sheet& s) {
-    Canvas& c = s.canvas;
-    // Interlocking circles of radius 64 on a 128 grid plus its centres: the
-    // picture repeats every 128 px, so it tiles in both directions.
-    c.Shade([&](float x, float y) {
-        float best = 1e9f;
-        for (int i = -1; i <= 3; ++i)
-            for (int j = -1; j <= 3; ++j) {
-                float d1 = std::fabs(Len(x - i * 128.0f, y - j * 128.0f) - 64);
-                float d2 = std::fabs(Len(x - i * 128.0f - 64, y - j * 128.0f - 64) - 64);
-                best = std::min(best, std::min(d1, d2));
-            }
-        float v = gfx::Clamp01(1.5f - best) * 0.85f + std::exp(-best * best / 18) * 0.25f;
-        return Rgba{v, v, v, 1};
-    });
-}
-
 // ---- sky domes ------------------------------------------------------------------------------
 
 void PaintDistantField(const Context& ctx, Sheet& s) {

@@ -1,4 +1,5 @@
-// Sprites: the three ships, the companions, every enemy and the four bosses.
+// Sprites: the three ships, the companions, every enemy and the stage-2 bosses
+// (the stage-1 bosses: paint_bosses1.cpp).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -444,12 +445,13 @@ void PaintEnemySpirit(const Context& ctx, Sheet& s) {
         AddGlow(glow, 20, 20, 5 * pulse, kWhite);
         FadeRound(glow, 6);
         s.Put(Cell::SpiritGlow, f, glow);
-        // The mid-boss spirits draw their body with its top-left 9 px up-left of
-        // their place: the orb is centred on (9, 9), so it must stay within 9 px
-        // of it, flame and glow together.
-        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 9, 9.5f, 4.4f, 1.5f));
+        // The mid-boss spirits draw their body and their glow at the same
+        // top-left corner, and their shadow centred 2 px right of and 10 px
+        // below the middle of that cell: the orb sits in the middle of its cell
+        // like the glow, and the shadow, a flat patch, falls just under it.
+        s.Put(Cell::SpiritBody, f, SpiritOrb(ctx, ctx.C("spirit.body"), f, 20, 21, 8.5f));
         Canvas shadow(40, 40);
-        AddGlow(shadow, 20, 20, 11, gfx::WithAlpha(kWhite, 0.9f));
+        AddGlowEllipse(shadow, 20, 20, 10, 6.5f, 0, gfx::WithAlpha(kWhite, 0.9f));
         FadeRound(shadow, 6);
         s.Put(Cell::SpiritShadow, f, shadow);
     }
@@ -601,30 +603,6 @@ Pose Neutral(int f) {
 
 }  // namespace
 
-void PaintBossOrbelk(const Context& ctx, Sheet& s) {
-    Look look = LookOf(ctx, "orbelk");
-    std::vector<Pose> poses;
-    for (int f = 0; f < 6; ++f) {
-        Pose p = Neutral(f);
-        if (f == 1) p.lean = -0.06f;
-        if (f == 2) p.lean = 0.06f;
-        if (f == 3 || f == 4) {
-            p.leftArm = f == 3 ? 2.4f : 1.2f;
-            p.rightArm = f == 3 ? 1.2f : 2.4f;
-            p.flow = f == 3 ? -0.4f : 0.4f;
-        }
-        if (f == 5) {
-            p.leftArm = p.rightArm = 2.6f;
-            p.leftElbow = p.rightElbow = -0.3f;
-            p.flow = 0.6f;
-            p.bob = -3;
-        }
-        poses.push_back(p);
-    }
-    // Drawn with its top-left 29 px up-left of its place.
-    BossFrames(s, Cell::Orbelk, look, poses, 29, 29, 58);
-}
-
 void PaintBossTindrel(const Context& ctx, Sheet& s) {
     Look look = LookOf(ctx, "tindrel");
     std::vector<Pose> poses;
@@ -644,40 +622,6 @@ void PaintBossTindrel(const Context& ctx, Sheet& s) {
         poses.push_back(p);
     }
     BossFrames(s, Cell::Tindrel, look, poses, 49, 49, 84);
-}
-
-void PaintBossVessane(const Context& ctx, Sheet& s) {
-    Look look = LookOf(ctx, "vessane");
-    std::vector<Pose> poses;
-    for (int f = 0; f < 12; ++f) {
-        int row = f / 3, anim = f % 3;
-        Pose p = Neutral(anim);
-        bool faceLeft = false;
-        switch (row) {
-        case 1:  // standing attack: one hand thrust out
-            p.rightArm = 1.6f + 0.1f * anim;
-            p.rightElbow = 0.0f;
-            p.leftArm = 0.9f;
-            break;
-        case 2:  // moving sideways, art faces left
-            faceLeft = true;
-            p.lean = -0.12f;
-            p.flow = 0.6f + 0.1f * anim;
-            p.face = -0.6f;
-            break;
-        case 3:  // spell pose and dash, art faces right
-            p.leftArm = 2.2f;
-            p.rightArm = 2.2f;
-            p.leftElbow = p.rightElbow = -0.2f;
-            p.flow = -0.5f - 0.1f * anim;
-            p.face = 0.5f;
-            break;
-        default: break;
-        }
-        (void)faceLeft;
-        poses.push_back(p);
-    }
-    BossFrames(s, Cell::Vessane, look, poses, 50, 49, 80);
 }
 
 void PaintBossSprelle(const Context& ctx, Sheet& s) {

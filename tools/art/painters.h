@@ -32,6 +32,10 @@ void PaintCutinBack(const Context& ctx, Sheet& s);
 void PaintCutinBackLight(const Context& ctx, Sheet& s);
 void PaintCutinLine(const Context& ctx, Sheet& s);
 void PaintRectLight(const Context& ctx, Sheet& s);
+// The boss-defeat looks, painted into their sheets by PaintEffects (the
+// explosions) and PaintParticles3 (the blast, smoke and shock rows).
+void PaintDefeatExplosions(const Context& ctx, Sheet& s);
+void PaintDefeatClouds(const Context& ctx, Sheet& s);
 
 // Ship, companions, enemies and bosses.
 void PaintMyShip(const Context& ctx, Sheet& s);

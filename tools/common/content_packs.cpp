@@ -9,6 +9,7 @@
 
 #include "framework/data_pack.h"
 #include "platform/byte_order.h"
+#include "stage/effects/messages.h"
 
 namespace content {
 
@@ -174,21 +175,12 @@ int Named(const SourceLine& l, size_t i, const char* what, const NamedId* table,
     l.Fail(std::string("unknown ") + what + " '" + w + "' (" + names + ")");
 }
 
-// Lifetimes of the messages a timeline may show (frames).
+// Lifetime of a message a timeline may show (frames, as the game keeps it); -1 for
+// a kind no timeline shows.
 int InformationLife(int kind) {
-    switch (kind) {
-    case 5: return 240;
-    case 12: return 120;
-    case 14: return 240;
-    case 90: return 240;
-    case 91: return 180;
-    case 92: return 150;
-    case 100: case 101: case 102: return 300;
-    case 110: return 300;
-    case 120: return 240;
-    case 200: return 60;
-    default: return -1;
-    }
+    static constexpr int kShown[] = {5, 12, 14, 90, 91, 92, 100, 101, 102, 110, 120, 200};
+    if (std::find(std::begin(kShown), std::end(kShown), kind) == std::end(kShown)) return -1;
+    return Information::Lifetime(kind);
 }
 
 }  // namespace
@@ -347,12 +339,15 @@ std::vector<StageEventRec> ParseTimeline(const std::vector<SourceLine>& src, Tim
             if (tk == TimelineKind::Stage && !flowClear) fail("the stage ends before its clear board ('flow clear')");
             flowEnd = &e;
         }
+        if (e.kind == kBoss && flowClear)
+            fail("a boss after the clear board (line " + std::to_string(flowClear->line) +
+                 "): the stage's bosses come before it is cleared");
         if (tk == TimelineKind::Demo && e.kind == kControl && e.id <= 4) fail("a demo starts no talks");
         if (tk == TimelineKind::Demo && e.kind == kBoss && (e.id == 2 || e.id == 4))
             fail("a demo has no stage boss (its talks would need dialogue)");
         if (e.kind == kInformation || e.kind == kGlobalInfo) {
             auto& alive = e.kind == kInformation ? info : global;
-            int life = e.kind == kInformation ? InformationLife(e.id) : (e.id == 10 ? 150 : 180);
+            int life = e.kind == kInformation ? InformationLife(e.id) : GlobalInfo::Lifetime(e.id);
             alive.erase(std::remove_if(alive.begin(), alive.end(), [&](auto& s) { return s.second < e.frame; }),
                         alive.end());
             alive.push_back({e.frame, e.frame + life});

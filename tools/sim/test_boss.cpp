@@ -71,6 +71,8 @@ void TestBoss::DrawInLayer(int32_t /*layer*/) const {
     k.SetBlendMode(kBlendNone, 255);
 }
 
+static_assert(sizeof(TestBoss) <= kBossCellBytes, "a boss fits the boss pool's cells");
+
 Boss* MakeTestBoss(Pool<Boss>& pool, int32_t practiceSpell) { return pool.Spawn<TestBoss>(practiceSpell, 1); }
 
 TestBossStandIn::TestBossStandIn() {

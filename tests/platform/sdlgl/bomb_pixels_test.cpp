@@ -1,8 +1,8 @@
 // Bombs on real GL with the game's own pictures: each character's bomb and death
-// bomb, and the release, over a field full of bullets. The bombs clear the bullets
-// the way their kinds say and light the field where they act. With
-// VELMORA_BOMB_SNAPSHOTS set to a folder, the field of each case is written there as
-// a PNG at a few ages, for looking at.
+// bomb and the release over a field full of bullets, and the release's leaves.
+// The bombs clear the bullets the way their kinds say and light the field where
+// they act. With VELMORA_BOMB_SNAPSHOTS set to a folder, the field of each case is
+// written there as a PNG at a few ages, for looking at.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_routing.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
@@ -30,14 +29,7 @@ protected:
     void SetUp() override {
         GlKitTest::SetUp();
         if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
-        const fs::path previous = fs::current_path();
-        fs::current_path(VELMORA_GAME_DIR);
-        EnableArchiveAccess(1);
-        SetArchiveExtension("qzp");
-        ResetImageTable();
-        LoadImages();
-        EnableArchiveAccess(0);
-        fs::current_path(previous);
+        LoadGamePictures();
         g_config = Config();
         g_gameState = GameState();
         SeedRandom(99);
@@ -137,7 +129,7 @@ TEST_F(BombPixelsTest, EachCharactersBombsClearTheFieldAndLightIt) {
     };
     const Case cases[] = {
         {"bravika_bomb", 0, false, 60, 60},   {"peldrin_bomb", 1, false, 60, 30},
-        {"quorra_bomb", 2, false, 90, 20},    {"fenwyl_deathbomb", 0, true, 100, 40},
+        {"quorra_bomb", 2, false, 90, 20},    {"fenwyl_deathbomb", 0, true, 164, 40},
         {"dallimer_deathbomb", 1, true, 20, 200},
     };
     for (const Case& c : cases) {
@@ -171,6 +163,25 @@ TEST_F(BombPixelsTest, TheReleaseRingCancelsTheOtherColourAroundTheShip) {
     EXPECT_LT(cancelled, total / 4);
     Frames(40);
     Snapshot("release_2");
+}
+
+TEST_F(BombPixelsTest, TheLeavesOfEveryPatternShowOverTheField) {
+    NewStage(0);
+    stage->eshotList.Clear();
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        stage->leafList.Clear();
+        SpawnLeaves(stage->leafList, variant);
+        for (int f = 0; f < 60; ++f) stage->UpdateLeaves();   // faded in, spread out
+        Snapshot("leaves_" + std::to_string(variant));
+        k().SelectRenderTarget(field);
+        k().ClearRenderTarget();
+        stage->leafList.ForEach([](const OmbrelParticle& leaf) { leaf.Draw(); });
+        k().ResetBlendAndTint();
+        int lit = 0;
+        for (uint32_t c : Pixels(field)) lit += gltest::Ch(c, 0) + gltest::Ch(c, 1) + gltest::Ch(c, 2) > 20;
+        EXPECT_GT(lit, 3000);
+    }
 }
 
 }  // namespace

@@ -29,15 +29,7 @@ protected:
         GlKitTest::SetUp();
         if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
         if (!loaded_) {
-            // The game's pictures, read through the archives of the game folder.
-            const fs::path previous = fs::current_path();
-            fs::current_path(VELMORA_GAME_DIR);
-            EnableArchiveAccess(1);
-            SetArchiveExtension("qzp");
-            ResetImageTable();
-            LoadImages();
-            EnableArchiveAccess(0);
-            fs::current_path(previous);
+            LoadGamePictures();
             loaded_ = true;
         }
         g_config = Config();

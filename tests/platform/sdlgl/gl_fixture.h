@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "archive/archive_routing.h"
+#include "framework/image_table.h"
 #include "harness.h"
 #include "platform/kit.h"
 #include "platform/sdlgl/sdlgl_backend.h"
@@ -132,6 +136,19 @@ protected:
         EXPECT_EQ(k().SelectRenderTarget(t), 0);
         k().ClearRenderTarget();
         return t;
+    }
+
+    // The built game's pictures into the image table, read through the archives of
+    // the game folder (the working folder is kept).
+    static void LoadGamePictures() {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_GAME_DIR);
+        EnableArchiveAccess(1);
+        SetArchiveExtension("qzp");
+        ResetImageTable();
+        LoadImages();
+        EnableArchiveAccess(0);
+        std::filesystem::current_path(previous);
     }
 
     std::vector<uint32_t> Pixels(int target) {
