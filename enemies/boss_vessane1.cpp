@@ -214,19 +214,12 @@ void Boss_Vessane1::InitPhase() {
         side = 0;
         break;
     case 9:
+        // A phase begins at its frame 0, where the spells' waypoint walk lays its row
+        // of five (the middle one where she stands) and starts with a wait.
         x = 210;
         y = 120;
-        for (int32_t k = 0; k < 5; ++k) {
-            const int32_t ra = GetRandomUpTo(100);
-            const int32_t rb = GetRandomUpTo(100);
-            const float wx = Add(static_cast<float>(50 + 80 * k), Div(static_cast<float>(30 * (ra - 50)), 50.0));
-            const float wy = Add(70.0, Div(static_cast<float>(10 * (rb - 50)), 50.0));
-            waypoints[k] = Waypoint{wx, wy};
-        }
-        waypoints[2] = Waypoint{210, 120};
-        moveTo = 2;
+        MoveAttackWaypoints();
         flags &= static_cast<uint8_t>(~UnitFlag::NoDamage);
-        sideToggle = 0;
         break;
     case 12: MoveTo(120, 211, 120); break;
     case 13:
