@@ -127,49 +127,30 @@ Boss* MakeBoss_Vessane1(Pool<Boss>& pool, int32_t practiceSpell) {
 std::span<const int32_t> Boss_Vessane1::PhaseTable() const { return kPhases; }
 
 bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
+    struct Row {
+        int32_t spellId, timeLimit, bonus, damageCap;
+    };
+    static constexpr Row kRows[5] = {
+        {-1, 1800, 100000, 30000}, {1, 2400, 300000, 40000}, {-1, 1200, 150000, 30000},
+        {2, 2700, 500000, 50000},  {3, 4500, 1000000, 100000},
+    };
+    if (n < 0 || n > 4) return false;
     BossAttackParams a;
+    a.spellId = kRows[n].spellId;
+    a.timeLimit = kRows[n].timeLimit;
+    a.bonus = kRows[n].bonus;
+    a.damageCap = kRows[n].damageCap;
     a.immune = 0;
     a.dropClass = 3;
     a.volleyFactor = 1.0f;
-    a.gaugeFactor = 1.0f;
+    a.gaugeFactor = n == 4 && d == 5 ? 1.2f : 1.0f;
+    // Three of them grow with the difficulty.
     switch (n) {
-    case 0:
-        a.spellId = -1;
-        a.timeLimit = 1800;
-        a.maxHp = vmath::TruncToInt(Mul((d + 8) * 500, 1.165));
-        a.bonus = 100000;
-        a.damageCap = 30000;
-        break;
-    case 1:
-        a.spellId = 1;
-        a.timeLimit = 2400;
-        a.maxHp = 7787;
-        a.bonus = 300000;
-        a.damageCap = 40000;
-        break;
-    case 2:
-        a.spellId = -1;
-        a.timeLimit = 1200;
-        a.maxHp = 4924;
-        a.bonus = 150000;
-        a.damageCap = 30000;
-        break;
-    case 3:
-        a.spellId = 2;
-        a.timeLimit = 2700;
-        a.maxHp = vmath::TruncToInt(Mul((d + 15) * 500, 1.264));
-        a.bonus = 500000;
-        a.damageCap = 50000;
-        break;
-    case 4:
-        a.spellId = 3;
-        a.timeLimit = 4500;
-        a.maxHp = vmath::TruncToInt(Mul(840 * d + 12000, 1.297));
-        a.bonus = 1000000;
-        a.damageCap = 100000;
-        a.gaugeFactor = d == 5 ? 1.2f : 1.0f;
-        break;
-    default: return false;
+    case 0: a.maxHp = vmath::TruncToInt(Mul((d + 8) * 500, 1.165)); break;
+    case 1: a.maxHp = 7787; break;
+    case 2: a.maxHp = 4924; break;
+    case 3: a.maxHp = vmath::TruncToInt(Mul((d + 15) * 500, 1.264)); break;
+    default: a.maxHp = vmath::TruncToInt(Mul(840 * d + 12000, 1.297)); break;
     }
     out = a;
     return true;
