@@ -2,6 +2,8 @@
 // the attack cycle and the homing gauge.
 #include "enemies/boss.h"
 
+#include "enemies/boss_orbelk1.h"
+#include "enemies/boss_vessane1.h"
 #include "framework/game_state.h"
 #include "framework/records.h"
 #include "framework/resources.h"
@@ -20,7 +22,7 @@ namespace {
 
 // The boss of each number (1 Orbelk1, 2 Vessane1, 3 Tindrel1, 4 Sprelle1): a boss
 // class puts its maker here; tools and tests may stand in with SetBossMaker.
-BossMaker g_bossMakers[5] = {};
+BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, nullptr, nullptr};
 
 MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }
 

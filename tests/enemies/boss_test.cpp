@@ -62,7 +62,8 @@ protected:
 // ---- the phase walk ---------------------------------------------------------------------
 
 TEST_F(BossTest, BossNumbersNameNoBossUntilOneIsRegistered) {
-    for (int32_t id : {0, 1, 2, 3, 4, 5, -1}) CreateBossById(id, 0);
+    // Numbers 1 and 2 are stage 1's bosses; 3 and 4 have none yet.
+    for (int32_t id : {0, 3, 4, 5, -1}) CreateBossById(id, 0);
     EXPECT_EQ(stage->bossList.Count(), 0);
     {
         TestBossStandIn standIn;

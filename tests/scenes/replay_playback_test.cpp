@@ -117,7 +117,7 @@ protected:
     // goes into `hashes`. The stages' lives are topped up before every frame (the
     // recordings and their playbacks alike), so every run plays its stages to their
     // end however often the enemies hit the ship.
-    int32_t Run(int32_t id, const PadFn& pad, Hashes* hashes = nullptr, int limit = 20000) {
+    int32_t Run(int32_t id, const PadFn& pad, Hashes* hashes = nullptr, int limit = 30000) {
         std::unique_ptr<Scene_Base> scene(CreateScene(id));
         EXPECT_NE(scene, nullptr) << id;
         if (!scene) return 0;

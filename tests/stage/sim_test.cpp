@@ -124,10 +124,13 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
 
 TEST_F(SimTest, DrawingChangesNothing) {
     // A practice run, and the test shooter's bullets, lasers and particles.
-    // And the test boss's first fight: its display, captions and banners.
+    // And the test boss's first fight: its display, captions and banners; and two
+    // spells of stage 1 (spirits, rain and fans; lasers, bursts and a barrier ring).
     for (auto [golden, frames] : {std::pair{"tests/golden/practice2.args", 1850},   // past the mid-boss's talk
                                   {"tests/golden/shooter1.args", 1850},
-                                  {"tests/golden/testboss1.args", 4300}}) {
+                                  {"tests/golden/testboss1.args", 4300},
+                                  {"tests/golden/spell0.args", 1000},
+                                  {"tests/golden/spell2.args", 1300}}) {
         SCOPED_TRACE(golden);
         SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
         o.hashEvery = 7;
@@ -149,6 +152,8 @@ TEST(SimArgs, RejectsWhatItCannotRun) {
         {"--game", "g", "--seed", "-1"},
         {"--game", "g", "--seed", "12x"},
         {"--game", "g", "--frames"},
+        {"--game", "g", "--mode", "spell", "--spell", "9"},
+        {"--game", "g", "--mode", "spell", "--record", "r.rpy"},
         {"--game", "g", "--colour", "red"}};
     for (const auto& args : bad) {
         SimOptions o;

@@ -210,7 +210,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         error = "cannot read the replay " + o.replay;
         return false;
     }
-    if (o.mode != "practice" && o.mode != "story") {
+    if (o.mode != "practice" && o.mode != "story" && o.mode != "spell") {
         error = "unknown mode " + o.mode;
         return false;
     }
@@ -245,6 +245,10 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     } else {
         gs.mode = o.mode == "story" ? GameMode::Story : GameMode::StagePractice;
         gs.stage = static_cast<uint16_t>(o.mode == "story" ? 1 : o.stage);
+        if (o.mode == "spell") {
+            gs.mode = GameMode::SpellPractice;
+            gs.practiceSpell = o.spell;
+        }
     }
     // The stage takes its seed from the clock at entry.
     hk->SetClock(o.seed);
@@ -326,6 +330,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
         else if (a == "--replay") ok = text(o.replay);
         else if (a == "--mode") ok = text(o.mode);
         else if (a == "--stage") ok = number(o.stage);
+        else if (a == "--spell") ok = number(o.spell);
         else if (a == "--difficulty") ok = number(o.difficulty);
         else if (a == "--character") ok = number(o.character);
         else if (a == "--seed") ok = number(seed), o.seed = seed;
@@ -347,8 +352,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
     }
     if (help) return true;
     if (o.gameDir.empty()) error = "--game is needed";
-    else if (o.mode != "practice" && o.mode != "story") error = "--mode is practice or story";
+    else if (o.mode != "practice" && o.mode != "story" && o.mode != "spell") error = "--mode is practice, story or spell";
     else if (o.stage < 1 || o.stage > 2) error = "--stage is 1 or 2";
+    else if (o.spell < 0 || o.spell > 8) error = "--spell is 0 to 8";
+    else if (o.mode == "spell" && !o.record.empty()) error = "a spell practice makes no replay";
     else if (o.difficulty < 0 || o.difficulty > 5) error = "--difficulty is 0 to 5";
     else if (o.character < 0 || o.character > 2) error = "--character is 0 to 2";
     else if (o.seed < 0) error = "--seed is 0 or more";

@@ -12,8 +12,9 @@
 struct SimOptions {
     std::string gameDir;         // built game folder (dat\stage.dat and the other packs)
     std::string replay;          // a replay to play back (file-system path); empty: scripted run
-    std::string mode = "practice";   // practice | story
+    std::string mode = "practice";   // practice | story | spell
     int stage = 1;
+    int spell = 0;               // spell practice: the spell (0..8)
     int difficulty = 0;
     int character = 0;
     int32_t seed = 0;
