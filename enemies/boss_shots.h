@@ -34,7 +34,7 @@ inline float RayY(float y, float angle, float distance) {
 
 // What a boss's laser head differs in; every other field stays as made (path mode 0,
 // layers 4, 3, 1, 1, no owner).
-struct GeneratorSpec {
+struct LaserHead {
     float x = 0;
     float y = 0;
     float heading = 0;
@@ -49,6 +49,6 @@ struct GeneratorSpec {
 
 // A laser head from the stage's generator pool (ending over 30 frames); null when
 // the pool refuses.
-PLaserGenerator* SpawnGenerator(const GeneratorSpec& spec);
+PLaserGenerator* SpawnGenerator(const LaserHead& head);
 
 }  // namespace boss_shots

@@ -18,22 +18,22 @@ using boss_shots::Along;
 using boss_shots::RayX;
 using boss_shots::RayY;
 
-PLaserGenerator* boss_shots::SpawnGenerator(const GeneratorSpec& spec) {
+PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
     if (!StagePointer) return nullptr;
     PLaserGenerator* g = StagePointer->generatorList.Spawn();
     if (!g) return nullptr;
-    g->x = spec.x;
-    g->y = spec.y;
-    g->heading = spec.heading;
-    g->speed = spec.speed;
-    g->kind = spec.kind;
-    g->nodeMode = spec.nodeMode;
+    g->x = head.x;
+    g->y = head.y;
+    g->heading = head.heading;
+    g->speed = head.speed;
+    g->kind = head.kind;
+    g->nodeMode = head.nodeMode;
     g->pathMode = 0;
-    g->duration = spec.duration;
-    g->cooldown = spec.cooldown;
+    g->duration = head.duration;
+    g->cooldown = head.cooldown;
     g->endLength = 30;
-    g->polarityA = spec.polarityA;
-    g->polarityB = spec.polarityB;
+    g->polarityA = head.polarityA;
+    g->polarityB = head.polarityB;
     return g;
 }
 
@@ -393,7 +393,7 @@ void Boss_Vessane1::Pattern0() {
     // An aimed laser.
     if (f % t.laserPeriod == 1) {
         const float a = AngleToShip(x, y);
-        boss_shots::GeneratorSpec g;
+        boss_shots::LaserHead g;
         g.x = RayX(x, a, 50);
         g.y = RayY(y, a, 50);
         g.heading = a;

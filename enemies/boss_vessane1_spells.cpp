@@ -129,7 +129,7 @@ void Boss_Vessane1::Pattern3() {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
                 const float a = laserAngle(side, j);
-                boss_shots::GeneratorSpec gen;
+                boss_shots::LaserHead gen;
                 gen.x = RayX(anchorX, a, 40);
                 gen.y = RayY(anchorY, a, 40);
                 gen.heading = a;
@@ -191,7 +191,7 @@ void Boss_Vessane1::Pattern3Hard() {
     if (g == 1) {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
-                boss_shots::GeneratorSpec gen;
+                boss_shots::LaserHead gen;
                 gen.x = laserX(side, j);
                 gen.y = 20;
                 gen.heading = 0;

@@ -644,7 +644,14 @@ TEST_F(Stage1BossDrawTest, BossesDrawTheirPoses) {
         {2, 0, 0, 6, false},  {2, 9, 0, 7, false},   {4, 39, 0, 9 + 1, false}, {4, 40, 0, 3 + 2, false},
         {6, 0, -1, 9, true},  {6, 0, 1, 9, false},   {12, 16, 0, 11, false},   {15, 89, 0, 9 + 2, false},
         {15, 90, 0, -1, false}, {16, 0, 0, -1, false}, {-2, 61, 0, -1, false},  {1, 0, 0, 0, false},
+        // Spell 1 by its cycle (a dash's pose, turned to her side); the walks by their moves.
+        {7, 80, 0, 3 + 1, true}, {7, 100, 0, 6, true}, {11, 16, 1, 6 + 2, true}, {11, 16, -1, 6 + 2, false},
+        {14, 100, 0, 3, false},  {14, 300, 0, 9 + 1, false}, {14, 400, 1, 6 + 2, true},
     };
+    ves.SetAttackCycle(225, 75, 0, 0, 0);
+    ves.side = 0;
+    ves.moveMode = 1;   // a step of the walk
+    ves.moving = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << c.phase << " frame " << c.phaseFrame);
         ves.phase = c.phase;
