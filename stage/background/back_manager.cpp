@@ -83,6 +83,23 @@ bool LoadRecords(BackManager::RecordArray<T>& array, const uint8_t* data, size_t
     return true;
 }
 
+// Loads a stage's entry of a pack into a record array; a failure is logged with the
+// entry's name ("<what> の N 番）").
+template <class Pack, class Key, class T, class Read>
+bool LoadStageRecords(Pack& pack, const Key& key, int32_t stage, BackManager::RecordArray<T>& array, Read read,
+                      const char* what) {
+    const uint16_t index = static_cast<uint16_t>(stage - 1);
+    const bool ok = ParseDataPackEntry(pack, key, index, [&](const uint8_t* d, size_t n) {
+        return LoadRecords(array, d, n, read);
+    });
+    if (!ok) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s の %u 番）を読み込めませんでした。\n", what, index);
+        AppendLogLine(line);
+    }
+    return ok;
+}
+
 template <class T>
 void Advance(BackManager::RecordArray<T>& array) {
     array.cursor = array.cursor + 1 < array.count ? array.cursor + 1 : -1;
@@ -194,29 +211,13 @@ bool BackManager::LoadStage(int32_t stage, bool first) {
 }
 
 bool BackManager::LoadCamera(int32_t stage) {
-    const uint16_t index = static_cast<uint16_t>(stage - 1);
-    const bool ok = ParseDataPackEntry(CameraPack, kCameraPackKey, index, [&](const uint8_t* d, size_t n) {
-        return LoadRecords(camera, d, n, ReadCameraCommand);
-    });
-    if (!ok) {
-        char line[96];
-        std::snprintf(line, sizeof line, "カメラの台本（dat\\camera.dat の %u 番）を読み込めませんでした。\n", index);
-        AppendLogLine(line);
-    }
-    return ok;
+    return LoadStageRecords(CameraPack, kCameraPackKey, stage, camera, ReadCameraCommand,
+                            "カメラの台本（dat\\camera.dat");
 }
 
 bool BackManager::LoadObjMap(int32_t stage) {
-    const uint16_t index = static_cast<uint16_t>(stage - 1);
-    const bool ok = ParseDataPackEntry(ObjMapPack, kObjMapPackKey, index, [&](const uint8_t* d, size_t n) {
-        return LoadRecords(objMap, d, n, ReadObjMapRecord);
-    });
-    if (!ok) {
-        char line[96];
-        std::snprintf(line, sizeof line, "背景の配置（dat\\objmap.dat の %u 番）を読み込めませんでした。\n", index);
-        AppendLogLine(line);
-    }
-    return ok;
+    return LoadStageRecords(ObjMapPack, kObjMapPackKey, stage, objMap, ReadObjMapRecord,
+                            "背景の配置（dat\\objmap.dat");
 }
 
 bool BackManager::LoadEffect(uint16_t newSection) {
