@@ -67,7 +67,7 @@ void PrimeGlobals() {
     g_spellResults.Clear();
     g_scoreData.Reset();
     ScreenImage = 0;
-    StagePointer = nullptr;
+    StageField::CloseAll();
 }
 
 bool LoadDataPacks() {

@@ -51,10 +51,6 @@ void Scene_Stage::AddGauge(uint16_t a, bool fromShip, bool withBoss, bool raw) {
     }
 }
 
-void Scene_Stage::FadeLeaves() {
-    leafList.Pass([](OmbrelParticle& leaf) { leaf.fadeOut = 1; });
-}
-
 void Scene_Stage::StartRelease() {
     GameState& gs = g_gameState;
     MyShip* s = Ship();

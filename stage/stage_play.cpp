@@ -117,14 +117,6 @@ void Scene_Stage::UpdateStageClear() {
     }
 }
 
-bool Scene_Stage::HaveHomingAttacksLanded() const {
-    bool landed = true;
-    homingList.ForEach([&](const HomingAttack& h) {
-        if (h.hitIndex == -1) landed = false;
-    });
-    return landed;
-}
-
 // ---- targets and collisions --------------------------------------------------------------
 
 void Scene_Stage::FindHomingTarget() {

@@ -117,7 +117,7 @@ protected:
     // A boss on the field (present unless told otherwise).
     StandingBoss& PutBoss(float x, float y, bool present = true) {
         StandingBoss* b = stage->bossList.Spawn<StandingBoss>(x, y);
-        stage->boss = Handle<Boss>::Of(b);
+        stage->boss = Handle<Unit>::Of(b);
         stage->bossPresent = present ? 1 : 0;
         return *b;
     }

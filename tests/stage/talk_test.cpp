@@ -184,7 +184,6 @@ protected:
         g_gameState = GameState();
         stage = std::make_unique<Scene_Stage>();
         ASSERT_TRUE(stage->CreateTaskLists());
-        stage->script.owner = stage.get();
     }
     void TearDown() override {
         stage.reset();
