@@ -13,11 +13,11 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "scenes/record.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
 #include "scenes/title.h"
-#include "stage/stage_scene.h"
 #include "stage/ripple.h"
 
 // ---- scenes ------------------------------------------------------------------

@@ -18,8 +18,8 @@
 #include "framework/random.h"
 #include "framework/records.h"
 #include "harness.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 // A straight bullet with a hit radius, a speed and a polarity of its own.
 inline EShotParam TestBulletParam(float x, float y, float speed) {

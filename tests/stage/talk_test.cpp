@@ -11,7 +11,7 @@
 #include "framework/image_table.h"
 #include "framework/resources.h"
 #include "harness.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

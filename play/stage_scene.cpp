@@ -1,4 +1,4 @@
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 #include <cstdio>
 

@@ -1,7 +1,8 @@
-// The stage scene: one object per played stage. It owns every game object of the
-// stage in sixteen fixed pools, reads one InputFrame a frame (live and recorded, or
-// played back from a replay), runs the play step or the stage's menus, and decides
-// when the stage ends and which scene follows. It serves every game mode: story,
+// The stage scene: one object per played stage. It is the stage's field (the
+// sixteen pools and what the objects share, stage/field.h) and runs it: it reads
+// one InputFrame a frame (live and recorded, or played back from a replay), runs
+// the play step that walks every pool or the stage's menus, draws the layers in
+// their order, and decides when the stage ends and which scene follows. It serves every game mode: story,
 // stage practice, spell practice, replay and demo playback.
 #pragma once
 
@@ -15,15 +16,15 @@
 #include "framework/replay_file.h"
 #include "framework/scene_base.h"
 #include "framework/task_list.h"
-#include "stage/field.h"
+#include "play/clear_board.h"
 #include "stage/background/back_manager.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/laser.h"
-#include "stage/clear_board.h"
 #include "stage/effects/barrier.h"
 #include "stage/effects/leaf.h"
 #include "stage/effects/messages.h"
 #include "stage/effects/particle.h"
+#include "stage/field.h"
 #include "stage/object.h"
 #include "stage/player/bomb.h"
 #include "stage/player/homing.h"

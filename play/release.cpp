@@ -5,8 +5,8 @@
 #include "framework/random.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Mul;

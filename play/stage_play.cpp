@@ -6,9 +6,9 @@
 #include "enemies/enemy.h"
 #include "framework/game_state.h"
 #include "framework/resources.h"
-#include "stage/rules.h"
 #include "framework/vmath.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
+#include "stage/rules.h"
 
 void Scene_Stage::UpdatePlay() {
     ++playSteps;
