@@ -23,7 +23,6 @@ namespace {
 int32_t Level() { return GetDifficultyIndex(); }
 
 // One signed draw in -1..1.
-float U() { return GetRandomSigned(0); }
 
 bool Variant(const Unit& u) { return (u.flags & UnitFlag::Variant) != 0; }
 // The second of a graphic pair when the unit carries its event flag.
@@ -137,7 +136,7 @@ void Elf1::Fire(int32_t volley) {
     static const float J[12] = {0.2f, 0.2f, 0.2f, 0.25f, 0.3f, 0.3f, 0, 0, 0, 0, 0, 0.1f};
     static const float W[12] = {0.12f, 0.12f, 0.12f, 0.14f, 0.14f, 0.14f, 0, 0, 0, 0, 0.3f, 0.3f};
     const int32_t i = volley == 0 ? Level() : Level() + 6;
-    const float u = U();
+    const float u = RandomSigned();
     const float a = Add(AngleToShip(x, y), Mul(u, J[i]));
     const uint16_t graphic = volley == 0 ? ByFlag(*this, 201, 202) : 203;
     for (int32_t r = 0; r < R[i]; ++r) {
@@ -333,7 +332,7 @@ Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
     const double a = turn ? -vmath::kQuarterPi : vmath::kQuarterPi;
     vx = Mul(2.2, vmath::Sin(a));
     vy = Mul(2.2, vmath::Cos(a));
-    turnRate = Add(30, Mul(3, U()));
+    turnRate = Add(30, Mul(3, RandomSigned()));
 }
 
 void Ghost1::Update() {
@@ -566,7 +565,7 @@ void Tengu1::FireNormal(int32_t c) {
     static const float S[4] = {1, 0.8f, 0.7f, 0.6f};
     const int32_t d = Level();
     if (c % I[d] != 1 || c >= L[d]) return;
-    const float u = U();
+    const float u = RandomSigned();
     const float spin = Add(u, c);
     const float angle = Mul(spin, 2.481856);
     for (int32_t k = 0; k < N[d]; ++k)
@@ -581,12 +580,12 @@ void Tengu1::FireHard(int32_t c) {
     static const int32_t T[2] = {150, 110};
     const int32_t h = Level() - 4;
     if (c % I[h] != 1 || c >= L[h]) return;
-    const float base = Mul(vmath::kPi, U());
+    const float base = Mul(vmath::kPi, RandomSigned());
     for (int32_t j = 0; j < N[h]; ++j) {
         const float step = Mul(vmath::kTwoPi, j);
         const float aj = Add(base, Div(step, N[h]));
         for (int32_t s = -1; s <= 1; s += 2) {
-            const float u2 = U();
+            const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
             EShotParam p = BulletAt(*this, 6, 5, ByFlag(*this, 251, 252));
             p.vx = Mul(V[h], vmath::Sin(a));

@@ -13,20 +13,13 @@
 #include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
+#include "framework/fnv_hash.h"
 #include "framework/resources.h"
 
 namespace {
 
 // FNV-1a over the bits of what a trace sees.
-struct Digest {
-    uint64_t h = 1469598103934665603ULL;
-    template <class T>
-    void Add(const T& v) {
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ULL;
-    }
-};
+using Digest = Fnv1a;
 
 class EnemyTest : public EnemyFixture {
 protected:
@@ -191,8 +184,8 @@ TEST_F(EnemyTest, Stage1ClassesFlyAndFireAsRecorded) {
         char trace[256];
         std::snprintf(trace, sizeof trace, "at %s fired %d revenge %d draws %d rings %d bombs %spath %016llx shots %016llx",
                       where, fired, stage->eshotList.Count() - fired, static_cast<int>(RandomWordsDrawn() - draws),
-                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.h),
-                      static_cast<unsigned long long>(shots.h));
+                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.value()),
+                      static_cast<unsigned long long>(shots.value()));
         EXPECT_EQ(std::string(trace), c.trace);
     }
 }
