@@ -187,7 +187,7 @@ void Boss_Vessane1::InitPhase() {
     case 8: MoveTo(90, 210, 120); break;
     case 6:
     case 10:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 210, 120);
         break;
     case 7:
@@ -204,7 +204,7 @@ void Boss_Vessane1::InitPhase() {
         break;
     case 12: MoveTo(120, 211, 120); break;
     case 13:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 211, 357);
         break;
     case 14:

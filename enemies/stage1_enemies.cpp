@@ -146,7 +146,7 @@ void Elf1::Fire(int32_t volley) {
     FiringSound();
 }
 
-void Elf1::OnDeath() { SpawnBomb(13, x, y, 40 - 3 * Level(), nullptr); }
+void Elf1::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 40 - 3 * Level(), nullptr); }
 
 void Elf1::DrawInLayer(int32_t) const {
     const int32_t f = 3 * (Variant(*this) ? 1 : 0) + ((age - 1) / 9) % 3;
@@ -245,7 +245,9 @@ void Kedama1::Fire() {
     FiringSound();
 }
 
-void Kedama1::OnDeath() { SpawnBomb(Variant(*this) ? 12 : 11, x, y, 2 * (15 - Level()), nullptr); }
+void Kedama1::OnDeath() {
+    SpawnBomb(Variant(*this) ? MyBombKind::PolarityB : MyBombKind::PolarityA, x, y, 2 * (15 - Level()), nullptr);
+}
 
 void Kedama1::DrawInLayer(int32_t) const {
     const Cell cell = Variant(*this) ? Cell::KedamaSmallBMoving : Cell::KedamaSmallAMoving;
@@ -620,8 +622,8 @@ void Tengu1::FireExtra(int32_t c) {
 }
 
 void Tengu1::OnDeath() {
-    SpawnBomb(18, x, y, group, nullptr);
-    SpawnBomb(3, 0, 0, 30, nullptr);
+    SpawnBomb(MyBombKind::Group, x, y, group, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 30, nullptr);
 }
 
 void Tengu1::DrawInLayer(int32_t) const {

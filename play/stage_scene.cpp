@@ -286,7 +286,7 @@ void Scene_Stage::ReadInput() {
         if (pad.pressed & static_cast<uint32_t>(g_config.buttons[4])) {
             if (subState == StageSubState::Play) {
                 subState = StageSubState::Pause;
-                menuPage = mode == GameMode::SpellPractice ? 8 : 0;
+                menuPage = mode == GameMode::SpellPractice ? StageMenuPage::SpellPause : StageMenuPage::Pause;
                 menuCursor.current = 0;
             } else if (subState == StageSubState::Pause) {
                 subState = StageSubState::Play;
@@ -355,10 +355,10 @@ int32_t Scene_Stage::UpdateFlow() {
             menuCursor.current = 0;
             if (PracticeRecordBeaten(true)) {
                 subState = StageSubState::PracticeRecordClear;
-                menuPage = 4;
+                menuPage = StageMenuPage::PracticeClearRecord;
                 recordBroken = 1;
             } else {
-                menuPage = 3;
+                menuPage = StageMenuPage::PracticeClear;
                 subState = StageSubState::PracticeOver;
             }
         }
@@ -389,17 +389,17 @@ void Scene_Stage::OnGameOver() {
             subState = StageSubState::GameOver;
         } else {
             subState = StageSubState::Continue;
-            menuPage = 7;
+            menuPage = StageMenuPage::Continue;
         }
         break;
     case GameMode::StagePractice:
         if (PracticeRecordBeaten(false)) {
             subState = StageSubState::PracticeRecordOver;
-            menuPage = 6;
+            menuPage = StageMenuPage::PracticeOverRecord;
             recordBroken = 1;
         } else {
             subState = StageSubState::Continue;
-            menuPage = 5;
+            menuPage = StageMenuPage::PracticeOver;
         }
         menuCursor.current = 0;
         break;
@@ -409,7 +409,7 @@ void Scene_Stage::OnGameOver() {
         break;
     case GameMode::SpellPractice:
         subState = StageSubState::SpellPracticeOver;
-        menuPage = 9;
+        menuPage = StageMenuPage::SpellPracticeOver;
         menuCursor.current = 0;
         confirmCursor.current = 0;
         break;
@@ -442,48 +442,48 @@ int32_t Scene_Stage::UpdateMenu() {
     };
     switch (subState) {
     case StageSubState::Pause:
-        if (menuPage == 0 || menuPage == 8) {
+        if (menuPage == StageMenuPage::Pause || menuPage == StageMenuPage::SpellPause) {
             const int32_t r = menuCursor.Update();
             const int32_t item = menuCursor.current;
-            if (r == 2 || (r == 1 && item == 0)) {
+            if (r == MenuResult::Cancelled || (r == MenuResult::Decided && item == 0)) {
                 PlayCancel();
                 subState = StageSubState::Play;
-            } else if (r == 1 && menuPage == 0) {
+            } else if (r == MenuResult::Decided && menuPage == StageMenuPage::Pause) {
                 PlayOk();
-                menuPage = item == 1 ? 1 : 2;
+                menuPage = item == 1 ? StageMenuPage::ConfirmRestart : StageMenuPage::ConfirmTitle;
                 confirmCursor.current = 0;
-            } else if (r == 1) {   // spell practice
+            } else if (r == MenuResult::Decided) {   // spell practice
                 PlayOk();
                 restart(false);
                 return item == 1 ? SceneId::Stage : SceneId::Spell;
             }
-        } else if (menuPage == 1 || menuPage == 2) {
+        } else if (menuPage == StageMenuPage::ConfirmRestart || menuPage == StageMenuPage::ConfirmTitle) {
             const int32_t r = confirmCursor.Update();
-            if (r == 2 || (r == 1 && confirmCursor.current == 0)) {
+            if (r == MenuResult::Cancelled || (r == MenuResult::Decided && confirmCursor.current == 0)) {
                 PlayCancel();
-                menuPage = 0;
-            } else if (r == 1 && menuPage == 1) {
+                menuPage = StageMenuPage::Pause;
+            } else if (r == MenuResult::Decided && menuPage == StageMenuPage::ConfirmRestart) {
                 PlayOk();
                 restart(gs.mode == GameMode::StagePractice);
                 // Restarting with the slow button held lowers the difficulty by one.
                 if (input.buttons & InputBit::Slow) gs.difficulty = static_cast<uint16_t>((gs.difficulty + 5) % 6);
                 return SceneId::Stage;
-            } else if (r == 1) {
+            } else if (r == MenuResult::Decided) {
                 PlayOk();
                 return SceneId::Title;
             }
         }
         return SceneId::Stay;
     case StageSubState::Continue:
-        if (menuPage == 7) {
+        if (menuPage == StageMenuPage::Continue) {
             const int32_t r = continueCursor.Update();
-            if (r == 1 && continueCursor.current == 0) {
+            if (r == MenuResult::Decided && continueCursor.current == 0) {
                 gs.scoreLow = gs.scoreLow % 100 + 1;
                 gs.lives = 3;
                 gs.replaySavable = 0;
                 subState = StageSubState::Play;
                 if (MyShip* s = Ship()) s->Respawn();
-            } else if (r == 1) {
+            } else if (r == MenuResult::Decided) {
                 subState = StageSubState::GameOver;
             }
             return SceneId::Stay;
@@ -491,7 +491,7 @@ int32_t Scene_Stage::UpdateMenu() {
         [[fallthrough]];
     case StageSubState::PracticeOver: {
         const int32_t r = menuCursor.Update();
-        if (r != 1) return SceneId::Stay;
+        if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         switch (menuCursor.current) {
         case 0: restart(true); return SceneId::Stage;
@@ -501,7 +501,7 @@ int32_t Scene_Stage::UpdateMenu() {
     }
     case StageSubState::PracticeRecordOver:
     case StageSubState::PracticeRecordClear:
-        if (nameEntry.Update() == 1) {
+        if (nameEntry.Update() == MenuResult::Decided) {
             ScoreEntry& best = PracticeEntry();
             best.date = GetTodayYmd();
             for (int i = 0; i < 8; ++i) best.name[i] = nameEntry.letters[i];
@@ -510,10 +510,10 @@ int32_t Scene_Stage::UpdateMenu() {
             best.stage = static_cast<int16_t>(gs.stage);
             if (subState == StageSubState::PracticeRecordOver) {
                 subState = StageSubState::Continue;
-                menuPage = 5;
+                menuPage = StageMenuPage::PracticeOver;
             } else {
                 subState = StageSubState::PracticeOver;
-                menuPage = 3;
+                menuPage = StageMenuPage::PracticeClear;
             }
             menuCursor.current = 0;
         }
@@ -523,7 +523,7 @@ int32_t Scene_Stage::UpdateMenu() {
         return SceneId::Replay;
     case StageSubState::SpellPracticeOver: {
         const int32_t r = confirmCursor.Update();
-        if (r != 1) return SceneId::Stay;
+        if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         restart(false);
         return confirmCursor.current == 0 ? SceneId::Stage : SceneId::Spell;

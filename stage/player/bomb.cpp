@@ -91,7 +91,7 @@ void MyBomb::MakeEffects() {
     case MyBombKind::Bravika: {
         if (age == 1) PlaySe(SE_Bomb_Bravika1, true);
         if (age == 30) {
-            SpawnInformation(0, 0);
+            SpawnInformation(CaptionKind::BombBravika, 0);
             PlaySe(SE_Bomb_Bravika2, true);
         }
         if (age < 31 || age > 339) break;
