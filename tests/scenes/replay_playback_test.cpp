@@ -1,5 +1,6 @@
 // Whole plays through the scenes as the dispatcher runs them: a stage practice saved
-// from the practice menu and a story game that ends on the result screen are saved
+// from the practice menu and a story game that plays its ending and ends on the
+// result screen are saved
 // through the replay screen, chosen again from its list, played by the stage and
 // handed back to the list; the stage's state hashes of every play step match the run
 // that made the replay, in the game and in velmora_sim.
@@ -208,6 +209,9 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
 }
 
+// The ending with the fourth button held: it runs fast to its last page.
+uint32_t FastForward(Scene_Base&, int) { return kSwitch; }
+
 TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnItsOwn) {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
@@ -215,8 +219,12 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnIts
     hk->SetClock(4242);
     Hashes stage1, stage2;
     ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage1), SceneId::Stage);
-    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Result);
+    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Ending);
     ASSERT_EQ(gs.stage, 3);
+    // The built ending texts: every page of the second character's ending, then the result.
+    for (const char* text : {"ending_story2.dat", "ending_credit.dat"})
+        fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / text, fs::path(dir->path()) / "dat" / text);
+    ASSERT_EQ(Run(SceneId::Ending, FastForward), SceneId::Result);
     const int32_t score = gs.scoreLow;
     const int32_t grazePoints = 2000 * gs.grazeTotal;   // grazes count to the game score alone
     const int32_t rank = FindStoryRank(g_scoreData, gs);
