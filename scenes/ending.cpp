@@ -2,6 +2,7 @@
 // credits' timing and fast-forward. Drawing is in ending_draw.cpp.
 #include "scenes/ending.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
