@@ -21,6 +21,15 @@ constexpr int32_t kFieldImageHeight = 560;
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }
 
+// The cell of a pool: its class's size; enemies and bosses take the cells of their
+// largest classes.
+template <class T>
+size_t PoolCellBytes(const Pool<T>&) {
+    return sizeof(T);
+}
+size_t PoolCellBytes(const Pool<Enemy>&) { return EnemyCellBytes(); }
+size_t PoolCellBytes(const Pool<Boss>&) { return kBossCellBytes; }
+
 // The stage-practice best of the played character, difficulty and stage.
 ScoreEntry& PracticeEntry() {
     const GameState& gs = g_gameState;
@@ -138,14 +147,14 @@ void Scene_Stage::Reset() {
 }
 
 bool Scene_Stage::CreateTaskLists() {
-    const bool ok = myShipList.CreateFor<MyShip>(2) && myShotList.CreateFor<MyShot>(300) &&
-                    myBombList.CreateFor<MyBomb>(30) && enemyList.Create(100, EnemyCellBytes()) &&
-                    eshotList.CreateFor<EShot>(4096) && laserList.CreateFor<Laser>(100) &&
-                    plaserList.CreateFor<PLaser>(3000) && generatorList.CreateFor<PLaserGenerator>(100) &&
-                    informationList.CreateFor<Information>(10) && particleList.CreateFor<Particle>(3000) &&
-                    itemList.CreateFor<Item>(1024) && bossList.Create(2, kBossCellBytes) &&
-                    barrierList.CreateFor<Barrier>(60) && leafList.CreateFor<OmbrelParticle>(500) &&
-                    globalInfoList.CreateFor<GlobalInfo>(3) && homingList.CreateFor<HomingAttack>(30);
+    // Capacities in the pools' order; a pool is made only while those before it were.
+    static constexpr int32_t kCapacity[] = {2, 300, 30, 100, 4096, 100, 3000, 100, 10, 3000, 1024, 2, 60, 500, 3, 30};
+    bool ok = true;
+    size_t i = 0;
+    ForEachPool([&](auto& pool) {
+        ok = ok && pool.Create(kCapacity[i], PoolCellBytes(pool));
+        ++i;
+    });
     if (!ok) {
         AppendLogLine("ステージのオブジェクト領域を確保できませんでした。\n");
         return false;
@@ -210,22 +219,7 @@ void Scene_Stage::ReleaseAll() {
     background.FreeCamera();
     background.ReleaseStage();
     // Pool by pool in their order, oldest object first.
-    myShipList.Release();
-    myShotList.Release();
-    myBombList.Release();
-    enemyList.Release();
-    eshotList.Release();
-    laserList.Release();
-    plaserList.Release();
-    generatorList.Release();
-    informationList.Release();
-    particleList.Release();
-    itemList.Release();
-    bossList.Release();
-    barrierList.Release();
-    leafList.Release();
-    globalInfoList.Release();
-    homingList.Release();
+    ForEachPool([](auto& pool) { pool.Release(); });
     clearBoard.reset();
     script.Clear();
     background.Release();

@@ -22,13 +22,7 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbStage).Add(gs.specialItemsTotal);
     s.myShotList.ForEach([&](const MyShot& shot) { d.Add(shot.x).Add(shot.y); });
     s.itemList.ForEach([&](const Item& item) { d.Add(item.x).Add(item.y).Add(item.collect); });
-    const int32_t counts[] = {s.myShipList.Count(),      s.myShotList.Count(),    s.myBombList.Count(),
-                              s.enemyList.Count(),       s.eshotList.Count(),     s.laserList.Count(),
-                              s.plaserList.Count(),      s.generatorList.Count(), s.informationList.Count(),
-                              s.particleList.Count(),    s.itemList.Count(),      s.bossList.Count(),
-                              s.barrierList.Count(),     s.leafList.Count(),      s.globalInfoList.Count(),
-                              s.homingList.Count()};
-    for (int32_t c : counts) d.Add(c);
+    s.ForEachPool([&](const auto& pool) { d.Add(pool.Count()); });
     // What flies: an empty pool adds nothing.
     s.eshotList.ForEach([&](const EShot& b) {
         d.Add(b.x).Add(b.y).Add(b.vx).Add(b.vy).Add(b.age).Add(b.state).Add(b.movement).Add(b.flags);
