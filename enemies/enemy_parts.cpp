@@ -158,4 +158,18 @@ void KedamaDrift(Enemy& e, uint8_t variant) {
     }
 }
 
+bool BrakeToHold(Enemy& e, float from, double brake) {
+    if (!(e.y > from)) return false;
+    e.vy = vmath::Sub(e.vy, brake);
+    if (!(e.vy < 0)) return false;
+    e.vx = 0;
+    e.vy = 0;
+    return true;
+}
+
+void KeepFlagRing(Handle<Barrier>& ring, const Enemy& e, bool due, float radius, float madeRadius) {
+    if (Barrier* b = ring.Get()) b->Follow(radius, e.x, e.y);
+    else if (due) ring = MakeBarrier(e, Variant(e) ? BarrierColour::Red : BarrierColour::Blue, madeRadius);
+}
+
 }  // namespace enemy_parts

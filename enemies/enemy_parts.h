@@ -12,6 +12,7 @@
 #include "framework/task_list.h"
 #include "framework/vmath.h"
 #include "stage/bullets/attack.h"
+#include "stage/effects/barrier.h"
 
 class PLaserGenerator;
 
@@ -107,6 +108,13 @@ void DrawTengu(const Enemy& e);
 void DrawFluffTarget(const Enemy& e);
 
 // ---- movement several classes share ----
+
+// The approach of the enemies that come down to hold: below `from` the fall slows by
+// `brake` a frame; true on the frame it comes to rest (velocity 0).
+bool BrakeToHold(Enemy& e, float from, double brake);
+// The enemy's ring in its flag's colour (red with the flag, blue without): followed
+// at `radius` while it lives, else made at `madeRadius` once `due`.
+void KeepFlagRing(Handle<Barrier>& ring, const Enemy& e, bool due, float radius, float madeRadius);
 
 // The small fluff balls' drift: variants 0 and 1 swerve left or right below y 180
 // while they slow down.

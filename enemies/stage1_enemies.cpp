@@ -184,14 +184,7 @@ void OoKedama1::Update() {
     switch (state) {
     case 0:
         damageFactor = 0.5f;
-        if (y > Sub(targetY, 60)) {
-            vy = Sub(vy, 0.075);
-            if (vy < 0) {
-                vx = 0;
-                vy = 0;
-                state = 1;
-            }
-        }
+        if (BrakeToHold(*this, Sub(targetY, 60), 0.075)) state = 1;
         break;
     case 1:
         damageFactor = 1.0f;
@@ -206,11 +199,7 @@ void OoKedama1::Update() {
     default: vy = Sub(vy, 0.1); break;
     }
     // The ring is up from the hold (or the approach to it) on, and follows it out.
-    if (Barrier* b = ring.Get()) {
-        b->Follow(48, x, y);
-    } else if (state != 0 || y > Sub(targetY, 60)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 48);
-    }
+    KeepFlagRing(ring, *this, state != 0 || y > Sub(targetY, 60), 48, 48);
 }
 
 void OoKedama1::Fire(int32_t c) {
@@ -258,11 +247,7 @@ Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
 void Ghost1::Update() {
     if (age < 600) RotateVectorByMinutes(vx, vy, turn ? turnRate : -turnRate);
     if (-20 < x && x < 440 && -20 < y && y < 560) Fire();
-    if (Barrier* b = ring.Get()) {
-        b->Follow(static_cast<float>(32 + (age < 16 ? age : 16)), x, y);
-    } else if (IsInsideField(x, y, -10)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 32);
-    }
+    KeepFlagRing(ring, *this, IsInsideField(x, y, -10), static_cast<float>(32 + (age < 16 ? age : 16)), 32);
 }
 
 void Ghost1::Fire() {

@@ -233,14 +233,7 @@ void Crow2::Update() {
     switch (state) {
     case 0:
         damageFactor = 0.5f;
-        if (y > Sub(targetY, 48)) {
-            vy = Sub(vy, 0.10666667);
-            if (vy < 0) {
-                vx = 0;
-                vy = 0;
-                state = 1;
-            }
-        }
+        if (BrakeToHold(*this, Sub(targetY, 48), 0.10666667)) state = 1;
         break;
     case 1:
         ++counter;
@@ -254,11 +247,7 @@ void Crow2::Update() {
         break;
     default: vy = Sub(vy, 0.1); break;
     }
-    if (Barrier* b = ring.Get()) {
-        b->Follow(48, x, y);
-    } else if (state != 0 || y > Sub(targetY, 48)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 48);
-    }
+    KeepFlagRing(ring, *this, state != 0 || y > Sub(targetY, 48), 48, 48);
 }
 
 void Crow2::Fire(int32_t c) {

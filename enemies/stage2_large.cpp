@@ -191,14 +191,7 @@ LaserThrower::LaserThrower(int32_t k, float px, float ty, uint8_t flag) : target
 void LaserThrower::Update() {
     switch (state) {
     case 0:
-        if (y > Sub(targetY, 60)) {
-            vy = Sub(vy, 0.075);
-            if (vy < 0) {
-                vx = 0;
-                vy = 0;
-                state = 1;
-            }
-        }
+        if (BrakeToHold(*this, Sub(targetY, 60), 0.075)) state = 1;
         break;
     case 1:
         Hold();
@@ -211,11 +204,7 @@ void LaserThrower::Update() {
         break;
     default: vy = Sub(vy, 0.1); break;
     }
-    if (Barrier* b = ring.Get()) {
-        b->Follow(static_cast<float>(32 + (age < 16 ? age : 16)), x, y);
-    } else if (IsInsideField(x, y, -10)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 32);
-    }
+    KeepFlagRing(ring, *this, IsInsideField(x, y, -10), static_cast<float>(32 + (age < 16 ? age : 16)), 32);
 }
 
 void LaserThrower::FireLaserAt(float angle, double speed, int32_t duration) {
