@@ -429,4 +429,45 @@ TEST_F(Stage2EnemyTest, TheFlagOfTheFanTargetOnlyChangesItsColour) {
     EXPECT_EQ(traces[0], traces[1]);
 }
 
+TEST_F(Stage2EnemyTest, ATestTimelinePlacesTheFiveTestEnemies) {
+    auto event = [](int32_t frame, uint16_t id, int32_t x, int32_t y, uint8_t flag = 0) {
+        StageEvent e;
+        e.kind = StageEventKind::Enemy;
+        e.frame = frame;
+        e.id = id;
+        e.arg1 = x;
+        e.arg2 = y;
+        e.flag = flag;
+        return e;
+    };
+    stage->script.items = {event(10, 9001, 120, 150), event(10, 9002, 300, 0), event(20, 9003, 210, 200),
+                           event(20, 9004, 320, 120), event(30, 9005, 100, 100, 1)};
+    stage->script.Rewind();
+    g_gameState.difficulty = 2;
+    int made = 0;
+    bool purpleRing = false;
+    for (int32_t frame = 0; frame <= 400; ++frame) {
+        stage->script.Dispatch(g_gameState.difficulty, frame);
+        made = std::max(made, stage->enemyList.Count());
+        EnemyFrame();
+        stage->barrierList.ForEach([&](const Barrier& b) { purpleRing |= b.colour == BarrierColour::Purple; });
+    }
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(CountEnemies(TestEnemyKind::Target), 4);   // the four still targets stay
+    EXPECT_TRUE(purpleRing);
+    EXPECT_GT(stage->generatorList.Count(), 0);   // the laser target's pairs
+    int fountain = 0;
+    int rings[2] = {0, 0};
+    int fans = 0;
+    stage->eshotList.ForEach([&](const EShot& b) {
+        fountain += b.movement == 17 ? 1 : 0;
+        if (b.graphic == 251 || b.graphic == 252) ++rings[b.graphic - 251];
+        fans += b.graphic == 202 ? 1 : 0;
+    });
+    EXPECT_EQ(fountain, 2 * 12);
+    EXPECT_GT(rings[0], 0);
+    EXPECT_GT(rings[1], 0);
+    EXPECT_GT(fans, 0);
+}
+
 }  // namespace
