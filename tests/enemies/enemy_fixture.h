@@ -37,6 +37,19 @@ struct TraceCase {
 
 class EnemyFixture : public PlayTest {
 protected:
+    // An enemy event of the time line.
+    static StageEvent EnemyEvent(int32_t frame, uint16_t id, int32_t x, int32_t arg2, int32_t arg3 = 0,
+                                 uint8_t flag = 0) {
+        StageEvent e;
+        e.kind = StageEventKind::Enemy;
+        e.frame = frame;
+        e.id = id;
+        e.arg1 = x;
+        e.arg2 = arg2;
+        e.arg3 = arg3;
+        e.flag = flag;
+        return e;
+    }
     void SetUp() override {
         PlayTest::SetUp();
         NewShip(0, 210, 450);
@@ -44,13 +57,7 @@ protected:
     // The enemy an event of the id makes (the newest of the pool), or null when
     // it made none.
     Enemy* Create(uint16_t id, int32_t x, int32_t arg2, int32_t arg3 = 0, uint8_t flag = 0) {
-        StageEvent e;
-        e.kind = StageEventKind::Enemy;
-        e.id = id;
-        e.arg1 = x;
-        e.arg2 = arg2;
-        e.arg3 = arg3;
-        e.flag = flag;
+        const StageEvent e = EnemyEvent(0, id, x, arg2, arg3, flag);
         const int32_t before = stage->enemyList.Count();
         CreateEnemyById(e);
         if (stage->enemyList.Count() == before) return nullptr;

@@ -430,18 +430,9 @@ TEST_F(Stage2EnemyTest, TheFlagOfTheFanTargetOnlyChangesItsColour) {
 }
 
 TEST_F(Stage2EnemyTest, ATestTimelinePlacesTheFiveTestEnemies) {
-    auto event = [](int32_t frame, uint16_t id, int32_t x, int32_t y, uint8_t flag = 0) {
-        StageEvent e;
-        e.kind = StageEventKind::Enemy;
-        e.frame = frame;
-        e.id = id;
-        e.arg1 = x;
-        e.arg2 = y;
-        e.flag = flag;
-        return e;
-    };
-    stage->script.items = {event(10, 9001, 120, 150), event(10, 9002, 300, 0), event(20, 9003, 210, 200),
-                           event(20, 9004, 320, 120), event(30, 9005, 100, 100, 1)};
+    stage->script.items = {EnemyEvent(10, 9001, 120, 150), EnemyEvent(10, 9002, 300, 0),
+                           EnemyEvent(20, 9003, 210, 200), EnemyEvent(20, 9004, 320, 120),
+                           EnemyEvent(30, 9005, 100, 100, 0, 1)};
     stage->script.Rewind();
     g_gameState.difficulty = 2;
     int made = 0;
