@@ -6,8 +6,8 @@
 #include "framework/random.h"
 #include "platform/kit.h"
 #include "stage/bullets/laser.h"
+#include "stage/field.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Mul;
@@ -42,23 +42,23 @@ void FiringSound(SeId id) { PlaySe(id, true); }
 // ---- the stage as an enemy sees it ----
 
 bool ShipPolarityA() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     return !s || (s->polarity & 1) == 0;
 }
 
 bool ShipPosition(float& x, float& y) {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     if (!s) return false;
     x = s->x;
     y = s->y;
     return true;
 }
 
-uint16_t NextGroup() { return StagePointer ? ++StagePointer->spawnCounter : 0; }
+uint16_t NextGroup() { return Field().IsOpen() ? Field().NextSpawnGroup() : 0; }
 
-bool EnemySlotFree() { return StagePointer && StagePointer->enemyList.HasFreeSlot(); }
+bool EnemySlotFree() { return Field().enemyList.HasFreeSlot(); }
 
-Pool<Enemy>* EnemyPool() { return StagePointer ? &StagePointer->enemyList : nullptr; }
+Pool<Enemy>* EnemyPool() { return Field().IsOpen() ? &Field().enemyList : nullptr; }
 
 PLaserGenerator* FireLaser(const Enemy& owner, const EnemyLaser& laser) {
     boss_shots::LaserHead head;

@@ -12,7 +12,7 @@
 #include "stage/effects/particle.h"
 #include "stage/player/bomb.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -336,12 +336,12 @@ void Spirit1::DrawInLayer(int32_t) const { DrawSpirit(*this); }
 DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
     Init(*this, 1007, 550, 8, static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | FlagBit(flag)), px, py);
     group = NextGroup();
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
 }
 
 void DragonFly1::Update() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
     if (age == 1) SpawnParticle(64, x, y);
     if (age < 60) {
@@ -521,9 +521,7 @@ void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }
 // ---- creation --------------------------------------------------------------------------
 
 void CreateStage1Enemy(const StageEvent& e) {
-    Scene_Stage* stage = StagePointer;
-    if (!stage) return;
-    Pool<Enemy>& pool = stage->enemyList;
+    Pool<Enemy>& pool = Field().enemyList;
     const float x = static_cast<float>(e.arg1);
     const float y = static_cast<float>(e.arg2);
     const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);
