@@ -220,9 +220,10 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
 }
 
 size_t EnemyCellBytes() {
-    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1, DragonFly2,
-                           Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator, Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5, Dummy1,
-                           Dummy2, Dummy3, Dummy4, Dummy5>();
+    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
+                           DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
+                           Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
+                           Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
 }
 
 void CreateEnemyById(const StageEvent& event) {
