@@ -289,8 +289,8 @@ int SdlGlKit::ShutdownSystem() {
     atlas_.Reset();
     backBuffer_.reset();
     if (mixer_) {
+        mixer_->CloseDevice();   // fades out what still sounds
         mixer_->DeleteAll();
-        mixer_->CloseDevice();
     }
     CloseAllPads();
     if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
