@@ -758,6 +758,7 @@ Look LookOf(const Context& ctx, const char* who) {
         l.topWhite = true;
         l.flare = 1.15f;
     } else if (w == "peldrin") {
+        l.shaded = true;
         l.hair_ = Look::Hair::Bob;
         l.hat = Look::Hat::Hood;
         l.flare = 0.95f;
