@@ -764,6 +764,7 @@ Look LookOf(const Context& ctx, const char* who) {
         l.flare = 0.95f;
         l.length = 0.9f;
     } else if (w == "quorra") {
+        l.shaded = true;
         l.hair_ = Look::Hair::Twin;
         l.flare = 1.1f;
         l.length = 0.8f;
