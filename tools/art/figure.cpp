@@ -106,37 +106,10 @@ private:
             for (int x = 0; x < p.mask.w; ++x) out.mask.At(x + margin, y + margin) = p.mask.Get(x, y);
         return out;
     }
-    // A copy of the layer's mask moved by (dx, dy) canvas pixels, in the same patch.
-    static Mask Shifted(const gfx::Patch& p, float dx, float dy) {
-        Mask m(p.mask.w, p.mask.h);
-        const int ix = static_cast<int>(std::floor(dx)), iy = static_cast<int>(std::floor(dy));
-        const float fx = dx - ix, fy = dy - iy;
-        for (int y = 0; y < m.h; ++y)
-            for (int x = 0; x < m.w; ++x) {
-                const int sx = x - ix, sy = y - iy;
-                const float a = p.mask.Get(sx, sy) * (1 - fx) + p.mask.Get(sx - 1, sy) * fx;
-                const float b = p.mask.Get(sx, sy - 1) * (1 - fx) + p.mask.Get(sx - 1, sy - 1) * fx;
-                m.At(x, y) = a * (1 - fy) + b * fy;
-            }
-        return m;
-    }
-    // The part of the layer that a copy of it moved by (dx, dy) leaves bare: the
-    // band along its edge facing away from that move, softened to a cel edge.
-    static Mask EdgeBand(const gfx::Patch& p, float dx, float dy, float soft) {
-        Mask moved = Shifted(p, dx, dy);
-        Mask band(p.mask.w, p.mask.h);
-        for (int y = 0; y < band.h; ++y)
-            for (int x = 0; x < band.w; ++x) band.At(x, y) = 1 - moved.At(x, y);
-        band = Blur(band, soft);
-        for (int y = 0; y < band.h; ++y)
-            for (int x = 0; x < band.w; ++x)
-                band.At(x, y) = gfx::SmoothStep(0.3f, 0.7f, band.At(x, y)) * p.mask.Get(x, y);
-        return band;
-    }
     // The shadow a part casts down and to the right onto what is already painted.
     void CastShadow(const Layer& l) {
         const gfx::Patch p = Padded(l.mask, static_cast<int>(std::ceil(4 * k_)) + 2);
-        Mask s = Blur(Shifted(p, 0.7f * k_, 1.1f * k_), 0.7f * k_);
+        Mask s = Blur(ShiftedMask(p.mask, 0.7f * k_, 1.1f * k_), 0.7f * k_);
         const Rgba shade{0.12f, 0.06f, 0.18f, 1};
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) {
@@ -163,8 +136,9 @@ private:
         }
         const float soft = std::max(0.6f, 0.45f * k_);
         const gfx::Patch p = Padded(l.mask, static_cast<int>(std::ceil(3 * k_ + 3 * soft)) + 2);
-        c_.Paint(EdgeBand(p, -1.8f * k_, -2.6f * k_, soft), gfx::WithAlpha(dark, 0.85f), gfx::Blend::Over, p.x, p.y);
-        Mask rim = EdgeBand(p, 0.8f * k_, 1.0f * k_, soft);
+        c_.Paint(EdgeBand(p.mask, -1.8f * k_, -2.6f * k_, soft), gfx::WithAlpha(dark, 0.85f), gfx::Blend::Over, p.x,
+                 p.y);
+        Mask rim = EdgeBand(p.mask, 0.8f * k_, 1.0f * k_, soft);
         rim.Multiply(litStrength);
         c_.Paint(rim, lit, gfx::Blend::Over, p.x, p.y);
         const float line = std::max(0.7f, 0.3f * k_);
