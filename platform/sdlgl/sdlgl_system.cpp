@@ -34,6 +34,16 @@ bool g_handlersInstalled = false;
 
 void OnTerminate(int) { g_terminate = 1; }
 
+// SIGTERM and SIGINT to one handler; what was there before into the two olds.
+void CatchTerminate(void (*handler)(int), struct sigaction* oldTerm, struct sigaction* oldInt) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, oldTerm);
+    sigaction(SIGINT, &sa, oldInt);
+}
+
 // A message box is a process of its own (SDL forks one to draw it), so the game
 // ending while one is open would leave it on screen. While it is open, SIGTERM
 // and SIGINT end the box's process (every child of the main thread) and are
@@ -80,12 +90,7 @@ public:
     BoxSignals() {
         g_boxSignal = 0;
         g_boxOwner = getpid();
-        struct sigaction sa;
-        std::memset(&sa, 0, sizeof sa);
-        sa.sa_handler = OnSignalDuringBox;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-        sigaction(SIGINT, &sa, &oldInt_);
+        CatchTerminate(OnSignalDuringBox, &oldTerm_, &oldInt_);
     }
     ~BoxSignals() {
         sigaction(SIGTERM, &oldTerm_, nullptr);
@@ -100,12 +105,7 @@ private:
 
 void InstallSignalHandlers() {
     if (g_handlersInstalled) return;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnTerminate;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, &g_oldTerm);
-    sigaction(SIGINT, &sa, &g_oldInt);
+    CatchTerminate(OnTerminate, &g_oldTerm, &g_oldInt);
     g_handlersInstalled = true;
 }
 
