@@ -341,3 +341,9 @@ void SetKit(Kit* backend);
 
 // Sound level (hundredths of a decibel, 10000 = unity) to linear gain.
 double SoundLevelToGain(int level);
+
+// The loudest sample the mixer lets out (about -0.9 dBFS). Below it the mix goes
+// out untouched; above it the mixer's limiter turns the whole mix down. The
+// content builder masters the music and the effects so that the loudest effect
+// over the loudest music stays below it.
+constexpr double kMixLimit = 0.9;
