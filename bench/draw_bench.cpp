@@ -26,6 +26,7 @@
 // bullet, laser and particle drawing at peak load with the pictures of the built
 // game folder DIR, and its floor from a fill probe.
 #include <png.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -103,6 +104,13 @@ bool WritePicture(const char* path, int w, int h, const std::vector<uint32_t>& a
         rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
     }
     return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
+}
+
+// Page faults the process has taken (a heap handed back and taken again shows here).
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 // CPU time of the whole process (every rasteriser thread) or of this thread.
@@ -284,6 +292,7 @@ int main(int argc, char** argv) {
     const char* phaseNames[] = {"background", "bullets", "particles", "lasers and text", "composing", "presenting"};
     constexpr int kPhases = 6;
     std::vector<double> phaseTimes[kPhases];
+    long faults = 0;
     auto phaseStart = std::chrono::steady_clock::now();
     auto mark = [&](int phase, int f) {
         if (!phases) return;
@@ -294,6 +303,7 @@ int main(int argc, char** argv) {
     };
     for (int f = 0; f < frames + 10; ++f) {
         const long callsBefore = SdlGlDrawCalls(*k);
+        const long faultsBefore = MinorFaults();
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = CpuMs(), m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         phaseStart = t0;
@@ -353,6 +363,7 @@ int main(int argc, char** argv) {
             cpu.push_back(CpuMs() - c0);
             mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             calls.push_back(SdlGlDrawCalls(*k) - callsBefore);
+            faults += MinorFaults() - faultsBefore;
         }
         // Out of the timing: keeps the present's 16 ms spacing from pacing us.
         k->WaitMilliseconds(17);
@@ -412,8 +423,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::sort(cpu.begin(), cpu.end());
     std::sort(mainCpu.begin(), mainCpu.end());
-    std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f\n",
-                cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2]);
+    std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f; page faults per frame %.1f\n",
+                cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2], static_cast<double>(faults) / times.size());
     for (int p = 0; p < kPhases && phases; ++p) {
         std::sort(phaseTimes[p].begin(), phaseTimes[p].end());
         if (!phaseTimes[p].empty())
