@@ -267,6 +267,9 @@ public:
     virtual int SetTextureWrapMode(int mode) = 0;
     virtual int SetAlphaTestRule(AlphaTest rule, int ref) = 0;
     virtual int PresentFrame() = 0;
+    // Milliseconds the last PresentFrame slept to keep presents apart (the
+    // frame-time report leaves them out of the present's time).
+    virtual double PresentWaitMs() const { return 0; }
 
     // Images and 2D drawing
     virtual int LoadImageFile(const char* path, int flag) = 0;

@@ -120,6 +120,7 @@ public:
     int SetTextureWrapMode(int mode) override;
     int SetAlphaTestRule(AlphaTest rule, int ref) override;
     int PresentFrame() override;
+    double PresentWaitMs() const override { return presentWaitMs_; }
 
     int LoadImageFile(const char* path, int flag) override;
     int LoadImageSheet(const char* path, int total, int cols, int rows, int cellW, int cellH,
@@ -293,6 +294,7 @@ private:
     bool minimised_ = false;
     bool focused_ = true;
     int64_t lastPresentNs_ = 0;
+    double presentWaitMs_ = 0;
     std::vector<Pad> pads_;
     KeyTable keys_;
     bool keyDefaultsSet_ = false;

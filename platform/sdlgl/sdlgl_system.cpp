@@ -447,10 +447,13 @@ int SdlGlKit::PresentFrame() {
     renderer_.SetTarget(CurrentTargetTexture());
     // No sooner than 16 ms after the previous present returned.
     int64_t now = MonotonicNs();
+    presentWaitMs_ = 0;
     if (lastPresentNs_ != 0 && now < lastPresentNs_ + 16000000) {
+        const int64_t from = now;
         UploadWhileIdle(lastPresentNs_ + 16000000);
         SleepUntilNs(lastPresentNs_ + 16000000);
         now = MonotonicNs();
+        presentWaitMs_ = static_cast<double>(now - from) / 1e6;
     }
     lastPresentNs_ = now;
     return 0;
