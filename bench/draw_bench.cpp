@@ -6,7 +6,7 @@
 // worst, so a hitch every few frames shows), the slowest frames by number, and
 // GL draw calls per frame.
 //
-//   draw_bench [--background SECTION [--alone] [--game DIR] [--ahead N] [--shot FILE.png]]
+//   draw_bench [--background SECTION [--alone] [--ungrouped] [--game DIR] [--ahead N] [--shot FILE.png]]
 //              [frames [times.txt]]
 //   draw_bench --game DIR [frames]
 //
@@ -18,7 +18,8 @@
 // camera script every frame with the built content (DIR, default the build's
 // game folder): section 1 is stage 1's paddies, 2 the meadow that opens stage 2,
 // 3 the forest that stage 2 turns into. --alone draws the background without
-// the bullets, particles, lasers and text. --ahead runs the camera script N
+// the bullets, particles, lasers and text; --ungrouped sends every part of every
+// model as a draw call of its own, as before model draws were grouped. --ahead runs the camera script N
 // frames further before the timing starts; --shot writes the field image of the
 // last frame as a PNG picture.
 //
@@ -190,6 +191,7 @@ bool StartBackground(BackManager& b, int section, int ahead) {
 int main(int argc, char** argv) {
     int section = 0;
     bool alone = false;
+    bool ungrouped = false;
     std::string game = VELMORA_GAME_DIR;
     int ahead = 0;
     std::string shot;
@@ -201,6 +203,7 @@ int main(int argc, char** argv) {
         if (a == "--help") help = true;
         else if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
         else if (a == "--alone") alone = true;
+        else if (a == "--ungrouped") ungrouped = true;
         else if (a == "--game" && i + 1 < argc) game = argv[++i], gameNamed = true;
         else if (a == "--ahead" && i + 1 < argc) ahead = std::max(0, std::atoi(argv[++i]));
         else if (a == "--shot" && i + 1 < argc) shot = std::filesystem::absolute(argv[++i]).string();
@@ -208,12 +211,13 @@ int main(int argc, char** argv) {
     }
     if (help || section < 0 || section > 3 || (alone && section == 0) || rest.size() > 3) {
         std::fprintf(help ? stdout : stderr,
-                     "usage: draw_bench [--background 1|2|3 [--alone] [--game DIR] [--ahead N] "
+                     "usage: draw_bench [--background 1|2|3 [--alone] [--ungrouped] [--game DIR] [--ahead N] "
                      "[--shot FILE.png]] [frames [times.txt]]\n"
                      "  --background  the stage's 3D background under the field: 1 the paddies,\n"
                      "                2 the meadow, 3 the forest (built content from DIR,\n"
                      "                default %s)\n"
                      "  --alone       the background without the bullets, particles, lasers and text\n"
+                     "  --ungrouped   each part of each model its own draw call (as before grouping)\n"
                      "  --game DIR    with --background: its content; without: the real frame of play\n"
                      "                (the game's bullets, lasers and particles at peak load)\n"
                      "  --ahead N     run the camera script N frames on before timing\n"
@@ -253,6 +257,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_bench: the kit did not start\n");
         return 1;
     }
+    SdlGlGroupModels(*k, !ungrouped);
     int bullets[2][64], particles[64], lasers[4];
     if (k->LoadImageSheet("bullet1.png", 64, 8, 8, 40, 40, bullets[0]) != 0 ||
         k->LoadImageSheet("bullet2.png", 64, 8, 8, 40, 40, bullets[1]) != 0 ||

@@ -79,6 +79,7 @@ public:
     bool ReadTargetPixels(int target, std::vector<uint32_t>& argb, int* w = nullptr,
                           int* h = nullptr);
     long DrawCallCount() const { return renderer_.drawCalls; }
+    bool groupModels_ = true;   // BeginModelGroup groups (benchmarks compare without)
     // The size in pixels the window really has, which PresentFrame lays the picture
     // out for (0 x 0 before the start).
     void WindowPixelSize(int& w, int& h) const;
@@ -158,6 +159,8 @@ public:
 
     int LoadModelFile(const char* path) override;
     int DrawModel(int model) override;
+    int BeginModelGroup() override;
+    int EndModelGroup() override;
     int SetModelPosition(int model, float x, float y, float z) override;
     int SetModelScale(int model, float sx, float sy, float sz) override;
     int SetModelRotation(int model, float ax, float ay, float az) override;

@@ -663,6 +663,10 @@ long SdlGlDrawCalls(Kit& k) {
     return s ? s->DrawCallCount() : -1;
 }
 
+void SdlGlGroupModels(Kit& k, bool on) {
+    if (auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k)) s->groupModels_ = on;
+}
+
 bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h) {
     auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
     return s && s->ReadTargetPixels(target, argb, w, h);
