@@ -514,10 +514,13 @@ int SdlGlKit::PresentFrame() {
     renderer_.SetTarget(CurrentTargetTexture());
     // No sooner than 16 ms after the previous present returned.
     int64_t now = MonotonicNs();
+    presentWaitMs_ = 0;
     if (lastPresentNs_ != 0 && now < lastPresentNs_ + 16000000) {
+        const int64_t from = now;
         UploadWhileIdle(lastPresentNs_ + 16000000);
         SleepUntilNs(lastPresentNs_ + 16000000);
         now = MonotonicNs();
+        presentWaitMs_ = static_cast<double>(now - from) / 1e6;
     }
     lastPresentNs_ = now;
     return 0;
@@ -732,6 +735,10 @@ Kit* CreateSdlGlKit() { return new sdlgl::SdlGlKit(); }
 long SdlGlDrawCalls(Kit& k) {
     auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
     return s ? s->DrawCallCount() : -1;
+}
+
+void SdlGlGroupModels(Kit& k, bool on) {
+    if (auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k)) s->groupModels_ = on;
 }
 
 bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h) {
