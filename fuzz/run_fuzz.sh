@@ -26,6 +26,10 @@ targets=(
   "records $short 16384"
   "data_pack $short 16384"
   "config $short 4096"
+  "mqo $short 16384"
+  "x $short 16384"
+  "bmp $short 16384"
+  "wave $short 8192"
 )
 
 # The targets' working folders, in memory where there is room; gone afterwards.
