@@ -1,6 +1,10 @@
 #include "scenes/replay.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 
 #include "menu_scene_fixture.h"
 
@@ -73,6 +77,13 @@ protected:
         Press(r, kDecide);
         Press(r, kSlow);
         Press(r, kDecide);
+    }
+    // Tints of the glyphs drawn on slot row `row` (0..14) of the list.
+    static std::set<uint32_t> RowTints(const std::vector<DrawCall>& calls, int row) {
+        std::set<uint32_t> tints;
+        for (const DrawCall& c : calls)
+            if (c.op == "DrawImage" && c.y == 80 + 32 * row && c.x >= 100) tints.insert(c.tint);
+        return tints;
     }
     static int CoverStrength(const std::vector<DrawCall>& calls) {
         for (const DrawCall& c : calls)
@@ -287,11 +298,17 @@ TEST_F(ReplayTest, SavingOverAValidReplayAsksFirst) {
     ASSERT_TRUE(r.Enter(false));
     ASSERT_EQ(r.state, ReplayMenuState::AskSave);
     EXPECT_EQ(r.yesNoCursor.current, 0);
+    // Under the question no row is marked; the list marks the cursor's row.
+    const std::vector<DrawCall> asking = Drawn(r);
+    for (int row : {0, 1, 14}) EXPECT_EQ(RowTints(asking, row), std::set<uint32_t>{0xFFFFFFu}) << row;
     EXPECT_EQ(r.current.scoreLow[0], 101);   // the stages' scores from their records
     EXPECT_EQ(r.current.scoreLow[1], 201);
     EXPECT_EQ(r.current.scoreLow[2], 123456);
     Press(r, kDecide);
     ASSERT_EQ(r.state, ReplayMenuState::SlotList);
+    const std::vector<DrawCall> listed = Drawn(r);
+    EXPECT_EQ(RowTints(listed, 0), std::set<uint32_t>{0xFFFFFFu});
+    EXPECT_EQ(RowTints(listed, 1), std::set<uint32_t>{0x606060u});
 
     // "No" goes back to the list.
     Press(r, kDecide);
@@ -370,6 +387,43 @@ TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayByteForByte) {
 
     Press(r, kCancel, 0);
     EXPECT_EQ(r.nextScene, SceneId::Title);
+}
+
+// The disk is full when the whole replay, checked, is finally written: the save
+// fails like any other step and the slot keeps its old replay.
+TEST_F(ReplayTest, ASaveWhoseFinalWriteFailsKeepsTheOldReplay) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to fill";
+    SaveSlot(1, GameMode::StagePractice, 1, 5);
+    const std::vector<uint8_t> old = Slot(1);
+    Played(GameMode::Story, 3, 123456);
+    WriteStoryRecords(3);
+    const std::string temp = dir->path() + "/rpy/ombrel_replay01.rpy.tmp";
+    ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0);
+
+    Scene_Replay r;
+    ASSERT_TRUE(r.Enter(false));
+    Press(r, kDecide);   // yes, save
+    Press(r, kDecide);   // slot 1
+    Press(r, kLeft);
+    Press(r, kDecide);   // overwrite
+    const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
+    TypeAB(r);
+    EXPECT_EQ(Plays(SE_System_OK), ok);
+    EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
+    EXPECT_EQ(r.saveAttempted, 1);
+
+    EXPECT_EQ(Slot(1), old);
+    struct stat st;
+    EXPECT_NE(lstat(temp.c_str(), &st), 0);   // the temp file is gone
+    EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
+    const std::string log = FileText(Scene_Replay::kSaveLogPath);
+    EXPECT_EQ(log.find("ファイルrpy\\ombrel_replay01.rpyを作成しました。\n"), 0u);
+    EXPECT_NE(log.find("書き込みフレーム数:3\nファイルrpy\\ombrel_replay01.rpyの書き込みに失敗しました。\n"
+                       "ファイルの書き出しに失敗しました。\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
+    EXPECT_TRUE(Logged("rpy\\ombrel_replay01.rpy: ファイルrpy\\ombrel_replay01.rpyの書き込みに失敗しました。"
+                       " リプレイを保存できませんでした。"));
 }
 
 TEST_F(ReplayTest, NothingCanBeSavedWhenThePlayLeftNoUsableRecord) {
