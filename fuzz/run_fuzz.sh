@@ -43,7 +43,7 @@ for entry in "${targets[@]}"; do
   read -r target time maxlen <<<"$entry"
   found="$build/corpus/$target"
   kept="$here/corpus/$target"
-  mkdir -p "$found" "$kept"
+  mkdir -p "$found" "$kept" "$build/seeds/$target"   # targets without built seeds start from the kept ones
   "$build/fuzz_$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=1536 \
     -max_len="$maxlen" -artifact_prefix="$kept/" "$found" "$kept" "$build/seeds/$target" \
     >"$build/$target.log" 2>&1 &
