@@ -3,23 +3,13 @@
 // decodes, to the probed size), a decoded picture holds exactly w x h RGBA pixels
 // within the side limit, and nothing reads outside the file's bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "platform/codecs/bmp.h"
 
-namespace {
-
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "velmora fuzz: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using fuzzcheck::Require;
     int w = 0, h = 0;
     std::string why;
     const bool probed = ProbeBmp(data, size, w, h, &why);

@@ -3,23 +3,26 @@
 // texture paths only for named textures.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
+#include "fuzz_require.h"
 #include "platform/codecs/model.h"
 
 namespace fuzzmodel {
 
-inline void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "velmora fuzz: %s\n", what);
-    std::abort();
-}
+using Parser = bool (*)(const uint8_t*, size_t, const char*, ModelMesh&, std::string*);
 
-inline void CheckParsed(bool parsed, const ModelMesh& mesh, const std::string& why) {
+// Parses the input as a model at modelPath and checks what came out.
+inline int Run(Parser parse, const char* modelPath, const uint8_t* data, size_t size) {
+    using fuzzcheck::Require;
+    ModelMesh mesh;
+    std::string why;
+    const bool parsed = parse(data, size, modelPath, mesh, &why);
     if (!parsed) {
         Require(!why.empty(), "a refused model gives no reason");
-        return;
+        return 0;
     }
     Require(!mesh.materials.empty(), "a model without materials");
     for (const ModelMaterial& m : mesh.materials)
@@ -29,6 +32,7 @@ inline void CheckParsed(bool parsed, const ModelMesh& mesh, const std::string& w
         Require(g.indices.size() % 3 == 0, "a triangle cut short");
         for (uint32_t i : g.indices) Require(i < mesh.vertices.size(), "an index past the vertices");
     }
+    return 0;
 }
 
 }  // namespace fuzzmodel

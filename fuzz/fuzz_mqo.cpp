@@ -4,9 +4,5 @@
 #include "fuzz_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ModelMesh mesh;
-    std::string why;
-    const bool parsed = ParseMqo(data, size, "model_base\\fuzz.mqo", mesh, &why);
-    fuzzmodel::CheckParsed(parsed, mesh, why);
-    return 0;
+    return fuzzmodel::Run(ParseMqo, "model_base\\fuzz.mqo", data, size);
 }

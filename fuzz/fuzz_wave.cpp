@@ -3,23 +3,13 @@
 // samples within -1..1; a refused one gives a reason. Nothing reads outside the
 // file's bytes.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_require.h"
 #include "platform/codecs/wave.h"
 
-namespace {
-
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "velmora fuzz: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using fuzzcheck::Require;
     PcmSound sound;
     std::string why;
     if (!ParseWave(data, size, sound, &why)) {

@@ -1,9 +1,9 @@
 #include "scenes/replay.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "menu_scene_fixture.h"
@@ -347,83 +347,71 @@ TEST_F(ReplayTest, SavingOverAValidReplayAsksFirst) {
     EXPECT_EQ(file.stages[1].start.seed, 12);
 }
 
+// A save that fails, at a step or at its very end (the disk full when the whole
+// checked replay is written), keeps the old replay byte for byte and says why.
 TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayByteForByte) {
-    SaveSlot(1, GameMode::StagePractice, 1, 5);
-    const std::vector<uint8_t> old = Slot(1);
-    Played(GameMode::Story, 3, 123456);
-    WriteStoryRecords(3);
-    // Stage 2's input record says 3 runs but holds 2: appending it fails.
-    std::vector<uint8_t> pry = dir->Read(InputRecordPath(2));
-    pry.resize(pry.size() - 4);
-    dir->Write(InputRecordPath(2), pry);
+    const std::string slotPath = "rpy\\ombrel_replay01.rpy";
+    const struct {
+        const char* name;
+        bool fillsTheDisk;         // needs /dev/full
+        std::function<void()> spoil;
+        std::string saveLogTail;   // the failing step and the closing line
+        std::string logLine;
+    } cases[] = {
+        {"stage 2's input record says 3 runs but holds 2", false,
+         [&] {
+             std::vector<uint8_t> pry = dir->Read(InputRecordPath(2));
+             pry.resize(pry.size() - 4);
+             dir->Write(InputRecordPath(2), pry);
+         },
+         "dat\\stage2_pryの結合に失敗しました。\nファイルの書き出しに失敗しました。\n",
+         slotPath + ": dat\\stage2_pryの結合に失敗しました。 リプレイを保存できませんでした。"},
+        {"the disk is full at the final write", true,
+         [&] { ASSERT_EQ(symlink("/dev/full", (dir->path() + "/rpy/ombrel_replay01.rpy.tmp").c_str()), 0); },
+         "書き込みフレーム数:3\nファイル" + slotPath + "の書き込みに失敗しました。\nファイルの書き出しに失敗しました。\n",
+         slotPath + ": ファイル" + slotPath + "の書き込みに失敗しました。 リプレイを保存できませんでした。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fillsTheDisk && access("/dev/full", W_OK) != 0) continue;
+        SaveSlot(1, GameMode::StagePractice, 1, 5);
+        const std::vector<uint8_t> old = Slot(1);
+        Played(GameMode::Story, 3, 123456);
+        WriteStoryRecords(3);
+        c.spoil();
 
-    Scene_Replay r;
-    ASSERT_TRUE(r.Enter(false));
-    Press(r, kDecide);   // yes, save
-    Press(r, kDecide);   // slot 1
-    Press(r, kLeft);
-    Press(r, kDecide);   // overwrite
-    const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
-    TypeAB(r);
-    EXPECT_EQ(Plays(SE_System_OK), ok);   // the end plays cancel
-    EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
-    EXPECT_EQ(r.state, ReplayMenuState::SlotList);
-    EXPECT_EQ(r.saveAttempted, 1);
+        Scene_Replay r;
+        ASSERT_TRUE(r.Enter(false));
+        Press(r, kDecide);   // yes, save
+        Press(r, kDecide);   // slot 1
+        Press(r, kLeft);
+        Press(r, kDecide);   // overwrite
+        const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
+        TypeAB(r);
+        EXPECT_EQ(Plays(SE_System_OK), ok);   // the end plays cancel
+        EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
+        EXPECT_EQ(r.state, ReplayMenuState::SlotList);
+        EXPECT_EQ(r.saveAttempted, 1);
 
-    EXPECT_EQ(Slot(1), old);
-    size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir->path() + "/rpy")) {
-        ++files;
-        EXPECT_EQ(e.path().filename(), "ombrel_replay01.rpy");
+        EXPECT_EQ(Slot(1), old);
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir->path() + "/rpy")) {
+            ++files;
+            EXPECT_EQ(e.path().filename(), "ombrel_replay01.rpy");
+        }
+        EXPECT_EQ(files, 1u);   // no temp file left behind
+        EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
+        EXPECT_EQ(r.slots[0].date, 20240315);
+        const std::string log = FileText(Scene_Replay::kSaveLogPath);
+        EXPECT_EQ(log.find("ファイル" + slotPath + "を作成しました。\n"), 0u);   // the steps in order
+        ASSERT_GE(log.size(), c.saveLogTail.size());
+        EXPECT_EQ(log.substr(log.size() - c.saveLogTail.size()), c.saveLogTail);
+        EXPECT_TRUE(Logged(c.logLine));
+
+        Press(r, kCancel, 0);
+        EXPECT_EQ(r.nextScene, SceneId::Title);
+        EXPECT_TRUE(r.Leave());
     }
-    EXPECT_EQ(files, 1u);   // no temp file left behind
-    EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
-    EXPECT_EQ(r.slots[0].date, 20240315);
-    const std::string log = FileText(Scene_Replay::kSaveLogPath);
-    EXPECT_NE(log.find("dat\\stage2_pryの結合に失敗しました。\nファイルの書き出しに失敗しました。\n"), std::string::npos);
-    EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
-    EXPECT_TRUE(Logged("dat\\stage2_pryの結合に失敗しました。"));
-    EXPECT_TRUE(Logged("リプレイを保存できませんでした。"));
-
-    Press(r, kCancel, 0);
-    EXPECT_EQ(r.nextScene, SceneId::Title);
-}
-
-// The disk is full when the whole replay, checked, is finally written: the save
-// fails like any other step and the slot keeps its old replay.
-TEST_F(ReplayTest, ASaveWhoseFinalWriteFailsKeepsTheOldReplay) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to fill";
-    SaveSlot(1, GameMode::StagePractice, 1, 5);
-    const std::vector<uint8_t> old = Slot(1);
-    Played(GameMode::Story, 3, 123456);
-    WriteStoryRecords(3);
-    const std::string temp = dir->path() + "/rpy/ombrel_replay01.rpy.tmp";
-    ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0);
-
-    Scene_Replay r;
-    ASSERT_TRUE(r.Enter(false));
-    Press(r, kDecide);   // yes, save
-    Press(r, kDecide);   // slot 1
-    Press(r, kLeft);
-    Press(r, kDecide);   // overwrite
-    const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
-    TypeAB(r);
-    EXPECT_EQ(Plays(SE_System_OK), ok);
-    EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
-    EXPECT_EQ(r.saveAttempted, 1);
-
-    EXPECT_EQ(Slot(1), old);
-    struct stat st;
-    EXPECT_NE(lstat(temp.c_str(), &st), 0);   // the temp file is gone
-    EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
-    const std::string log = FileText(Scene_Replay::kSaveLogPath);
-    EXPECT_EQ(log.find("ファイルrpy\\ombrel_replay01.rpyを作成しました。\n"), 0u);
-    EXPECT_NE(log.find("書き込みフレーム数:3\nファイルrpy\\ombrel_replay01.rpyの書き込みに失敗しました。\n"
-                       "ファイルの書き出しに失敗しました。\n"),
-              std::string::npos);
-    EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
-    EXPECT_TRUE(Logged("rpy\\ombrel_replay01.rpy: ファイルrpy\\ombrel_replay01.rpyの書き込みに失敗しました。"
-                       " リプレイを保存できませんでした。"));
 }
 
 TEST_F(ReplayTest, NothingCanBeSavedWhenThePlayLeftNoUsableRecord) {
