@@ -406,6 +406,7 @@ TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayByteForByte) {
         EXPECT_EQ(log.find("ファイル" + slotPath + "を作成しました。\n"), 0u);   // the steps in order
         ASSERT_GE(log.size(), c.saveLogTail.size());
         EXPECT_EQ(log.substr(log.size() - c.saveLogTail.size()), c.saveLogTail);
+        EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
         EXPECT_TRUE(Logged(c.logLine));
 
         Press(r, kCancel, 0);
