@@ -363,9 +363,9 @@ void Boss::CountSpell(int32_t spellId, bool capture) const {
     if (index < 0) return;
     SpellResults& r = g_spellResults;
     if (gs.mode == GameMode::Story || gs.mode == GameMode::StagePractice) {
-        ++(capture ? r.gameCaptures : r.gameAttempts)[index];
+        SpellResults::CountOne((capture ? r.gameCaptures : r.gameAttempts)[index]);
     } else if (gs.mode == GameMode::SpellPractice) {
-        ++(capture ? r.practiceCaptures : r.practiceAttempts)[index];
+        SpellResults::CountOne((capture ? r.practiceCaptures : r.practiceAttempts)[index]);
     }
 }
 

@@ -165,7 +165,7 @@ int HeadlessKit::SetWindowTitle(const char* sjis) {
 int HeadlessKit::SetWindowIconResource(int) { return 0; }
 int HeadlessKit::AllowSecondInstance(int allow) {
     allowSecond = allow;
-    return 0;
+    return allow == 0 && anotherCopyRunning ? -1 : 0;
 }
 int HeadlessKit::SetScreenMode(int w, int h, int bits, int) {
     if (w <= 0 || h <= 0 || (bits != 32 && bits != 16 && bits != 8)) return -1;

@@ -478,7 +478,9 @@ TEST_F(BackgroundTest, DamagedOrMissingEntriesFailTheLoadAndStayScrambled) {
         EXPECT_EQ(b->LoadCamera(c.stage) && b->LoadObjMap(c.stage), c.ok);
         EXPECT_EQ(std::vector<uint8_t>(CameraPack.entries[0].data, CameraPack.entries[0].data + CameraPack.entries[0].size), cam);
         EXPECT_EQ(std::vector<uint8_t>(ObjMapPack.entries[0].data, ObjMapPack.entries[0].data + ObjMapPack.entries[0].size), obj);
-        if (c.ok) EXPECT_EQ(b->camera.cursor, b->camera.count > 0 ? 0 : -1);
+        if (c.ok) {
+            EXPECT_EQ(b->camera.cursor, b->camera.count > 0 ? 0 : -1);
+        }
         CameraPack.Release(true);
         ObjMapPack.Release(true);
     }
