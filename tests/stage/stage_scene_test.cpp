@@ -248,6 +248,49 @@ TEST_F(StageSceneTest, RecordingKeepsRunsOf255Frames) {
     EXPECT_EQ(shots, 300);
 }
 
+TEST_F(StageSceneTest, EveryButtonValueIsRecordedAndPlayedBackFrameForFrame) {
+    // Stretches of input; 0xFF is all eight inputs held, a frame like any other,
+    // at the start, in the middle and at the end of the stream.
+    struct Stretch {
+        uint8_t buttons, stickX, stickY;
+        int frames;
+    };
+    const Stretch stretches[] = {{0xFF, 127, 127, 3}, {InputBit::Shot, 127, 127, 300}, {0xFF, 0, 254, 40},
+                                 {0, 127, 127, 1},    {0xFF, 0, 254, 260},             {0x7F, 127, 127, 2},
+                                 {0xFF, 127, 127, 1}};
+    std::vector<InputFrame> frames;
+    for (const Stretch& s : stretches)
+        for (int i = 0; i < s.frames; ++i) frames.push_back(InputFrame{s.buttons, 0, s.stickX, s.stickY});
+
+    g_gameState.mode = GameMode::StagePractice;
+    g_gameState.stage = 1;
+    stage->Reset();
+    for (const InputFrame& f : frames) {
+        stage->input = f;
+        stage->RecordInput();
+    }
+    ASSERT_TRUE(stage->SaveInputChunk());   // stores the run in progress as well
+    ASSERT_EQ(g_gameState.runCount, 9);     // 300 and 260 frames take two runs each
+    EXPECT_EQ(stage->replayRuns[0].buttons, 0xFF);
+    EXPECT_EQ(stage->replayRuns[0].length, 3);
+    EXPECT_EQ(stage->replayRuns[8].buttons, 0xFF);
+    EXPECT_EQ(stage->replayRuns[8].length, 1);
+    // Leaving again stores nothing twice.
+    EXPECT_TRUE(stage->SaveInputChunk());
+    EXPECT_EQ(g_gameState.runCount, 9);
+
+    g_gameState.runCount = 0;
+    stage->replayRun = ReplayRun{};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        stage->PlaybackInput();
+        ASSERT_EQ(stage->input.buttons, frames[i].buttons) << "frame " << i;
+        ASSERT_EQ(stage->input.stickX, frames[i].stickX) << "frame " << i;
+        ASSERT_EQ(stage->input.stickY, frames[i].stickY) << "frame " << i;
+    }
+    stage->PlaybackInput();
+    EXPECT_EQ(stage->input.buttons, 0);   // neutral past the stream
+}
+
 TEST_F(StageSceneTest, RecordingPastTheLastRunStopsAndMarksTheReplayUnsavable) {
     stage->Reset();
     g_gameState.runCount = Scene_Stage::kMaxRuns;
