@@ -1,5 +1,6 @@
 // Curved lasers (the head's emission, the nodes' ride, warning, widening, harm, end
 // and cut) and the reflecting laser.
+#include <utility>
 #include <vector>
 
 #include "bullet_fixture.h"
@@ -82,6 +83,29 @@ TEST_F(LaserTest, AStraightBeamWarnsWidensAndHurts) {
     Step(10);
     EXPECT_FLOAT_EQ(nodes[5]->widthScale, 1);
     EXPECT_EQ(Nodes().size(), 41u);   // held in place: no new nodes
+}
+
+TEST_F(LaserTest, AStraightBeamStopsHurtingOnceAFifthOfItsEndingHasRun) {
+    // End length, and the end counter from which its nodes are harmless: the share
+    // counter / length is compared with 0.2 itself, so a share of fl(0.2) (1 of 5,
+    // 2 of 10, 3 of 15) is already past it.
+    const std::pair<int, int> cases[] = {{5, 1}, {10, 2}, {15, 3}, {20, 4}, {4, 1}, {7, 2}, {12, 3}};
+    for (auto [length, first] : cases) {
+        stage->plaserList.Clear();
+        stage->generatorList.Clear();
+        PLaserGenerator* g = Head(210, 100, 4, 3, 0, 0);
+        g->duration = 3;
+        g->endLength = static_cast<uint16_t>(length);
+        int harmlessFrom = 0;
+        for (int f = 0; f < 40 && harmlessFrom == 0 && g->endCounter < length; ++f) {
+            Step();
+            const PLaser* node = stage->plaserList.First();
+            ASSERT_NE(node, nullptr);
+            if (g->endCounter == 0) EXPECT_FALSE(node->flags & AttackFlag::Harmless);
+            else if (node->flags & AttackFlag::Harmless) harmlessFrom = g->endCounter;
+        }
+        EXPECT_EQ(harmlessFrom, first) << "end length " << length;
+    }
 }
 
 TEST_F(LaserTest, TheSpeedRampOfNodeMode2) {
