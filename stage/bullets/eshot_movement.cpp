@@ -99,7 +99,7 @@ void EShot::FireRamp(float b, uint16_t shotGraphic) {
     p.param2 = 0.1f;
     p.param3 = Div(Sub(0.1, param1), 30);
     p.iparam1 = 30;
-    p.target = target.handle;
+    p.TakeTarget(target);
     SpawnEShot(p);
 }
 
@@ -552,7 +552,7 @@ void EShot::Replace(int32_t newMovement, bool keepLayers) {
     p.param1 = param1;
     p.param2 = param2;
     p.param3 = param3;
-    p.target = target.handle;
+    p.TakeTarget(target);
     p.group = static_cast<uint8_t>(group);
     const uint8_t layers[4] = {layerPart1, layerPart1SeeThrough, layerPart2, layerPart2SeeThrough};
     SpawnEShot(p, keepLayers ? 0 : 1, layers);
@@ -594,7 +594,7 @@ bool EShot::IsAliveNormal() {
             p.graphic = static_cast<uint16_t>(iparam1 & 0xFFFF);
             p.movement = 0;
             p.valueClass = 1;
-            p.target = target.handle;
+            p.TakeTarget(target);
             const uint8_t layers[4] = {layerPart1, layerPart1SeeThrough, layerPart2, layerPart2SeeThrough};
             SpawnEShot(p, keepLayers ? 0 : 1, layers);
         }

@@ -465,4 +465,72 @@ TEST_F(BulletTest, TargetsThatAreGoneKeepTheirLastPlace) {
     EXPECT_NEAR(dx * dx + dy * dy, 2500, 1);
 }
 
+TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
+    // Each bullet's target (a particle at (200, 200)) is gone before the bullet makes
+    // its successors: a replacement (20, 21), a reflection (26), the ramp pair (42).
+    struct Case {
+        const char* name;
+        float x, vx;
+        int32_t movement, iparam1, iparam2;
+        int successors;
+    };
+    const Case cases[] = {{"replaced", 100, 0, 20, 60, 5, 1},
+                          {"replaced, slowing", 100, 1, 21, 60, 5, 1},
+                          {"reflected", 5, -10, 26, 101, 0, 1},
+                          {"ramp pair", 100, 0, 42, 5, 101, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage->eshotList.Clear();
+        stage->particleList.Clear();
+        Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+        EShotParam p;
+        p.x = c.x;
+        p.y = 100;
+        p.vx = c.vx;
+        p.movement = c.movement;
+        p.param1 = 2;
+        p.iparam1 = c.iparam1;
+        p.iparam2 = c.iparam2;
+        p.graphic = 101;
+        p.target = Handle<Character>::Of(mark);
+        EShot* first = Fire(p);
+        ASSERT_NE(first, nullptr);
+        stage->particleList.Delete(mark);
+        std::vector<const EShot*> successors;
+        for (int f = 0; f < 10 && successors.empty(); ++f) {
+            UpdateTaskList(stage->eshotList);
+            stage->eshotList.ForEach([&](const EShot& b) {
+                if (&b != first) successors.push_back(&b);
+            });
+        }
+        ASSERT_EQ(successors.size(), static_cast<size_t>(c.successors));
+        for (const EShot* s : successors) {
+            EXPECT_FALSE(s->target.IsEmpty());
+            EXPECT_EQ(s->target.handle.Get(), nullptr);
+            EXPECT_EQ(s->target.lastX, 200);
+            EXPECT_EQ(s->target.lastY, 200);
+        }
+    }
+    // A replacement that circles its target circles where the target was.
+    stage->eshotList.Clear();
+    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    EShotParam p;
+    p.x = 100;
+    p.y = 100;
+    p.movement = 20;
+    p.param2 = 50;
+    p.param3 = 0.1f;
+    p.iparam1 = 60;
+    p.iparam2 = 2;
+    p.target = Handle<Character>::Of(mark);
+    Fire(p);
+    stage->particleList.Delete(mark);
+    Step(40);
+    const EShot* circling = stage->eshotList.First();
+    ASSERT_NE(circling, nullptr);
+    EXPECT_EQ(circling->movement, 60);
+    const float dx = circling->x - 200, dy = circling->y - 200;
+    EXPECT_NEAR(dx * dx + dy * dy, 2500, 1);
+}
+
 }  // namespace
