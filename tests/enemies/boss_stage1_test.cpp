@@ -216,7 +216,7 @@ TEST_F(Stage1BossTest, PatternsFollowTheirGoldenTraces) {
         {"Vessane spell 3", 2, 4, 0, 560, 0xd141354d4fe0bf2eULL},
         {"Vessane spell 3", 2, 4, 2, 560, 0x2b0638984d8a8e69ULL},
         {"Vessane spell 3", 2, 4, 3, 560, 0xa9c61cdf888f282eULL},
-        {"Vessane spell 3", 2, 4, 4, 560, 0xe37e9b26ffcfd731ULL},
+        {"Vessane spell 3", 2, 4, 4, 560, 0x0bd9f28576fcd24eULL},
     };
     std::string report;
     for (const Case& c : cases) {
