@@ -1,8 +1,10 @@
 // Enemy bullets: the graphic table, the gauge values and cancel modes, the states
 // after a bomb or the aura, the fire functions, and every movement type: a golden
 // trace of each type's sample, and the cases whose timing matters.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "bullet_fixture.h"
@@ -258,6 +260,85 @@ TEST_F(BulletTest, EveryMovementTypeFollowsItsGoldenTrace) {
         EXPECT_EQ(t.draws, g.draws);
         EXPECT_EQ(t.hash, g.hash);
     }
+}
+
+// A heading from the list at which speed s x (sin a, cos a) comes out otherwise when s
+// is first rounded to float; NaN when there is none.
+float HeadingWhereRoundingShows(double s, const std::vector<float>& headings) {
+    for (float a : headings) {
+        const float vx = vmath::Mul(s, vmath::Sin(a)), vy = vmath::Mul(s, vmath::Cos(a));
+        if (vx != vmath::Mul(vmath::F(s), vmath::Sin(a)) || vy != vmath::Mul(vmath::F(s), vmath::Cos(a))) return a;
+    }
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
+    std::vector<float> headings;
+    for (int k = 0; k < 200; ++k) headings.push_back(vmath::F(0.05 + 0.0311 * k));
+    // Movement, p2, i1, i2, passes to a frame of the constant speed, the speed; the
+    // heading is p1 (p2 for type 42).
+    struct Case {
+        int32_t movement;
+        float p2;
+        int32_t i1, i2;
+        int passes;
+        double speed;
+    };
+    const Case cases[] = {{16, 0, 10, 50, 10, 0.01}, {30, 0, 1, 5, 10, 0.001},  {32, 1, 101, 5, 10, 0.01},
+                          {34, 0, 1, 50, 70, 0.001}, {37, 1, 5, 50, 10, 0.03},  {42, 0, 100, 101, 3, 0.001},
+                          {45, 0, 1, 0, 50, 0.001},  {46, 0, 1, 0, 50, 0.001}, {47, 0, 1, 0, 50, 0.001},
+                          {48, 0.1f, 0, 1, 3, 0.35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "movement " << c.movement);
+        const float a = HeadingWhereRoundingShows(c.speed, headings);
+        ASSERT_FALSE(std::isnan(a));
+        stage->eshotList.Clear();
+        EShotParam p;
+        p.x = 210;
+        p.y = 270;
+        p.movement = c.movement;
+        p.param1 = a;
+        p.param2 = c.movement == 42 ? a : c.p2;
+        p.iparam1 = c.i1;
+        p.iparam2 = c.i2;
+        p.graphic = 101;
+        const EShot* b = Fire(p);
+        for (int i = 0; i < c.passes; ++i) UpdateTaskList(stage->eshotList);
+        ASSERT_EQ(stage->eshotList.First(), b);
+        EXPECT_EQ(b->vx, vmath::Mul(c.speed, vmath::Sin(a)));
+        EXPECT_EQ(b->vy, vmath::Mul(c.speed, vmath::Cos(a)));
+    }
+    // Type 65 heads half the angle to the ship; a start where that heading shows it.
+    bool shown = false;
+    for (int x = 0; x <= 420 && !shown; x += 7) {
+        stage->eshotList.Clear();
+        EShotParam p;
+        p.x = static_cast<float>(x);
+        p.y = 100;
+        p.movement = 65;
+        p.iparam1 = 100;
+        p.graphic = 101;
+        const EShot* b = Fire(p);
+        UpdateTaskList(stage->eshotList);
+        UpdateTaskList(stage->eshotList);   // ages 0 and 1
+        if (HeadingWhereRoundingShows(0.01, {b->param2}) != b->param2) continue;
+        shown = true;
+        EXPECT_EQ(b->vx, vmath::Mul(0.01, vmath::Sin(b->param2)));
+        EXPECT_EQ(b->vy, vmath::Mul(0.01, vmath::Cos(b->param2)));
+    }
+    EXPECT_TRUE(shown);
+    // A ray particle of kind 10 flies at 1.7058823, its heading value x 6.28318 / 1000.
+    const Particle* ray = nullptr;
+    float heading = 0;
+    for (int32_t value = 1; value < 1000 && !ray; ++value) {
+        heading = vmath::Div(vmath::Mul(value, 6.28318), 1000);
+        if (HeadingWhereRoundingShows(1.7058823, {heading}) != heading) continue;
+        ray = stage->particleList.Spawn(10, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
+    }
+    ASSERT_NE(ray, nullptr);
+    UpdateTaskList(stage->particleList);
+    EXPECT_EQ(ray->vx, vmath::Mul(1.7058823, vmath::Sin(heading)));
+    EXPECT_EQ(ray->vy, vmath::Mul(1.7058823, vmath::Cos(heading)));
 }
 
 TEST_F(BulletTest, ADelayHoldsTheAgeButNotTheFlight) {
