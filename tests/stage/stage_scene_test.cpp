@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/config.h"
+#include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "framework/input.h"
 #include "framework/records.h"
@@ -262,6 +263,7 @@ TEST_F(StageSceneTest, EveryButtonValueIsRecordedAndPlayedBackFrameForFrame) {
     for (const Stretch& s : stretches)
         for (int i = 0; i < s.frames; ++i) frames.push_back(InputFrame{s.buttons, 0, s.stickX, s.stickY});
 
+    ASSERT_TRUE(CreateDataFolder("dat"));
     g_gameState.mode = GameMode::StagePractice;
     g_gameState.stage = 1;
     stage->Reset();
