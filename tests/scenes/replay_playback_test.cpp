@@ -167,6 +167,33 @@ protected:
     }
 };
 
+TEST_F(PlaythroughTest, AStageWhoseDrawingImagesCannotBeMadeDoesNotEnter) {
+    // The field image fails, or the effect image after it.
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.mode = GameMode::StagePractice;
+        gs.stage = 1;
+        hk->failRenderTargets = failing;
+        {
+            Scene_Stage s;
+            EXPECT_FALSE(s.Enter(false));
+            EXPECT_EQ(s.fieldScreen, 0);   // the one made is deleted again
+            EXPECT_EQ(s.effectScreen, 0);
+        }
+        hk->failRenderTargets = 0;
+        const auto log = dir->Read("Log.txt");
+        EXPECT_NE(std::string(log.begin(), log.end()).find("ステージの描画先の画像を作成できませんでした。"),
+                  std::string::npos);
+        Scene_Stage s;
+        EXPECT_TRUE(s.Enter(false));   // with the images to be had, the stage enters
+        EXPECT_GT(s.fieldScreen, 0);
+        EXPECT_GT(s.effectScreen, 0);
+        EXPECT_TRUE(s.Leave());
+    }
+}
+
 TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAndInTheSim) {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
