@@ -293,6 +293,50 @@ TEST_F(StageSceneTest, EveryButtonValueIsRecordedAndPlayedBackFrameForFrame) {
     EXPECT_EQ(stage->input.buttons, 0);   // neutral past the stream
 }
 
+TEST_F(StageSceneTest, PauseOnlyFromPlayAndPauseAndADemoSkipsOnlyAfterItsStart) {
+    // Mode, sub-state, pause or shot pressed, frame; then the sub-state, the menu page
+    // and whether the stage's end is scheduled.
+    struct Case {
+        uint16_t mode;
+        int32_t subState;
+        bool pause, shot;
+        int32_t frame;
+        int32_t subStateAfter, menuPage;
+        bool ends;
+    };
+    const int32_t play = StageSubState::Play, paused = StageSubState::Pause;
+    const Case cases[] = {
+        {GameMode::Story, play, true, false, 200, paused, 0, false},
+        {GameMode::StagePractice, play, true, false, 200, paused, 0, false},
+        {GameMode::ReplayPlayback, play, true, false, 200, paused, 0, false},
+        {GameMode::SpellPractice, play, true, false, 200, paused, 8, false},
+        {GameMode::Story, paused, true, false, 200, play, 10, false},
+        {GameMode::Story, StageSubState::StageClear, true, false, 200, StageSubState::StageClear, 10, false},
+        {GameMode::Story, StageSubState::GameOver, true, false, 200, StageSubState::GameOver, 10, false},
+        {GameMode::DemoPlay, play, true, false, 200, play, 10, false},      // a demo never pauses
+        {GameMode::DemoPlay, play, false, true, 181, play, 10, true},       // the shot skips it ...
+        {GameMode::DemoPlay, play, false, true, 180, play, 10, false},      // ... once it has run 180 frames
+        {GameMode::Story, play, false, true, 500, play, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " sub-state " << c.subState << " frame " << c.frame);
+        stage->Reset();
+        g_gameState.mode = c.mode;
+        stage->subState = c.subState;
+        stage->menuPage = 10;
+        stage->frameCount = c.frame;
+        stage->endFrame = 0;
+        g_padInput = PadInput();
+        if (c.pause) g_padInput.pressed |= static_cast<uint32_t>(g_config.buttons[4]);
+        if (c.shot) g_padInput.pressed |= static_cast<uint32_t>(g_config.buttons[0]);
+        g_padInput.held = g_padInput.pressed;
+        stage->ReadInput();
+        EXPECT_EQ(stage->subState, c.subStateAfter);
+        EXPECT_EQ(stage->menuPage, c.menuPage);
+        EXPECT_EQ(stage->endFrame != 0, c.ends);
+    }
+}
+
 TEST_F(StageSceneTest, RecordingPastTheLastRunStopsAndMarksTheReplayUnsavable) {
     stage->Reset();
     g_gameState.runCount = Scene_Stage::kMaxRuns;
