@@ -11,7 +11,7 @@
 namespace boss_shots {
 
 // A bullet at (x, y) whose velocity is speed x (sin a, cos a).
-inline EShotParam Along(float x, float y, float angle, float speed, uint16_t graphic, int32_t movement,
+inline EShotParam Along(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
                         int32_t valueClass) {
     EShotParam p;
     p.x = x;

@@ -381,7 +381,7 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = Along(x, y, a, 0.01f, 302, 30, 1);
+                EShotParam p = Along(x, y, a, 0.01, 302, 30, 1);
                 p.param1 = a;
                 p.param2 = Mul(-vmath::kHalfPi, s);
                 p.param3 = vmath::F(t.fanSpeed);

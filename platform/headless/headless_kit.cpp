@@ -232,6 +232,10 @@ int HeadlessKit::SetCreateRenderableImages(int) { return 0; }
 
 int HeadlessKit::CreateRenderTargetImage(int w, int h, int withAlpha) {
     if (w <= 0 || h <= 0) return -1;
+    if (failRenderTargets > 0) {
+        --failRenderTargets;
+        return -1;
+    }
     int handle = nextImage_++;
     Image im;
     im.w = w;

@@ -65,6 +65,7 @@ public:
     bool failInit = false;
     InitFailure failInitReason = InitFailure::Other;   // what a failing start reports
     bool failFonts = false;
+    int failRenderTargets = 0;         // the next n render-target images fail
     MsgResult yesNoAnswer = MsgResult::No;
     struct MessageBoxRecord { std::string text, caption; MsgIcon icon; MsgButtons buttons; };
     std::vector<MessageBoxRecord> messageBoxes;

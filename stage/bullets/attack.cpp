@@ -222,6 +222,10 @@ EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
     iparam2 = p.iparam2;
     target = CharacterRef::Of(p.target.Get());
     target.handle = p.target;
+    if (!p.target.Get()) {
+        target.lastX = p.targetLastX;
+        target.lastY = p.targetLastY;
+    }
     rideOn = CharacterRef::Of(p.rideOn.Get());
     rideOn.handle = p.rideOn;
     group = p.group;
