@@ -139,6 +139,11 @@ public:
     void Wander();
     void MoveAttackWaypoints();
 
+    // ---- music ----
+    // One frame of a boss's music change: the stage theme fades out over phase
+    // frames 0..59, and at 60 it stops and the boss theme starts.
+    void FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const;
+
     // ---- spell background and defeat ----
     void UpdateSpellBackground();
     // The veil and the ripple shared by most bosses.

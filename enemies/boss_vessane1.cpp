@@ -235,7 +235,7 @@ bool Boss_Vessane1::IsPhaseOver() {
 
 void Boss_Vessane1::PhaseExtras() {
     switch (phase) {
-    case 4: FadeMusic(); break;
+    case 4: FadeMusicInto(1, 2); break;
     case 7: MoveAttack1(); break;
     case 9: MoveAttack2(); break;
     case 11: MoveAttackWaypoints(); break;
@@ -259,18 +259,6 @@ void Boss_Vessane1::UpdatePattern() {
 }
 
 // ---- music and movement --------------------------------------------------------------------
-
-void Boss_Vessane1::FadeMusic() {
-    if (phaseFrame < 60) {
-        const float left = Sub(1.0, Mul(0.02, phaseFrame));
-        int32_t v = vmath::TruncToInt(Mul(static_cast<float>(g_config.bgmVolume), left));
-        if (v > 100) v = 100;
-        if (v > 0) SetBgmVolume(v, 1);
-    } else if (phaseFrame == 60) {
-        StopBgm(1);
-        PlayBgm(2, false);
-    }
-}
 
 void Boss_Vessane1::MoveAttack1() {
     const int32_t step = CycleStep();
