@@ -264,7 +264,10 @@ void Boss_Sprelle1::UpdatePattern() {
     case kSweeps: Pattern0(); break;
     case kSpell5: Pattern1(); break;
     case kDoubleSweep: Pattern2(); break;
-    case kSpell6: Pattern3(); break;
+    case kSpell6:
+        Pattern3();
+        Spell6Ring();
+        break;
     case kSpell7: Pattern4(); break;
     case kSpell8: Pattern5(); break;
     default: break;

@@ -13,6 +13,13 @@
 #include <span>
 
 #include "enemies/boss.h"
+#include "enemies/enemy.h"
+
+// A turning spray of her sixth spell on one difficulty: bullets a frame, angle
+// spread, speed and its spread, turn a frame.
+struct SprelleSpray {
+    float rate, angleSpread, speed, speedSpread, turn;
+};
 
 class Boss_Sprelle1 : public Boss {
 public:
@@ -85,9 +92,16 @@ private:
     void Pattern2();
 
     // The spells (boss_sprelle1_spells.cpp).
+    // Spell 5: the walk, the growing ring and the darkness closing in; spiral
+    // volleys and the birds.
     void MoveAttack1();
     void Pattern1();
+    // Spell 6: curtains, a stream from the top, a spray and its counter-spray; and
+    // the ring growing round her.
     void Pattern3();
+    void Spell6Ring();
+    // One turning spray of spell 6 (the spray, or the counter-spray).
+    void Spray(const SprelleSpray& row, float& angle, uint16_t graphic, bool clockwise);
     void Pattern4();
     void Pattern5();
     // A spell that is not built yet ends the moment it starts (no result, no items).
@@ -96,3 +110,28 @@ private:
 
 // The maker of boss number 4.
 Boss* MakeBoss_Sprelle1(Pool<Boss>& pool, int32_t practiceSpell);
+
+// A bird of spell 5: it flies out sideways, turns at a side wall and fires up and
+// down while it crosses back, then leaves the field. Nothing hits it.
+class Sprelle1_Bird1 : public Enemy {
+public:
+    static constexpr int32_t kClassCode = 10026;
+
+    // Draws its firing phase (one draw).
+    Sprelle1_Bird1(const Boss& owner, float x, float y, float speed, float angle, bool special);
+
+    void Update() override;
+    void DrawInLayer(int32_t layer) const override;
+    float HitRadius() const override { return 0.0f; }
+    int32_t ScoreValue() const override { return 0; }
+    int32_t DropKind() const override { return 0; }
+    int32_t DeathEffect() const override { return 1; }
+
+    Handle<Character> owner;   // the boss: the target its bullets record
+    int32_t delay = 0;         // 0..120 added to the age in its firing rhythm
+    uint8_t bounced = 0;       // it has turned at a side wall and fires
+    uint8_t special = 0;       // other bullets, and a group-500 one now and then
+
+private:
+    void Fire();
+};

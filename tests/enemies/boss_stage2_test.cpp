@@ -2,6 +2,7 @@
 // walked from the stage event, their attack records, the timings and counts their
 // patterns promise, the music change, the darkness and what they draw.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <vector>
@@ -379,8 +380,9 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
     g_gameState.mode = GameMode::Story;
     SetDifficulty(1);
     FromStageEvent(4);
-    // Each phase with the frames it lasted; attacks are shot down on their first frame,
-    // talks end on their first frame, and each spell (not fought yet) ends at once.
+    // Each phase with the frames it lasted; attacks and spells are shot down on their
+    // first frame, talks end on their first frame, and spells 7 and 8 (not fought yet)
+    // end at once.
     std::vector<std::pair<int32_t, int>> walked;
     std::vector<int32_t> cutIns;
     std::vector<int32_t> talks;
@@ -388,7 +390,7 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
     int frames = 0;
     for (int i = 0; i < 4000 && stage->CurrentBoss(); ++i) {
         Boss& b = *stage->CurrentBoss();
-        if (b.phaseKind == PhaseKinds::Attack && b.hp > 0) b.hp = -1;
+        if ((b.phaseKind == PhaseKinds::Attack || b.phaseKind == PhaseKinds::Spell) && b.hp > 0) b.hp = -1;
         if (b.phaseKind == PhaseKinds::Talk && stage->talk.state != 0) {
             talks.push_back(b.phase);
             stage->talk.state = 0;
@@ -410,8 +412,8 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
         }
     }
     const std::vector<std::pair<int32_t, int>> expected = {
-        {0, 92},   {1, 1},  {2, 121}, {3, 1},   {4, 241}, {6, 91}, {7, 1},    {8, 241},
-        {10, 121}, {11, 241}, {13, 121}, {14, 241}, {16, 241}, {17, 1},
+        {0, 92},  {1, 1},    {2, 121},  {3, 1},    {4, 241},  {5, 1},    {6, 91},  {7, 1},
+        {8, 241}, {9, 1},    {10, 121}, {11, 241}, {13, 121}, {14, 241}, {16, 241}, {17, 1},
     };
     EXPECT_EQ(walked, expected);
     EXPECT_EQ(cutIns, (std::vector<int32_t>{4, 8, 11, 14}));
@@ -433,8 +435,11 @@ TEST_F(Stage2BossTest, SprellePractisesEachSpellFromItsDeclaration) {
         // She declares from the centre.
         EXPECT_NEAR(b.x, 210, 1.1);
         EXPECT_NEAR(b.y, 120, 0.1);
-        // After the spell (ended at once for now) the practice ends.
+        // After the spell (shot down at once, or ended at once while it is not built)
+        // the practice ends.
         UntilPhaseChanges();
+        b.hp = -1;
+        if (b.phaseKind == PhaseKinds::Spell) UntilPhaseChanges();
         EXPECT_EQ(b.phase, -2);
         EXPECT_EQ(b.phaseKind, PhaseKinds::PracticeEnd);
     }
@@ -583,6 +588,180 @@ TEST_F(Stage2BossTest, SprelleDoubleSweepRepeatsEvery240Frames) {
     Frames(110);   // phase frame 240: the next sweep's start draws once
     EXPECT_EQ(RandomWordsDrawn() - before, 1u);
     EXPECT_EQ(s.difficulty, 4);
+}
+
+TEST_F(Stage2BossTest, SprelleSpell5BirdsAlternateSidesAndSpeeds) {
+    struct Bird {
+        bool right;
+        float speed;
+        bool special;
+    };
+    struct Case {
+        int32_t difficulty;
+        std::vector<Bird> birds;   // the first five of the spell
+    };
+    const Case cases[] = {
+        {0, {{true, 2.5f, false}, {false, 3.5f, true}, {true, 3.5f, false}, {false, 3.5f, false}, {true, 3.5f, true}}},
+        {2, {{true, 2.0f, false}, {false, 4.0f, true}, {true, 4.0f, false}, {false, 4.0f, false}, {true, 4.0f, false}}},
+        {5, {{true, 1.5f, false}, {false, 2.5f, true}, {true, 2.5f, false}, {false, 2.5f, false}, {true, 2.5f, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        SetDifficulty(c.difficulty);
+        Boss& b = NewBoss(4);
+        b.phaseFrame = 0;
+        b.attackFrame = 0;
+        Sprelle().JumpToAttack(1);
+        UntilPhaseChanges();
+        ASSERT_EQ(Sprelle().phase, Boss_Sprelle1::kSpell5);
+        std::vector<Bird> seen;
+        for (int i = 0; i < 260 && seen.size() < 5; ++i) {
+            Frames(1);
+            stage->enemyList.ForEach([&](const Enemy& e) {
+                if (e.kind != Sprelle1_Bird1::kClassCode || e.age != 0) return;
+                const auto& bird = static_cast<const Sprelle1_Bird1&>(e);
+                seen.push_back({e.vx > 0, std::sqrt(e.vx * e.vx + e.vy * e.vy), bird.special != 0});
+                EXPECT_EQ(e.flags, 6);
+                EXPECT_LE(bird.delay, 120);
+            });
+        }
+        ASSERT_EQ(seen.size(), c.birds.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].right, c.birds[i].right);
+            EXPECT_NEAR(seen[i].speed, c.birds[i].speed, 1e-4);
+            EXPECT_EQ(seen[i].special, c.birds[i].special);
+        }
+    }
+    // A launch into a full pool makes no bird and draws nothing, but counts: the next
+    // bird goes the other way all the same.
+    SetDifficulty(0);
+    Boss& b = NewBoss(4);
+    b.phaseFrame = 0;
+    b.attackFrame = 0;
+    Sprelle().JumpToAttack(1);
+    UntilPhaseChanges();
+    FillPool(stage->enemyList, 0, 0.0f, 0.0f);
+    Frames(2);   // phase frame 1: the first launch
+    EXPECT_EQ(Sprelle().patternCounter, 1);
+    stage->enemyList.Clear();
+    Frames(39);   // 41: the second, to the left
+    int left = 0;
+    stage->enemyList.ForEach([&](const Enemy& e) { left += e.kind == Sprelle1_Bird1::kClassCode && e.vx < 0; });
+    EXPECT_EQ(left, 1);
+}
+
+TEST_F(Stage2BossTest, SprelleBirdsTurnAtAWallThenFire) {
+    SetDifficulty(1);
+    Boss& b = NewBoss(4);
+    auto* bird = stage->enemyList.Spawn<Sprelle1_Bird1>(b, 1.0f, 200.0f, 3.0f, -1.570795f, true);
+    ASSERT_NE(bird, nullptr);
+    stage->bossList.Clear();   // the bird outlives its boss; its bullets keep a gone target
+    Frames(1);   // out past the wall
+    EXPECT_LT(bird->x, 0);
+    Frames(1);   // the turn: back to the wall, no fire yet
+    EXPECT_EQ(bird->x, 3.0f);   // placed at 0, then moved on by its new speed
+    EXPECT_TRUE(bird->bounced);
+    EXPECT_GT(bird->vx, 0);
+    EXPECT_EQ(stage->eshotList.Count(), 0);
+    // Then rounds of bullets up and down, in the rightward colour (special: 408).
+    Frames(35);
+    EXPECT_GT(stage->eshotList.Count(), 0);
+    EXPECT_EQ(stage->eshotList.Count() % 2, Bullets(501));   // pairs, and maybe one star
+    stage->eshotList.ForEach([](const EShot& e) {
+        EXPECT_TRUE(e.graphic == 408 || e.graphic == 501);
+        EXPECT_EQ(e.movement, 15);
+        EXPECT_EQ(e.iparam1, 180);
+    });
+}
+
+TEST_F(Stage2BossTest, SprelleSpell5VolleysRingAndDarkness) {
+    SetDifficulty(0);
+    Boss& b = NewBoss(4);
+    b.phaseFrame = 0;
+    b.attackFrame = 0;
+    Sprelle().JumpToAttack(1);
+    UntilPhaseChanges();
+    Boss_Sprelle1& s = Sprelle();
+    ASSERT_EQ(s.phase, Boss_Sprelle1::kSpell5);
+    EXPECT_NE(s.barrier.Get(), nullptr);   // the ring made as the spell starts
+    stage->eshotList.Clear();
+    stage->enemyList.Clear();
+    Frames(1);   // phase frame 1: the first volley, four arms of six pairs
+    EXPECT_EQ(Bullets(416) + Bullets(417), 4 * 6 * 2);
+    // The two bullets of every arm's first step coincide.
+    std::vector<std::array<float, 4>> all;
+    stage->eshotList.ForEach([&](const EShot& e) {
+        if (e.graphic == 416 || e.graphic == 417) all.push_back({e.x, e.y, e.vx, e.vy});
+        EXPECT_EQ(e.movement == 0 || e.graphic < 416, true);
+    });
+    int pairs = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) pairs += all[i] == all[j];
+    EXPECT_EQ(pairs, 4);
+    // The ring grows to 48 by frame 32.
+    Frames(40);
+    ASSERT_NE(s.barrier.Get(), nullptr);
+    EXPECT_EQ(s.barrier.Get()->radius, 48);
+    // The darkness: none until phase frame 360, then the window shrinks 2 a frame
+    // down to 310 (difficulty 0).
+    while (s.phaseFrame < 360) Frames(1);
+    EXPECT_EQ(s.auxFloat, 750);
+    Frames(1);
+    EXPECT_EQ(s.auxFloat, 748);
+    Frames(300);
+    EXPECT_EQ(s.auxFloat, 310);
+}
+
+TEST_F(Stage2BossTest, SprelleSpell6CurtainsStreamAndSprays) {
+    struct Case {
+        int32_t difficulty;
+        bool shipAbove;
+        bool halfDown;   // hit points at half: hard pressed
+    };
+    for (const Case& c : {Case{0, false, false}, Case{3, true, true}}) {
+        SCOPED_TRACE(c.difficulty);
+        SetDifficulty(c.difficulty);
+        Boss& b = NewBoss(4);
+        b.phaseFrame = 0;
+        b.attackFrame = 0;
+        Sprelle().JumpToAttack(3);
+        UntilPhaseChanges();
+        Boss_Sprelle1& s = Sprelle();
+        ASSERT_EQ(s.phase, Boss_Sprelle1::kSpell6);
+        if (c.halfDown) s.hp = s.attack.maxHp / 2;
+        ship->x = 210;
+        ship->y = c.shipAbove ? 20 : 500;
+        stage->eshotList.Clear();
+        Frames(2);   // phase frame 2: the first curtain
+        int row = 0;
+        stage->eshotList.ForEach([&](const EShot& e) {
+            if (e.graphic != 110) return;
+            ++row;
+            // The row opens to the left, then falls, or rises with the ship above.
+            EXPECT_FLOAT_EQ(e.param1, 1.5f * 3.14159f);
+            EXPECT_EQ(e.param2 > 0, c.shipAbove);
+        });
+        EXPECT_EQ(row, c.difficulty == 0 ? 8 : 15);
+        EXPECT_EQ(Bullets(501) + Bullets(502), 1);
+        // The stream from the top from frame 200 - 15 d, the spray from 300 - 20 d; the
+        // counter-spray with it at once when she is hard pressed, never before.
+        const int stream = 200 - 15 * c.difficulty;
+        const int spray = 300 - 20 * c.difficulty;
+        while (s.phaseFrame < stream - 1) Frames(1);
+        EXPECT_EQ(Bullets(201), 0);
+        Frames(1);
+        EXPECT_GT(Bullets(201), 0);
+        while (s.phaseFrame < spray - 1) Frames(1);
+        EXPECT_EQ(Bullets(202) + Bullets(111), 0);
+        Frames(10);
+        EXPECT_GT(Bullets(202), 0);
+        EXPECT_EQ(Bullets(111) > 0, c.halfDown);
+        // Her ring grows to 128.
+        Frames(100);
+        ASSERT_NE(s.barrier.Get(), nullptr);
+        EXPECT_EQ(s.barrier.Get()->radius, 128);
+    }
 }
 
 // ---- drawing ---------------------------------------------------------------------------------

@@ -14,13 +14,15 @@ namespace {
 class BossTraceTest : public BossFightTest {
 protected:
     // Puts the boss right before attack n as the fight reaches it: the mid-bosses'
-    // spell (1) from its practice start, Vessane's attacks by her jump, Sprelle's
-    // second normal attack at its introduction; the first attacks from the entrance.
+    // spell (1) from its practice start, Vessane's attacks and Sprelle's spells by
+    // their jumps, Sprelle's second normal attack at its introduction; the first
+    // attacks from the entrance.
     void StartAt(Boss& b, int32_t number, int32_t attack) {
         b.phaseFrame = 0;
         b.attackFrame = 0;
         if ((number == 1 || number == 3) && attack == 1) MidBossStartPractice(b, 1);
         if (number == 2) static_cast<Boss_Vessane1&>(b).JumpToAttack(attack);
+        if (number == 4 && attack % 2 == 1) static_cast<Boss_Sprelle1&>(b).JumpToAttack(attack);
         if (number == 4 && attack == 2) {
             b.x = 210;
             b.y = 120;
@@ -66,6 +68,10 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         {"Sprelle attack 0", 4, 0, 5, 420, 0xfaa558aa64411f2bULL},
         {"Sprelle attack 2", 4, 2, 1, 300, 0x7d36ea8e15320275ULL},
         {"Sprelle attack 2", 4, 2, 4, 300, 0xe5734011cbbbcd83ULL},
+        {"Sprelle spell 5", 4, 1, 0, 500, 0x670a50b2d36a42a6ULL},
+        {"Sprelle spell 5", 4, 1, 5, 500, 0x94bc32a5e773919fULL},
+        {"Sprelle spell 6", 4, 3, 2, 420, 0x69e0ccff125bd6a9ULL},
+        {"Sprelle spell 6", 4, 3, 3, 420, 0x04915ede65b80b01ULL},
     };
     std::string report;
     for (const Case& c : cases) {
