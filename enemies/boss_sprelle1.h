@@ -4,9 +4,9 @@
 // them; during two spells the field goes dark outside a window round the player.
 // She falls with the stage boss's explosions before a closing talk.
 //
-// Her phases, attack table, moves, sprite and the two normal attacks live in
-// boss_sprelle1.cpp; the four spells (their patterns and the things they launch)
-// in boss_sprelle1_spells.cpp.
+// Her phases, attack table, moves, sprite, darkness and the two normal attacks live
+// in boss_sprelle1.cpp; the four spells (their patterns and the things they
+// launch) in boss_sprelle1_spells.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "enemies/boss.h"
 #include "enemies/enemy.h"
+#include "stage/effects/barrier.h"
 
 // A turning spray of her sixth spell on one difficulty: bullets a frame, angle
 // spread, speed and its spread, turn a frame.
@@ -102,10 +103,11 @@ private:
     void Spell6Ring();
     // One turning spray of spell 6 (the spray, or the counter-spray).
     void Spray(const SprelleSpray& row, float& angle, uint16_t graphic, bool clockwise);
+    // Spell 7: turning lasers, side streams, two timed rings and aimed volleys.
     void Pattern4();
+    void Spell7Volleys();
+    // Spell 8: blind loves to fixed and aimed points, hearts, the darkness.
     void Pattern5();
-    // A spell that is not built yet ends the moment it starts (no result, no items).
-    void SkipSpell();
 };
 
 // The maker of boss number 4.
@@ -131,6 +133,67 @@ public:
     int32_t delay = 0;         // 0..120 added to the age in its firing rhythm
     uint8_t bounced = 0;       // it has turned at a side wall and fires
     uint8_t special = 0;       // other bullets, and a group-500 one now and then
+
+private:
+    void Fire();
+};
+
+// A blind love of spell 8: it glides toward its point inside a small purple ring
+// and bursts after 120 frames into a star-shaped ring. Nothing but a kind-2 bomb
+// takes it (then it does not burst).
+class Sprelle1_BlindLove : public Enemy {
+public:
+    static constexpr int32_t kClassCode = 10025;
+    static constexpr int32_t kLifetime = 120;
+
+    // flags: 6, or 7 for the second colour.
+    Sprelle1_BlindLove(const Boss& owner, float x, float y, float targetX, float targetY, uint8_t flags);
+
+    void Update() override;
+    // Age, position, then the alive test; the burst when its time has come.
+    bool Step() override;
+    bool IsAlive() const override { return age <= lifetime; }
+    void DrawInLayer(int32_t layer) const override;
+    float HitRadius() const override { return 0.0f; }
+    int32_t ScoreValue() const override { return 0; }
+    int32_t DropKind() const override { return 0; }
+    int32_t DeathEffect() const override { return 1; }
+
+    // The ring of bullets it bursts into.
+    void Burst();
+
+    int32_t difficulty = 0;      // at launch: its ring's radius and its burst
+    Handle<Character> owner;     // the boss: the target of the burst
+    Handle<Barrier> barrier;     // its ring
+    float targetX = 0;
+    float targetY = 0;
+    int32_t lifetime = kLifetime;
+};
+
+// A heart of spell 8: an invisible emitter that lays, over its first frames, a heart
+// of still bullets pointing at the ship; at its age 60 the whole heart flies that
+// way. Shots and bombs hit it like any enemy; a lost heart lays no more.
+class Sprelle1_Heart : public Enemy {
+public:
+    static constexpr int32_t kClassCode = 10025;
+    static constexpr int32_t kLifetime = 90;
+
+    // variant 2 takes the second colour.
+    Sprelle1_Heart(const Boss& owner, float x, float y, float angle, int32_t variant);
+
+    // Age, then the heart's row of this age while it lives.
+    bool Step() override;
+    bool IsAlive() const override { return age < kLifetime; }
+    float HitRadius() const override { return 0.0f; }
+    int32_t ScoreValue() const override { return 0; }
+    int32_t DropKind() const override { return 0; }
+    int32_t DeathEffect() const override { return 1; }
+
+    // Bullets a whole heart lays on a difficulty.
+    static int32_t BulletsLaid(int32_t difficulty);
+
+    Handle<Character> owner;   // the boss: the target of its bullets (not the core's)
+    float angle = 0;           // toward the ship at launch: the way it points and flies
 
 private:
     void Fire();

@@ -1,5 +1,5 @@
-// Sprelle's four spells. A spell whose pattern is not here yet ends the moment it
-// starts, and the fight goes on to her next phase.
+// Sprelle's four spells and what they launch: the birds of spell 5, the blind
+// loves and hearts of spell 8.
 #include <algorithm>
 
 #include "enemies/boss_shots.h"
@@ -86,6 +86,87 @@ float Spell5Window(int32_t phaseFrame, int32_t d) {
     return static_cast<float>(750 - closing);
 }
 
+// Spell 7 by difficulty: laser period and life, the emitters' offsets, the ring
+// (bullets, speed swing, speed, rest) and the aimed ring (bullets, speed, rest).
+struct Spell7Row {
+    int32_t laserPeriod, laserLife;
+    float ex, ey;
+    int32_t ringCount;
+    float ringSwing, ringSpeed;
+    int32_t ringRest, aimedCount;
+    float aimedSpeed;
+    int32_t aimedRest;
+};
+constexpr Spell7Row kSpell7Rows[6] = {
+    {390, 430, 140, 20, 40, 0.1f, 1.1f, 230, 18, 2.5f, 250},
+    {330, 375, 120, 30, 60, 0.09f, 1.25f, 180, 28, 2.5f, 210},
+    {265, 330, 110, 35, 80, 0.0825f, 1.35f, 155, 40, 2.5f, 190},
+    {220, 310, 105, 40, 90, 0.075f, 1.5f, 130, 54, 3.0f, 140},
+    {195, 290, 100, 40, 110, 0.07f, 1.7f, 90, 65, 3.4f, 135},
+    {170, 270, 100, 40, 120, 0.0675f, 1.9f, 75, 75, 4.0f, 110},
+};
+
+// Spell 7's volleys and side streams by difficulty: volleys a series, series
+// period, frames between volleys, bullets a ring, turn a volley, speed, the frame
+// of the group-500 ring; the streams' sway, bullets and spread.
+struct Spell7VolleyRow {
+    int32_t volleys, period, gap, ring;
+    float turn, speed;
+    int32_t starAt;
+    float sway;
+    int32_t streamCount;
+    float streamSpread;
+};
+constexpr Spell7VolleyRow kSpell7Volley[6] = {
+    {3, 120, 4, 8, 0.0f, 1, 40, 0.001f, 2, 0.95f},     {4, 110, 4, 12, 0.0f, 2, 37, 0.002f, 4, 0.9f},
+    {5, 100, 4, 10, 0.015f, 2, 35, 0.004f, 4, 0.85f},  {7, 95, 3, 12, 0.013f, 2, 33, 0.006f, 6, 0.8f},
+    {8, 90, 3, 14, 0.012f, 3, 31, 0.008f, 6, 0.75f},   {9, 80, 3, 16, 0.01f, 3, 30, 0.009f, 6, 0.7f},
+};
+
+// Spell 8 by difficulty: cycle length, the fan (launches a side, spacing, angle
+// step), the aimed launches (a series, first frames of the two series, spacing).
+struct Spell8Row {
+    int32_t cycle, fanCount, fanGap;
+    float fanStep;
+    int32_t aimedCount, firstSeries, secondSeries, aimedGap;
+};
+constexpr Spell8Row kSpell8Rows[6] = {
+    {700, 2, 60, 0.5f, 2, 300, 450, 30}, {610, 2, 50, 0.5f, 2, 260, 385, 30}, {520, 2, 50, 0.4f, 3, 220, 370, 24},
+    {470, 3, 45, 0.4f, 3, 200, 315, 24}, {440, 3, 45, 0.3f, 4, 190, 290, 20}, {410, 4, 40, 0.3f, 4, 180, 275, 15},
+};
+
+// A blind love's burst by difficulty: bullets, bullets a point of the star, speed
+// and its step.
+struct BurstRow {
+    int32_t count, perPoint;
+    float speed, step;
+};
+constexpr BurstRow kBurst[6] = {
+    {80, 4, 1.4f, 0.17f}, {100, 5, 1.6f, 0.16f},  {120, 6, 1.8f, 0.15f},
+    {144, 6, 1.8f, 0.15f}, {168, 7, 2.1f, 0.15f}, {196, 7, 2.3f, 0.155f},
+};
+
+// A heart by difficulty: its size in rows, the rows' spacing and its flight speed.
+struct HeartRow {
+    int32_t rows;
+    float spacing, speed;
+};
+constexpr HeartRow kHeart[6] = {{4, 6.0f, 2.2f}, {4, 6.5f, 2.5f}, {4, 7.2f, 2.8f},
+                                {4, 8.0f, 3.3f}, {5, 9.0f, 3.8f}, {5, 10.5f, 4.5f}};
+
+int32_t Row6(int32_t d) { return d < 0 ? 0 : d > 5 ? 5 : d; }
+
+// Spell 8's darkness: 750 until frame 500 - 50 d, then shrinking by 0.85 + 0.15 d a
+// frame down to 203 - 11 d.
+float Spell8Window(int32_t phaseFrame, int32_t d) {
+    const float rate = Add(0.85, Mul(0.15, d));
+    float closing = Mul(phaseFrame + 50 * d - 500, rate);
+    if (closing < 0) closing = 0;
+    const int32_t most = 547 + 11 * d;
+    if (closing > most) closing = static_cast<float>(most);
+    return Sub(750.0, closing);
+}
+
 // The spray of spell 6 and its counter-spray, by difficulty.
 constexpr SprelleSpray kSpray[6] = {
     {0.18f, 0.05f, 1.3f, 0.2f, 0.004f}, {0.26f, 0.08f, 1.6f, 0.25f, 0.006f}, {0.48f, 0.12f, 1.9f, 0.3f, 0.008f},
@@ -97,13 +178,6 @@ constexpr SprelleSpray kCounterSpray[6] = {
 };
 
 }  // namespace
-
-void Boss_Sprelle1::SkipSpell() {
-    if (StagePointer) StagePointer->spellActive = 0;
-    attack.dropClass = 0;
-    EndAttack(SpellResult::TimedOut);
-    InitPhase();
-}
 
 // ---- spell 5 -------------------------------------------------------------------------------
 
@@ -348,7 +422,299 @@ void Boss_Sprelle1::Spell6Ring() {
     else barrier = MakeBarrier(*this, 2, 16);
 }
 
-// ---- spells 7 and 8 ------------------------------------------------------------------------
+// ---- spell 7 -------------------------------------------------------------------------------
 
-void Boss_Sprelle1::Pattern4() { SkipSpell(); }
-void Boss_Sprelle1::Pattern5() { SkipSpell(); }
+void Boss_Sprelle1::Pattern4() {
+    const int32_t d = GetDifficultyIndex();
+    const Spell7Row& t = kSpell7Rows[d];
+    const Spell7VolleyRow& v = kSpell7Volley[d];
+    const int32_t f = phaseFrame;
+    if (f % t.laserPeriod == 0) {
+        // Two lasers from beside her sweeping nine tenths of a turn opposite ways;
+        // their kinds swap at each pair.
+        const bool even = f % (2 * t.laserPeriod) <= 10;
+        for (int32_t s = -1; s <= 1; s += 2) {
+            boss_shots::LaserHead g;
+            g.x = Add(x, Mul(Sub(t.ex, 20.0), s));
+            g.y = Sub(y, t.ey);
+            g.heading = Mul(2.513272, s);
+            g.speed = 10;
+            g.duration = t.laserLife;
+            g.pathMode = 2;
+            g.step = Div(Mul(5.654862, s), t.laserLife);
+            g.nodeMode = 4;
+            g.kind = (s == 1) != even ? 4 : 5;
+            g.polarityA = g.kind == 4 ? 1 : 0;
+            g.polarityB = g.kind == 5 ? 1 : 0;
+            g.cooldown = 15;
+            boss_shots::SpawnGenerator(g);
+        }
+        PlaySe(SE_Laser2, true);
+    }
+    // A wide ring, four directions a little faster than the others.
+    if (ringTimer < 0) {
+        ringTimer = 350;
+    } else if (ringTimer > 0) {
+        --ringTimer;
+    } else {
+        for (int32_t i = 0; i < t.ringCount; ++i) {
+            const float a = Div(Mul(i, vmath::kTwoPi), t.ringCount);
+            const float swing = Add(Mul(vmath::Cos(Mul(2.0, Sub(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
+            SpawnEShot(boss_shots::Along(x, y, a, Mul(swing, t.ringSpeed), 201, 0, 8));
+        }
+        ringTimer = GetRandomUpTo(40) + t.ringRest;
+    }
+    // An aimed ring.
+    if (aimedRingTimer < 0) {
+        aimedRingTimer = 400;
+    } else if (aimedRingTimer > 0) {
+        --aimedRingTimer;
+    } else {
+        baseAngle = AngleToShip(x, y);
+        for (int32_t i = 0; i < t.aimedCount; ++i) {
+            const float a = Add(Div(Mul(i, vmath::kTwoPi), t.aimedCount), baseAngle);
+            const float swing = Add(Mul(vmath::Cos(Mul(2.0, Add(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
+            SpawnEShot(boss_shots::Along(x, y, a, Mul(swing, t.aimedSpeed), 252, 0, 5));
+        }
+        aimedRingTimer = GetRandomUpTo(6 * g_gameState.difficulty + 30) + t.aimedRest;
+    }
+    if (f > 300) Spell7Volleys();
+    // Fast aimed fans from four emitters beside her, every third frame, swaying.
+    const float sway = Mul(Mul(vmath::Sin(Mul(0.35, f)), v.sway), vmath::kPi);
+    if (f % 3 == 1) {
+        struct Emitter {
+            float ox, oy;
+            uint16_t graphic;
+        };
+        const Emitter emitters[4] = {{Sub(20.0, t.ex), -t.ey, 202},
+                                     {Sub(-20.0, t.ex), t.ey, 201},
+                                     {Sub(t.ex, 20.0), -t.ey, 201},
+                                     {Add(t.ex, 20.0), t.ey, 202}};
+        for (const Emitter& e : emitters) {
+            const float ex = Add(x, e.ox);
+            const float ey = Add(y, e.oy);
+            const float q = AngleToShip(ex, ey);
+            for (int32_t k = 0; k < v.streamCount; ++k) {
+                const float a = Add(Add(q, Mul(k - (v.streamCount - 1) / 2.0, v.streamSpread)), sway);
+                SpawnEShot(boss_shots::Along(ex, ey, a, 12, e.graphic, 0, 11));
+            }
+        }
+    }
+}
+
+void Boss_Sprelle1::Spell7Volleys() {
+    const int32_t d = GetDifficultyIndex();
+    const Spell7VolleyRow& v = kSpell7Volley[d];
+    const int32_t g = (phaseFrame - 300) % v.period;
+    for (int32_t i = 0; i < v.volleys; ++i) {
+        if (g != v.gap * i + 1) continue;
+        if (i == 0) baseAngle2 = AngleToShip(x, y);
+        // A ring, two slightly turned ones from difficulty 2 on.
+        for (int32_t j = 0; j < v.ring; ++j) {
+            for (int32_t s = d <= 1 ? 1 : -1; s <= 1; s += 2) {
+                const float a =
+                    Add(Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring)), Mul(Mul(v.turn, i), s));
+                SpawnEShot(boss_shots::Along(x, y, a, v.speed, 244, 0, 12));
+            }
+        }
+    }
+    if (g == v.starAt) {
+        for (int32_t j = 0; j < v.ring; ++j) {
+            const float a = Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring));
+            const uint16_t graphic = (patternCounter + j) % 2 == 1 ? 501 : 502;
+            SpawnEShot(boss_shots::Along(x, y, a, v.speed, graphic, 0, 12));
+        }
+        ++patternCounter;
+    }
+}
+
+// ---- spell 8 -------------------------------------------------------------------------------
+
+void Boss_Sprelle1::Pattern5() {
+    const int32_t d = GetDifficultyIndex();
+    const Spell8Row& t = kSpell8Rows[d];
+    const int32_t f = phaseFrame;
+    const int32_t c = f % t.cycle;
+    Pool<Enemy>* pool = StagePointer ? &StagePointer->enemyList : nullptr;
+    auto launch = [&](float tx, float ty, uint8_t flags) {
+        if (pool && pool->HasFreeSlot()) pool->Spawn<Sprelle1_BlindLove>(*this, x, y, tx, ty, flags);
+    };
+    // A fan of blind loves to points along an ellipse about (210, 90).
+    for (int32_t s = -1; s <= 1; s += 2) {
+        for (int32_t i = 0; i < t.fanCount; ++i) {
+            if ((i == 0 && s == -1) || c != t.fanGap * i + 5) continue;
+            const float a = Mul(Mul(Mul(t.fanStep, i), vmath::kPi), s);
+            launch(Add(210.0, Mul(210.0, vmath::Sin(a))), Add(90.0, Mul(75.0, vmath::Cos(a))), i % 2 == 0 ? 7 : 6);
+        }
+    }
+    // Two aimed series fanning out to opposite sides of the aim.
+    for (int32_t h = 0; h < 2; ++h) {
+        for (int32_t j = 0; j < t.aimedCount; ++j) {
+            if (c != (h == 0 ? t.firstSeries : t.secondSeries) + t.aimedGap * j) continue;
+            const float q = AngleToShip(x, y);
+            const float a = Add(q, Mul(Mul(j - 1, 0.8), h == 0 ? -1 : 1));
+            const float tx = Add(x, Mul(400 - 60 * j, vmath::Sin(a)));
+            const float ty = Add(Sub(y, 200.0), Div(Mul(300 + 60 * j, vmath::Cos(a)), 1.5));
+            launch(tx, ty, h == 0 ? 7 : 6);
+        }
+    }
+    if (f % 90 == 1) {
+        if (pool && pool->HasFreeSlot())
+            pool->Spawn<Sprelle1_Heart>(*this, x, y, AngleToShip(x, y), patternCounter % 2 == 1 ? 1 : 2);
+        ++patternCounter;
+    }
+    auxFloat = Spell8Window(f, g_gameState.difficulty);
+}
+
+Sprelle1_BlindLove::Sprelle1_BlindLove(const Boss& boss, float x, float y, float targetX, float targetY,
+                                       uint8_t flags)
+    : Enemy(x, y, 0, 1.0f), owner(Handle<Character>::Of(&boss)), targetX(targetX), targetY(targetY) {
+    kind = kClassCode;
+    hp = 1;
+    this->flags = flags;
+    damageFactor = 1.0f;
+    layer = 3;
+    difficulty = g_gameState.difficulty;
+}
+
+void Sprelle1_BlindLove::Update() {
+    // It closes a hundredth of the way each frame.
+    vx = Mul(0.01, Sub(targetX, x));
+    vy = Mul(0.01, Sub(targetY, y));
+    const float radius = static_cast<float>(4 * difficulty + 30);
+    if (Barrier* b = barrier.Get()) b->Follow(radius, x, y);
+    else barrier = MakeBarrier(*this, 2, radius);
+}
+
+bool Sprelle1_BlindLove::Step() {
+    if (Enemy::Step()) return true;
+    Burst();
+    return false;
+}
+
+void Sprelle1_BlindLove::Burst() {
+    const int32_t j = Row6(difficulty);
+    const BurstRow& t = kBurst[j];
+    const bool second = flags & UnitFlag::Variant;
+    for (int32_t k = 0; k < t.count; ++k) {
+        const int32_t q = k / t.perPoint;
+        const int32_t r = k % t.perPoint;
+        // The speeds climb and fall over every two points: a star.
+        const int32_t m = (q % 2 == 0) == second ? r : t.perPoint - r;
+        EShotParam p;
+        p.x = Sub(x, Mul(5.0, vx));
+        p.y = Sub(y, Mul(5.0, vy));
+        p.movement = 30;
+        p.param1 = Div(Mul(k, vmath::kTwoPi), t.count);
+        p.param2 = 0;
+        p.param3 = Add(t.speed, Mul(t.step, m));
+        p.iparam1 = 4 * difficulty + 60;
+        p.iparam2 = 60;
+        p.graphic = r == 0 ? 254 : q % 2 == 0 ? 416 : 417;
+        p.valueClass = 8;
+        p.target = owner;
+        SpawnEShot(p);
+    }
+}
+
+void Sprelle1_BlindLove::DrawInLayer(int32_t) const {
+    Kit& k = kit();
+    const double heading = vmath::Atan2(vx, vy);
+    const int32_t row = (flags & UnitFlag::Variant) ? 1 : 0;
+    const int32_t shown = age < 0 ? 0 : age;
+    k.SetBlendMode(kBlendAlpha, 255);
+    k.DrawImageRotatedAroundPivot(vmath::TruncToInt(Add(x, 10.0)), vmath::TruncToInt(Add(y, 10.0)), 19, 19, 1.0,
+                                  -heading, ImageTable.At(Cell::Hearts, row * 4 + (shown / 8) % 4), 1, 0);
+    k.SetBlendMode(kBlendNone, 255);
+}
+
+Sprelle1_Heart::Sprelle1_Heart(const Boss& boss, float x, float y, float angle, int32_t variant)
+    : Enemy(x, y), owner(Handle<Character>::Of(&boss)), angle(angle) {
+    kind = kClassCode;
+    hp = 1;
+    flags = variant == 2 ? 1 : 0;
+    damageFactor = 1.0f;
+    layer = 0;
+}
+
+bool Sprelle1_Heart::Step() {
+    if (!Enemy::Step()) return false;
+    Fire();
+    return true;
+}
+
+int32_t Sprelle1_Heart::BulletsLaid(int32_t difficulty) {
+    const int32_t n = kHeart[Row6(difficulty)].rows;
+    int32_t laid = 1;
+    for (int32_t k = 0; k < n; ++k) laid += 4 * (k + 1);
+    for (int32_t k = 0; k < n; ++k) laid += 2 * (k % 2 == 1 ? n : n - 1);
+    return laid;
+}
+
+void Sprelle1_Heart::Fire() {
+    const HeartRow& t = kHeart[GetDifficultyIndex()];
+    const int32_t n = t.rows;
+    const float w = t.spacing;
+    const bool second = flags & UnitFlag::Variant;
+    auto bullet = [&](float px, float py, uint16_t graphic, int32_t valueClass, bool core) {
+        EShotParam p;
+        p.x = px;
+        p.y = py;
+        p.movement = 14;
+        p.param1 = 0.001f;
+        p.param2 = angle;
+        p.param3 = Div(t.speed, 80.0);
+        p.iparam1 = core ? 59 : 60 - age;
+        p.iparam2 = 80;
+        p.graphic = graphic;
+        p.valueClass = valueClass;
+        if (core) {
+            SpawnEShot(p);
+            return;
+        }
+        static constexpr uint8_t kLayers[4] = {1, 2, 0, 0};
+        p.target = owner;
+        SpawnEShot(p, 0, kLayers);
+    };
+    // A point P out along phi and Q across it.
+    auto at = [&](float phi, float pOut, float qAcross, float& px, float& py) {
+        const double c = vmath::Cos(phi);
+        const double s = vmath::Sin(phi);
+        px = Add(Add(x, Mul(pOut, c)), Mul(qAcross, s));
+        py = Add(Sub(y, Mul(pOut, s)), Mul(qAcross, c));
+    };
+    if (age == 1) {
+        // The core, behind the centre.
+        const float back = Add(angle, vmath::kPi);
+        const float dist = Mul(Mul(0.3, n), w);
+        bullet(boss_shots::RayX(x, back, dist), boss_shots::RayY(y, back, dist), second ? 502 : 501, 4, true);
+    }
+    if (age % 2 != 1) return;
+    const int32_t k = age / 2;
+    const uint16_t graphic = second ? 417 : 416;
+    float px, py;
+    if (k < n) {
+        // The body: a square growing row by row, one corner at the ship.
+        for (int32_t u = 0; u < 4; ++u) {
+            const float phi = Add(angle, Mul(u + 0.5, vmath::kHalfPi));
+            const float pOut = Mul(k, w);
+            for (int32_t v = 0; v <= k; ++v) {
+                at(phi, pOut, Mul(Mul(2.0, w), v - k / 2.0), px, py);
+                bullet(px, py, graphic, 8, false);
+            }
+        }
+    } else if (k < 2 * n) {
+        // The lobes, out from the two rear sides, rounding off.
+        const int32_t kk = k - n;
+        const int32_t m = kk % 2 == 1 ? n : n - 1;
+        const float shrink = Div(n * n - kk * kk, n * n);
+        for (int32_t u = 0; u < 2; ++u) {
+            const float phi = Add(angle, Mul(u + 0.5, vmath::kHalfPi));
+            const float pOut = Mul(n + kk, w);
+            for (int32_t v = 0; v < m; ++v) {
+                at(phi, pOut, Mul(Mul(Mul(2.0, w), v - (m - 1) / 2.0), shrink), px, py);
+                bullet(px, py, graphic, 8, false);
+            }
+        }
+    }
+}

@@ -28,7 +28,8 @@ PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
     g->speed = head.speed;
     g->kind = head.kind;
     g->nodeMode = head.nodeMode;
-    g->pathMode = 0;
+    g->pathMode = head.pathMode;
+    g->step = head.step;
     g->duration = head.duration;
     g->cooldown = head.cooldown;
     g->endLength = 30;

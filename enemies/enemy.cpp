@@ -2,6 +2,9 @@
 // from an event's id to the class it creates.
 #include "enemies/enemy.h"
 
+#include "enemies/boss_orbelk1.h"
+#include "enemies/boss_sprelle1.h"
+#include "enemies/boss_tindrel1.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/game_state.h"
@@ -217,7 +220,9 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
 }
 
 size_t EnemyCellBytes() {
-    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1>();
+    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1, Orbelk1_Spirit,
+                           Tindrel1_Web1, Tindrel1_Web2, Tindrel1_Spiral, Sprelle1_Bird1, Sprelle1_BlindLove,
+                           Sprelle1_Heart>();
 }
 
 void CreateEnemyById(const StageEvent& event) {

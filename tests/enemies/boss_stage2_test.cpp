@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "enemies/boss_fixture.h"
+#include "enemies/boss_shots.h"
 #include "enemies/boss_sprelle1.h"
 #include "enemies/boss_tindrel1.h"
 #include "enemies/stage_script.h"
@@ -381,8 +382,7 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
     SetDifficulty(1);
     FromStageEvent(4);
     // Each phase with the frames it lasted; attacks and spells are shot down on their
-    // first frame, talks end on their first frame, and spells 7 and 8 (not fought yet)
-    // end at once.
+    // first frame and talks end on their first frame.
     std::vector<std::pair<int32_t, int>> walked;
     std::vector<int32_t> cutIns;
     std::vector<int32_t> talks;
@@ -413,7 +413,8 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
     }
     const std::vector<std::pair<int32_t, int>> expected = {
         {0, 92},  {1, 1},    {2, 121},  {3, 1},    {4, 241},  {5, 1},    {6, 91},  {7, 1},
-        {8, 241}, {9, 1},    {10, 121}, {11, 241}, {13, 121}, {14, 241}, {16, 241}, {17, 1},
+        {8, 241}, {9, 1},    {10, 121}, {11, 241}, {12, 1},   {13, 121}, {14, 241}, {15, 1},
+        {16, 241}, {17, 1},
     };
     EXPECT_EQ(walked, expected);
     EXPECT_EQ(cutIns, (std::vector<int32_t>{4, 8, 11, 14}));
@@ -435,11 +436,10 @@ TEST_F(Stage2BossTest, SprellePractisesEachSpellFromItsDeclaration) {
         // She declares from the centre.
         EXPECT_NEAR(b.x, 210, 1.1);
         EXPECT_NEAR(b.y, 120, 0.1);
-        // After the spell (shot down at once, or ended at once while it is not built)
-        // the practice ends.
+        // After the spell (shot down at once) the practice ends.
         UntilPhaseChanges();
         b.hp = -1;
-        if (b.phaseKind == PhaseKinds::Spell) UntilPhaseChanges();
+        UntilPhaseChanges();
         EXPECT_EQ(b.phase, -2);
         EXPECT_EQ(b.phaseKind, PhaseKinds::PracticeEnd);
     }
@@ -762,6 +762,157 @@ TEST_F(Stage2BossTest, SprelleSpell6CurtainsStreamAndSprays) {
         ASSERT_NE(s.barrier.Get(), nullptr);
         EXPECT_EQ(s.barrier.Get()->radius, 128);
     }
+}
+
+TEST_F(Stage2BossTest, SprelleSpell7LasersRingsAndVolleys) {
+    SetDifficulty(2);
+    Boss& b = NewBoss(4);
+    b.phaseFrame = 0;
+    b.attackFrame = 0;
+    Sprelle().JumpToAttack(4);
+    ship->x = 210;
+    ship->y = 450;
+    UntilPhaseChanges();
+    Boss_Sprelle1& s = Sprelle();
+    ASSERT_EQ(s.phase, Boss_Sprelle1::kSpell7);
+    // The first laser pair on the phase's first frame: the left of kind 4, the right
+    // of kind 5, turning opposite ways by nine tenths of a turn over their life.
+    std::vector<std::pair<float, int32_t>> lasers;
+    stage->generatorList.ForEach([&](const PLaserGenerator& g) {
+        lasers.push_back({g.x, g.kind});
+        EXPECT_EQ(g.pathMode, 2);
+        EXPECT_FLOAT_EQ(g.step * g.duration, g.heading > 0 ? 5.654862f : -5.654862f);
+        EXPECT_EQ(g.polarityA, g.kind == 4);
+        EXPECT_EQ(g.polarityB, g.kind == 5);
+    });
+    std::sort(lasers.begin(), lasers.end());
+    ASSERT_EQ(lasers.size(), 2u);
+    EXPECT_EQ(lasers[0].second, 4);
+    EXPECT_EQ(lasers[1].second, 5);
+    // The group-500 rings (series from frame 301, the stars at g = 35 on difficulty
+    // 2): the first starts with 502 at j = 0, the next with 501.
+    auto starRing = [&] {
+        stage->eshotList.Clear();
+        Frames(1);
+        const EShotParam first = boss_shots::Along(s.x, s.y, s.baseAngle2, 2, 0, 0, 12);
+        uint16_t graphic = 0;
+        int count = 0;
+        stage->eshotList.ForEach([&](const EShot& e) {
+            if (e.valueClass != 12 || (e.graphic != 501 && e.graphic != 502)) return;
+            ++count;
+            if (e.vx == first.vx && e.vy == first.vy) graphic = e.graphic;
+        });
+        EXPECT_EQ(count, 10);
+        return graphic;
+    };
+    const uint64_t before = RandomWordsDrawn();
+    while (s.phaseFrame < 334) Frames(1);
+    EXPECT_EQ(starRing(), 502);
+    EXPECT_EQ(s.patternCounter, 1);
+    // The two rings' timers make the spell's only draws: the full ring of 80 at frame
+    // 351, the aimed one at 401.
+    while (s.phaseFrame < 350) Frames(1);
+    EXPECT_EQ(RandomWordsDrawn(), before);
+    stage->eshotList.Clear();
+    Frames(1);
+    EXPECT_EQ(RandomWordsDrawn() - before, 1u);
+    int ring = 0;
+    stage->eshotList.ForEach([&](const EShot& e) { ring += e.graphic == 201 && e.valueClass == 8; });
+    EXPECT_EQ(ring, 80);
+    while (s.phaseFrame < 400) Frames(1);
+    EXPECT_EQ(RandomWordsDrawn() - before, 1u);
+    Frames(1);
+    EXPECT_EQ(RandomWordsDrawn() - before, 2u);
+    EXPECT_EQ(Bullets(252), 40);
+    while (s.phaseFrame < 434) Frames(1);
+    EXPECT_EQ(starRing(), 501);
+}
+
+TEST_F(Stage2BossTest, HeartsPointAtTheShipAndFlyTogether) {
+    struct Case {
+        int32_t difficulty;
+        int laid;
+    };
+    for (const Case& c : {Case{0, 69}, Case{4, 105}}) {
+        SCOPED_TRACE(c.difficulty);
+        SetDifficulty(c.difficulty);
+        Boss& b = NewBoss(4);
+        stage->eshotList.Clear();
+        EXPECT_EQ(Sprelle1_Heart::BulletsLaid(c.difficulty), c.laid);
+        auto* heart = stage->enemyList.Spawn<Sprelle1_Heart>(b, 210.0f, 200.0f, 0.0f, 2);
+        ASSERT_NE(heart, nullptr);
+        EXPECT_EQ(heart->flags, 1);
+        UpdateTaskList(stage->enemyList);   // age 1: the core and four coincident bullets
+        EXPECT_EQ(stage->eshotList.Count(), 5);
+        EXPECT_EQ(Bullets(502), 1);
+        int frames = 1;
+        while (EnemiesOfKind(Sprelle1_Heart::kClassCode) > 0 && frames < 200) {
+            UpdateTaskList(stage->enemyList);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 90);
+        EXPECT_EQ(stage->eshotList.Count(), c.laid);
+        // Every bullet, laid at an odd age of the heart, waits until its age 60, then
+        // flies at the ship (straight down here).
+        const int rows = c.difficulty == 0 ? 4 : 5;
+        stage->eshotList.ForEach([&](const EShot& e) {
+            EXPECT_EQ(e.movement, 14);
+            EXPECT_EQ(e.param2, 0.0f);
+            EXPECT_EQ(e.iparam1 % 2, 1);
+            EXPECT_GE(e.iparam1, 60 - (4 * rows - 1));
+            EXPECT_LE(e.iparam1, 59);
+        });
+    }
+}
+
+TEST_F(Stage2BossTest, SprelleSpell8BlindLovesBurstAndTheDarknessCloses) {
+    SetDifficulty(5);
+    Boss& b = NewBoss(4);
+    b.phaseFrame = 0;
+    b.attackFrame = 0;
+    Sprelle().JumpToAttack(5);
+    UntilPhaseChanges();
+    Boss_Sprelle1& s = Sprelle();
+    ASSERT_EQ(s.phase, Boss_Sprelle1::kSpell8);
+    // The first heart of the spell is of the second colour.
+    Frames(1);
+    int hearts = 0;
+    stage->enemyList.ForEach([&](const Enemy& e) {
+        if (e.kind == Sprelle1_Heart::kClassCode && e.layer == 0) {
+            ++hearts;
+            EXPECT_EQ(e.flags, 1);
+        }
+    });
+    EXPECT_EQ(hearts, 1);
+    // At c = 5 one blind love sets off toward (210, 165) in its ring.
+    while (s.phaseFrame < 5) Frames(1);
+    const Sprelle1_BlindLove* love = nullptr;
+    stage->enemyList.ForEach([&](const Enemy& e) {
+        if (e.kind == Sprelle1_BlindLove::kClassCode && e.layer == 3)
+            love = static_cast<const Sprelle1_BlindLove*>(&e);
+    });
+    ASSERT_NE(love, nullptr);
+    EXPECT_EQ(love->targetX, 210);
+    EXPECT_EQ(love->targetY, 165);
+    EXPECT_EQ(love->flags, 7);
+    const Handle<Enemy> handle = Handle<Enemy>::Of(love);
+    Frames(2);
+    EXPECT_NE(love->barrier.Get(), nullptr);
+    EXPECT_EQ(love->barrier.Get()->radius, 50);
+    // It bursts after its 120 frames into 196 bullets.
+    while (handle.Get()) {
+        const int before = Bullets(254) + Bullets(416) + Bullets(417);
+        Frames(1);
+        if (!handle.Get()) EXPECT_GE(Bullets(254) + Bullets(416) + Bullets(417) - before, 196);
+    }
+    // The darkness: none until frame 250 on difficulty 5, never below 148.
+    while (s.phaseFrame < 250) Frames(1);
+    EXPECT_EQ(s.auxFloat, 750);
+    Frames(1);
+    EXPECT_LT(s.auxFloat, 750);
+    s.phaseFrame = 2000;
+    Frames(1);
+    EXPECT_EQ(s.auxFloat, 148);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------

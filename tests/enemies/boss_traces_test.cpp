@@ -22,7 +22,7 @@ protected:
         b.attackFrame = 0;
         if ((number == 1 || number == 3) && attack == 1) MidBossStartPractice(b, 1);
         if (number == 2) static_cast<Boss_Vessane1&>(b).JumpToAttack(attack);
-        if (number == 4 && attack % 2 == 1) static_cast<Boss_Sprelle1&>(b).JumpToAttack(attack);
+        if (number == 4 && attack != 0 && attack != 2) static_cast<Boss_Sprelle1&>(b).JumpToAttack(attack);
         if (number == 4 && attack == 2) {
             b.x = 210;
             b.y = 120;
@@ -72,6 +72,10 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         {"Sprelle spell 5", 4, 1, 5, 500, 0x94bc32a5e773919fULL},
         {"Sprelle spell 6", 4, 3, 2, 420, 0x69e0ccff125bd6a9ULL},
         {"Sprelle spell 6", 4, 3, 3, 420, 0x04915ede65b80b01ULL},
+        {"Sprelle spell 7", 4, 4, 1, 460, 0xa2a6a2e45cf1da4eULL},
+        {"Sprelle spell 7", 4, 4, 4, 460, 0x6712df66409c57fdULL},
+        {"Sprelle spell 8", 4, 5, 0, 420, 0x2cac0ce8e6168373ULL},
+        {"Sprelle spell 8", 4, 5, 5, 420, 0x3107205907c90d65ULL},
     };
     std::string report;
     for (const Case& c : cases) {
