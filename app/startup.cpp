@@ -13,9 +13,11 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "scenes/ending.h"
 #include "scenes/record.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
+#include "scenes/spell.h"
 #include "scenes/title.h"
 #include "stage/stage_scene.h"
 #include "stage/ripple.h"
@@ -26,14 +28,16 @@ namespace {
 
 SceneFactory g_factory = nullptr;
 
-// Scenes the game has so far; an id whose scene is not built ends the loop.
+// The scene of an id; any other id ends the loop.
 Scene_Base* CreateGameScene(int32_t id) {
     switch (id) {
         case SceneId::Title: return new Scene_Title;
         case SceneId::Stage: return new Scene_Stage;
+        case SceneId::Spell: return new Scene_Spell;
         case SceneId::Replay: return new Scene_Replay;
         case SceneId::Record: return new Scene_Record;
         case SceneId::Result: return new Scene_Result;
+        case SceneId::Ending: return new Scene_Ending;
         default: return nullptr;
     }
 }

@@ -101,6 +101,7 @@ enum class PicLoad : uint8_t { Whole, Cut, Sheet };
     X(ModelParticles, "model\\particles.bmp", 64, 64, Bmp, true, Table, Whole)                   \
     X(DistantField, "img\\distant_field.jpg", 1024, 512, Jpeg, false, Table, Whole)              \
     X(DistantForest, "img\\distant_forest.jpg", 1024, 1024, Jpeg, false, Table, Whole)           \
+    X(EndingLogo, "img\\ending_logo.png", 1024, 256, Png, true, Table, Cut)                      \
     X(Caution, "dat\\caution.png", 800, 600, Png, true, Loose, Whole)                            \
     X(FieldMainTex, "model_base\\field_main.png", 256, 256, Png, true, ModelTexture, Whole)      \
     X(Field2AllTex, "model_base\\field2_all.png", 256, 256, Png, true, ModelTexture, Whole)      \
@@ -530,7 +531,12 @@ enum class CellOrder : uint8_t { Rows, Columns };
     X(ForceOutHalves, ForceOut, 0, 0, 450, 600, 2, 4, Rows, Open)                                 \
     /* speed lines flying in with the homing cut-in */                                            \
     X(CutinLines, CutinLine, 0, 0, 512, 256, 2, 2, Rows, Open)                                    \
-    X(CutinTessalyCells, CutinTessaly, 0, 0, 100, 100, 4, 4, Rows, Unused)
+    X(CutinTessalyCells, CutinTessaly, 0, 0, 100, 100, 4, 4, Rows, Unused)                       \
+    /* ===== img\ending_logo.png: the ending's opening page ===== */                             \
+    /* the five letters of the name, each centred in its cell, 64 pixels apart on the page */     \
+    X(EndingLogoLetters, EndingLogo, 0, 0, 224, 96, 4, 5, Rows, Open)                             \
+    /* the line rising under them */                                                              \
+    X(EndingLogoLine, EndingLogo, 224, 96, 544, 96, 1, 1, Rows, Open)
 
 enum class Cell : uint16_t {
 #define VELMORA_CELL_ENUM(id, pic, x, y, w, h, run, count, order, status) id,

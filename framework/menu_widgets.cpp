@@ -109,6 +109,13 @@ int32_t MenuCursor::Update(const PadInput& input, const Config& config) {
     return 0;
 }
 
+void MenuCursor::MoveTo(int32_t item) {
+    if (current == item) return;
+    previous = current;
+    current = item;
+    framesSinceChange = 0;
+}
+
 // ---- NameEntry -----------------------------------------------------------------
 
 int32_t NameEntry::Update(const PadInput& input, const Config& config) {

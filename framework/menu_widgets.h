@@ -28,6 +28,9 @@ struct MenuCursor {
     // 1 decide (Config.buttons[0] newly pressed), 2 cancel (buttons[2]) or 0. During
     // the delay after a move nothing is looked at.
     int32_t Update(const PadInput& input = g_padInput, const Config& config = g_config);
+    // Puts the cursor on an item as a move would (previous and the change count
+    // follow), so a mark that glides between items glides there too.
+    void MoveTo(int32_t item);
 };
 
 // Codes of the name entry: 1..75 letters on a 15 x 5 grid, then the bottom-row keys.

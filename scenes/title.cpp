@@ -31,14 +31,6 @@ constexpr uint8_t kDefaultShotTrans = 8, kDefaultShotDraw = 1, kDefaultCharaAlph
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }
 
-// Puts a cursor on an item as a move would, so the mark glides there.
-void MoveCursorTo(MenuCursor& cursor, int32_t item) {
-    if (cursor.current == item) return;
-    cursor.previous = cursor.current;
-    cursor.current = item;
-    cursor.framesSinceChange = 0;
-}
-
 bool FirstRun() { return g_scoreData.unlock[UnlockFlag::FirstRun] != 0; }
 
 int32_t ClampItem(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -205,7 +197,7 @@ void Scene_Title::StepMainMenu() {
     if (r == 2) {
         if (item != TitleMainItem::Quit) {
             PlayCancel();
-            MoveCursorTo(mainCursor, TitleMainItem::Quit);
+            mainCursor.MoveTo(TitleMainItem::Quit);
             return;
         }
     } else if (r != 1) {
@@ -542,7 +534,7 @@ void Scene_Title::StepFirstRun() {
     const int32_t r = firstRunCursor.Update();
     if (r == 2) {
         PlayCancel();
-        MoveCursorTo(firstRunCursor, TitleFirstRunItem::Start);
+        firstRunCursor.MoveTo(TitleFirstRunItem::Start);
         return;
     }
     if (r != 1) return;

@@ -12,6 +12,7 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "scenes/menu_draw.h"
 #include "scenes/title.h"
 
 namespace {
@@ -50,11 +51,6 @@ void HelpPair(int32_t line) {
     }
 }
 
-void DrawMark(bool markB, int32_t x, int32_t y, int32_t frameCount) {
-    const double angle = vmath::Sin(frameCount * 0.1) * 0.1;
-    kit().DrawImageRotated(x, y, 0.4, angle, ImageTable.At(markB ? Cell::LeafB : Cell::LeafA), 1, 0);
-}
-
 // String-table lines of the display settings' window size and screen mode rows, and
 // of the three screen modes (ask at start, full screen, window).
 constexpr int32_t kWindowSizeLine = 130, kScreenTypeLine = 131, kScreenTypeNameLine = 132;
@@ -73,7 +69,7 @@ void Scene_Title::DrawCursorMark(bool markB, const MenuCursor& cursor, int32_t x
                                     static_cast<float>(x0 + dx * cursor.current), step);
     const float y = InterpolateSqrt(static_cast<float>(y0 + dy * cursor.previous),
                                     static_cast<float>(y0 + dy * cursor.current), step);
-    DrawMark(markB, vmath::TruncToInt(x), vmath::TruncToInt(y), frameCount);
+    DrawMenuMark(markB, vmath::TruncToInt(x), vmath::TruncToInt(y), frameCount);
 }
 
 void Scene_Title::Draw() const {
@@ -190,41 +186,8 @@ void Scene_Title::DrawDifficulty(int32_t offset, int32_t) const {
 }
 
 void Scene_Title::DrawCharacter(int32_t offset, int32_t alpha) const {
-    Kit& k = kit();
-    const int32_t t = characterCursor.repeatTimer;
-    auto strips = [&](int32_t c, int32_t dy) {
-        k.DrawImage(100, 420 + dy, ImageTable.At(Cell::CharNameStrips, c), 1);
-        k.DrawImage(100, 460 + dy, ImageTable.At(Cell::CharPictureStrips, c), 1);
-    };
-    if (t <= 0) {
-        strips(characterCursor.current, 0);
-        const bool blinkOn = frameCount % 60 >= 30;
-        if (offset == 0 && nextScene == 0 && blinkOn) {
-            k.DrawImage(240, 380, ImageTable.At(Cell::ArrowUp), 1);
-            k.DrawImage(240, 520, ImageTable.At(Cell::ArrowDown), 1);
-        }
-        return;
-    }
-    // A change of character: the old strips slide away and fade, the new ones slide
-    // in from the other side. After an upward move the new ones come from below.
-    const int32_t sign = characterMovedUp ? 1 : -1;
-    const int32_t outDy = vmath::TruncToInt(100.0 * vmath::Sin((20 - t) * 2.513272 / 20));
-    const int32_t inDy = vmath::TruncToInt(100.0 * vmath::Sin(t * 2.513272 / 20));
-    const int32_t fade = Clamp255(18 * t - 128);
-    const int32_t outAlpha = fade < alpha ? fade : alpha;
-    if (outAlpha > 0) {
-        k.SetBlendMode(kBlendAlpha, outAlpha);
-        Tint(fade);
-        strips(characterCursor.previous, -sign * outDy);
-        Tint(255);
-    }
-    const int32_t inLimit = 255 - 22 * t;
-    const int32_t inAlpha = inLimit < alpha ? inLimit : alpha;
-    if (inAlpha > 0) {
-        k.SetBlendMode(kBlendAlpha, inAlpha);
-        strips(characterCursor.current, sign * inDy);
-    }
-    k.SetBlendMode(kBlendAlpha, alpha);
+    DrawCharacterChoice(characterCursor, characterMovedUp != 0, 100, 420, alpha, 0,
+                        offset == 0 && nextScene == 0, frameCount);
 }
 
 void Scene_Title::DrawPracticeStage(int32_t) const {
@@ -354,7 +317,7 @@ void Scene_Title::DrawFirstRun(int32_t) const {
     }
     Tint(255);
     const int32_t item = firstRunCursor.current;
-    DrawMark(false, 110 + 10 * item, 368 + 41 * item, frameCount);
+    DrawMenuMark(false, 110 + 10 * item, 368 + 41 * item, frameCount);
     static const int32_t kHelp[4] = {102, 104, 108, 110};
     HelpPair(kHelp[item & 3]);
 }

@@ -349,7 +349,8 @@ int32_t Scene_Stage::UpdateFlow() {
             stageFinished = 1;
             const uint16_t stage = gs.stage;
             AdvanceStage(gs);
-            return stage == 2 ? SceneId::Result : SceneId::Stage;
+            // Clearing the last stage of a story game leads to the ending.
+            return stage == 2 ? SceneId::Ending : SceneId::Stage;
         }
         return SceneId::Stay;
     case GameMode::StagePractice:

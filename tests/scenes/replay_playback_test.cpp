@@ -1,5 +1,6 @@
 // Whole plays through the scenes as the dispatcher runs them: a stage practice saved
-// from the practice menu and a story game that ends on the result screen are saved
+// from the practice menu and a story game that plays its ending and ends on the
+// result screen are saved
 // through the replay screen, chosen again from its list, played by the stage and
 // handed back to the list; the stage's state hashes of every play step match the run
 // that made the replay, in the game and in velmora_sim.
@@ -13,6 +14,7 @@
 #include "menu_scene_fixture.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
+#include "scenes/spell.h"
 #include "sim_runner.h"
 #include "stage/stage_scene.h"
 #include "stage/state_hash.h"
@@ -22,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace menu_test;
 
-constexpr uint32_t kShot = kDecide, kBomb = kCancel, kSwitch = 0x80;
+constexpr uint32_t kShot = kDecide, kBomb = kCancel, kSwitch = 0x80, kPause = 0x1000;
 
 using PadFn = std::function<uint32_t(Scene_Base&, int frame)>;
 using Hashes = std::vector<uint64_t>;
@@ -208,6 +210,47 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
 }
 
+// The spell practice list: stage 2, its third spell, the first character.
+uint32_t SpellPicker(Scene_Base& s, int f) {
+    auto& l = static_cast<Scene_Spell&>(s);
+    if (l.step == SpellStep::Stage && l.stageCursor.current != 1) return Tap(f, kDown);
+    if (l.step == SpellStep::Spell && l.spellCursor.current != 2) return Tap(f, kRight);
+    return Tap(f, kDecide);
+}
+
+// A spell practice paused after a while, and its menu's last item: back to the list.
+uint32_t BackToTheList(Scene_Base& s, int f) {
+    auto& st = static_cast<Scene_Stage&>(s);
+    if (st.subState == StageSubState::Play) return f > 120 ? Tap(f, kPause) : 0;
+    return st.menuCursor.current != 2 ? Tap(f, kDown) : Tap(f + 2, kDecide);
+}
+
+TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnIt) {
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 2);
+    gs.mode = GameMode::ReplayBrowse;   // as the title leaves for the list
+    g_scoreData.unlock[UnlockFlag::Stage2] = 1;
+    g_spellResults.gameAttempts[SpellResults::Index(1, 6, 4)] = 1;
+    ASSERT_EQ(Run(SceneId::Spell, SpellPicker), SceneId::Stage);
+    EXPECT_EQ(gs.mode, GameMode::SpellPractice);
+    EXPECT_EQ(gs.practiceSpell, 6);
+    EXPECT_EQ(gs.difficulty, 4);
+    EXPECT_EQ(gs.character, 0);
+    ASSERT_EQ(Run(SceneId::Stage, BackToTheList), SceneId::Spell);
+    EXPECT_EQ(gs.practiceSection, 4);
+    std::unique_ptr<Scene_Base> scene(CreateScene(SceneId::Spell));
+    ASSERT_TRUE(scene->Enter(false));
+    const auto& list = static_cast<const Scene_Spell&>(*scene);
+    EXPECT_EQ(list.step, SpellStep::Character);
+    EXPECT_EQ(list.stageCursor.current, 1);
+    EXPECT_EQ(list.spellCursor.current, 2);
+    EXPECT_EQ(list.difficultyCursor.current, 4);
+    EXPECT_EQ(list.characterCursor.current, 0);
+}
+
+// The ending with the fourth button held: it runs fast to its last page.
+uint32_t FastForward(Scene_Base&, int) { return kSwitch; }
+
 TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnItsOwn) {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
@@ -215,8 +258,12 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnIts
     hk->SetClock(4242);
     Hashes stage1, stage2;
     ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage1), SceneId::Stage);
-    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Result);
+    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Ending);
     ASSERT_EQ(gs.stage, 3);
+    // The built ending texts: every page of the second character's ending, then the result.
+    for (const char* text : {"ending_story2.dat", "ending_credit.dat"})
+        fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / text, fs::path(dir->path()) / "dat" / text);
+    ASSERT_EQ(Run(SceneId::Ending, FastForward), SceneId::Result);
     const int32_t score = gs.scoreLow;
     const int32_t grazePoints = 2000 * gs.grazeTotal;   // grazes count to the game score alone
     const int32_t rank = FindStoryRank(g_scoreData, gs);

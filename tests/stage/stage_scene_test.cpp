@@ -95,7 +95,7 @@ TEST_F(StageSceneTest, TheEndOfAStageLeadsOnByMode) {
     const Case cases[] = {
         {GameMode::Story, 1, 44, SceneId::Stay, StageSubState::StageClear},
         {GameMode::Story, 1, 45, SceneId::Stage, StageSubState::StageClear},
-        {GameMode::Story, 2, 45, SceneId::Result, StageSubState::StageClear},
+        {GameMode::Story, 2, 45, SceneId::Ending, StageSubState::StageClear},
         {GameMode::ReplayPlayback, 1, 0, SceneId::Replay, StageSubState::ReplayFinished},
         {GameMode::DemoPlay, 1, 44, SceneId::Stay, StageSubState::StageClear},
         {GameMode::DemoPlay, 1, 45, SceneId::Title, StageSubState::StageClear},

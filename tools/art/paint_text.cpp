@@ -341,7 +341,8 @@ void PaintChars(const Context& ctx, Sheet& s) {
     for (int j = 0; j < 2; ++j) Word(ctx, s, Cell::DemoNumbers, j, ctx.T(Key("menu.demo", j + 1)), 28, tint, Align::Left, 0.6f, 4);
     Word(ctx, s, Cell::KeyConfigLabel, 0, ctx.T("menu.keyconfig"), 28, tint, Align::Left, 0.6f, 4);
     Word(ctx, s, Cell::StartLabel, 0, ctx.T("menu.start"), 28, tint, Align::Left, 0.6f, 4);
-    Word(ctx, s, Cell::SpellLabel, 0, ctx.T("menu.spell"), 24, plain, Align::Left, 0.6f, 2);
+    // The spell practice header's word, lit like the title's chosen menu item.
+    Word(ctx, s, Cell::SpellLabel, 0, ctx.T("menu.spell"), 24, lit, Align::Left, 0.6f, 3);
 
     // Result and records.
     for (int i = 0; i < 4; ++i) Word(ctx, s, Cell::ResultLabels, i, ctx.T(Key("result.label", i)), 24, plain, Align::Left, 0.6f, 2);

@@ -42,6 +42,7 @@ Painter PainterFor(Pic p) {
     case Pic::BVessane: return PaintBossVessane;
     case Pic::BSprelle: return PaintBossSprelle;
     case Pic::TitleLogo: return PaintTitleLogo;
+    case Pic::EndingLogo: return PaintEndingLogo;
     case Pic::Caution: return PaintCaution;
     case Pic::InfoResult: return PaintInfoResult;
     case Pic::TitleBack: return PaintTitleBack;

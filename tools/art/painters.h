@@ -14,6 +14,7 @@ void PaintStageTitleCall(const Context& ctx, Sheet& s);
 void PaintStageTitleCall2(const Context& ctx, Sheet& s);
 void PaintTitleLogo(const Context& ctx, Sheet& s);
 void PaintCaution(const Context& ctx, Sheet& s);
+void PaintEndingLogo(const Context& ctx, Sheet& s);
 
 // Bullets and effects.
 void PaintParticles(const Context& ctx, Sheet& s);
