@@ -372,6 +372,20 @@ void Boss::CountSpell(int32_t spellId, bool capture) const {
     }
 }
 
+void Boss::JumpToPhase(int32_t attackNumber, int32_t to, bool gatherWaypoints) {
+    attackIndex = attackNumber;
+    phase = to;
+    phaseKind = PhaseKind();
+    x = 210;
+    y = 120;
+    if (gatherWaypoints) {
+        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
+        moveTo = kWaypoints - 1;
+    }
+    SetAttackParams();
+    InitPhase();
+}
+
 // ---- music -------------------------------------------------------------------------------
 
 void Boss::FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const {

@@ -132,6 +132,11 @@ public:
     // Power per shot of a volley at a chain level for a character (factor 1.0).
     static float VolleyPower(int32_t character, int32_t chainLevel);
 
+    // Straight to a phase (a spell practice's jump): the attack's record, the boss at
+    // (210, 120), the phase's set-up; gathering puts every waypoint there too, with
+    // the last one as the target.
+    void JumpToPhase(int32_t attack, int32_t phase, bool gatherWaypoints);
+
     // ---- movement ----
     void MoveToWaypoint(int32_t frames, int32_t toIndex, int32_t mode);
     void MoveTo(int32_t frames, float tx, float ty);

@@ -118,14 +118,7 @@ Boss_Sprelle1::Boss_Sprelle1(int32_t practiceSpell) : Boss(practiceSpell, 4) {
     if (g_gameState.mode == GameMode::SpellPractice) {
         x = 280;
         y = -100;
-        waypoints[0] = Waypoint{280, -100};
-        waypoints[1] = Waypoint{210, 120};
-        moveFrom = 0;
-        moveTo = 1;
-        moveFrame = 0;
-        moveDuration = 120;
-        moveMode = 1;
-        moving = 1;
+        MoveTo(120, 210, 120);
     } else {
         // The entrance move starts in phase 0.
         x = 240;
@@ -168,17 +161,7 @@ void Boss_Sprelle1::JumpToAttack(int32_t n) {
     case 5: declare = kDeclareSpell8; break;
     default: return;
     }
-    attackIndex = n;
-    phase = declare;
-    phaseKind = PhaseKinds::SpellDeclare;
-    x = 210;
-    y = 120;
-    if (n == 1) {
-        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
-        moveTo = 10;
-    }
-    SetAttackParams();
-    InitPhase();
+    JumpToPhase(n, declare, n == 1);
 }
 
 void Boss_Sprelle1::StartPractice(int32_t spell) {
@@ -284,14 +267,7 @@ void Boss_Sprelle1::MoveNonSpell() {
         const float ry = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
         const float rx = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
         const float s = sideFlag == 0 ? 1.0f : -1.0f;
-        waypoints[0] = Waypoint{x, y};
-        waypoints[1] = Waypoint{Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry))};
-        moveFrom = 0;
-        moveTo = 1;
-        moveFrame = 0;
-        moveDuration = kMoveFrames[d];
-        moveMode = 1;
-        moving = 1;
+        MoveTo(kMoveFrames[d], Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry)));
         sideFlag = sideFlag ? 0 : 1;
     } else {
         MoveToWaypoint(kWaitFrames[d], moveTo, 2);

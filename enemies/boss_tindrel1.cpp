@@ -142,14 +142,7 @@ Boss_Tindrel1::Boss_Tindrel1(int32_t practiceSpell) : Boss(practiceSpell, 3) {
     // Two draws whose values she never uses.
     GetRandomUpTo(100);
     GetRandomUpTo(100);
-    waypoints[0] = Waypoint{210, -100};
-    waypoints[1] = Waypoint{210, 120};
-    moveFrom = 0;
-    moveTo = 1;
-    moveFrame = 0;
-    moveDuration = g_gameState.mode == GameMode::SpellPractice ? 120 : 90;
-    moveMode = 1;
-    moving = 1;
+    MoveTo(g_gameState.mode == GameMode::SpellPractice ? 120 : 90, 210, 120);
 }
 
 Boss* MakeBoss_Tindrel1(Pool<Boss>& pool, int32_t practiceSpell) {
@@ -265,14 +258,7 @@ void Boss_Tindrel1::PatternWebFanAndSpirals() {
 
 // ---- drawing -------------------------------------------------------------------------------
 
-int32_t Boss_Tindrel1::SpriteFrame() const {
-    if (phase == -2 && phaseFrame > 60) return -1;
-    if (phase == 0 && age < 50) return 3 + (age / 6) % 2;
-    if (phase == 4 && phaseFrame >= 40) return 5;
-    static constexpr int32_t kIdle[4] = {0, 1, 0, 2};
-    const int32_t shown = age < 0 ? 0 : age;
-    return kIdle[(shown / 10) % 4];
-}
+int32_t Boss_Tindrel1::SpriteFrame() const { return MidBossFrame(*this); }
 
 void Boss_Tindrel1::DrawInLayer(int32_t) const {
     const int32_t f = SpriteFrame();

@@ -110,14 +110,7 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
     if (g_gameState.mode == GameMode::SpellPractice) {
         x = 210;
         y = -100;
-        waypoints[0] = Waypoint{210, -100};
-        waypoints[1] = Waypoint{210, 120};
-        moveFrom = 0;
-        moveTo = 1;
-        moveMode = 1;
-        moveFrame = 0;
-        moveDuration = 120;
-        moving = 1;
+        MoveTo(120, 210, 120);
     }
 }
 
@@ -162,17 +155,7 @@ void Boss_Vessane1::SetAttackParams() { AttackParams(attackIndex, g_gameState.di
 void Boss_Vessane1::JumpToAttack(int32_t n) {
     static constexpr int32_t kPhaseOf[5] = {4, 6, 8, 10, 13};
     if (n < 0 || n > 4) return;
-    attackIndex = n;
-    phase = kPhaseOf[n];
-    phaseKind = kPhases[phase];
-    x = 210;
-    y = 120;
-    if (n == 1) {
-        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
-        moveTo = 10;
-    }
-    SetAttackParams();
-    InitPhase();
+    JumpToPhase(n, kPhaseOf[n], n == 1);
 }
 
 void Boss_Vessane1::StartPractice(int32_t spell) {
