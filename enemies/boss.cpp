@@ -12,9 +12,14 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "stage/effects/barrier.h"
+#include "stage/effects/messages.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
+#include "stage/player/bomb.h"
 #include "stage/player/homing.h"
+#include "stage/player/item.h"
+#include "stage/player/ship.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -27,7 +32,7 @@ namespace {
 // class puts its maker here; tools and tests may stand in with SetBossMaker.
 BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, MakeBoss_Tindrel1, MakeBoss_Sprelle1};
 
-MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }
+MyShip* StageShip() { return Field().Ship(); }
 
 }  // namespace
 
@@ -38,10 +43,14 @@ BossMaker SetBossMaker(int32_t id, BossMaker maker) {
     return old;
 }
 
+Boss* CurrentBoss() { return static_cast<Boss*>(Field().CurrentBossUnit()); }
+
+Boss* PresentBoss() { return static_cast<Boss*>(Field().PresentBossUnit()); }
+
 void CreateBossById(int32_t id, int32_t practiceSpell) {
-    if (!StagePointer || id < 1 || id > 4 || !g_bossMakers[id]) return;
-    Scene_Stage& s = *StagePointer;
-    if (s.CurrentBoss() || !s.bossList.HasFreeSlot()) return;
+    if (id < 1 || id > 4 || !g_bossMakers[id]) return;
+    StageField& s = Field();
+    if (s.CurrentBossUnit() || !s.bossList.HasFreeSlot()) return;
     g_bossMakers[id](s.bossList, practiceSpell);
 }
 
@@ -60,10 +69,7 @@ Boss::Boss(int32_t practiceSpell, int32_t bossNumber) : Unit(330.0f, -100.0f) {
     }
     difficulty = g_gameState.difficulty;
     this->practiceSpell = practiceSpell;
-    if (StagePointer) {
-        StagePointer->boss = Handle<Boss>::Of(this);
-        StagePointer->bossPresent = 1;
-    }
+    Field().BossArrives(*this);
 }
 
 Boss::~Boss() = default;
@@ -105,7 +111,7 @@ void Boss::NextPhase() {
 
 void Boss::AfterPhaseChange() {
     InitPhase();
-    if (phaseKind == PhaseKinds::Talk && StagePointer) StagePointer->SetTalkState(1);
+    if (phaseKind == PhaseKinds::Talk) Field().SetTalkState(1);
 }
 
 void Boss::Update() {
@@ -126,7 +132,7 @@ void Boss::Update() {
 }
 
 bool Boss::RunTransition() {
-    Scene_Stage* s = StagePointer;
+    StageField& s = Field();
     switch (phaseKind) {
     case PhaseKinds::AttackIntro:
     case PhaseKinds::Entrance: {
@@ -153,7 +159,7 @@ bool Boss::RunTransition() {
         NextPhase();
         return true;
     case PhaseKinds::Talk:
-        if (s && s->talk.state != 0) return false;
+        if (s.TalkState() != 0) return false;
         NextPhase();
         return true;
     case PhaseKinds::PracticeStart:
@@ -167,7 +173,7 @@ bool Boss::RunTransition() {
         if (phaseFrame > 180) {
             NextPhase();
             phase = 999;
-            if (s) s->OnGameOver();
+            s.OnGameOver();
         }
         return false;
     default: return false;
@@ -183,11 +189,11 @@ int32_t Boss::JudgeAttack() const {
 }
 
 bool Boss::TransitionAttack() {
-    Scene_Stage* s = StagePointer;
+    const StageField& s = Field();
     int32_t message;
     if (flags & UnitFlag::HomingBroken) {
         // A broken attack waits for its volley to land; it has no time-out.
-        if (!(s && s->HaveHomingAttacksLanded()) || hp >= 0) return false;
+        if (!(s.IsOpen() && s.HaveHomingAttacksLanded()) || hp >= 0) return false;
         message = JudgeAttack();
         GiveAttackResult(message, attack.bonus);
         chainTimer = -100;
@@ -206,12 +212,12 @@ bool Boss::TransitionAttack() {
 }
 
 bool Boss::TransitionSpell() {
-    Scene_Stage* s = StagePointer;
+    const StageField& s = Field();
     const MyShip* ship = StageShip();
     const bool captureOk = ship && ship->captureFlag;
     int32_t result;
     if (flags & UnitFlag::HomingBroken) {
-        if (!(s && s->HaveHomingAttacksLanded()) || hp >= 0) return false;
+        if (!(s.IsOpen() && s.HaveHomingAttacksLanded()) || hp >= 0) return false;
         if (!captureOk) result = SpellResult::Failed;
         else if (homingDamage >= attack.maxHp) result = SpellResult::HomingFull;
         else if (homingDamage >= attack.maxHp / 2) result = SpellResult::HomingHalf;
@@ -234,14 +240,11 @@ bool Boss::TransitionSpell() {
 }
 
 void Boss::EndReleaseByBreak() {
-    Scene_Stage* s = StagePointer;
-    if (!s) return;
-    s->leafList.Pass([](OmbrelParticle& leaf) { leaf.fadeOut = 1; });
+    StageField& s = Field();
+    if (!s.IsOpen()) return;
+    s.BreakRelease();
     g_gameState.gauge = 0;
-    s->releaseFrames = 0;
-    s->flashCountdown = 30;
-    s->releaseTimer = 0;
-    if (MyShip* ship = s->Ship()) {
+    if (MyShip* ship = s.Ship()) {
         ship->state = ShipState::Overcharged;
         ship->stateFrames = 0;
     }
@@ -262,10 +265,7 @@ bool Boss::Step() {
         flags |= UnitFlag::Untouchable;
     }
     if (IsAlive()) return true;
-    if (StagePointer) {
-        StagePointer->boss.Reset();
-        StagePointer->bossPresent = 0;
-    }
+    Field().BossLeaves();
     return false;
 }
 
@@ -282,7 +282,7 @@ void Boss::StartAttack() {
     if (MyShip* s = StageShip()) s->captureFlag = 1;
     if (attack.spellId != -1) {
         CountSpell(attack.spellId, false);
-        if (StagePointer) StagePointer->spellActive = 1;
+        Field().StartSpell();
     }
     flags &= static_cast<uint8_t>(~UnitFlag::HomingBroken);
     chainLevel = 0;
@@ -356,7 +356,7 @@ void Boss::GiveSpellResult(int32_t spellId, int32_t result, int32_t bonusBase) {
     PlaySe(kSounds[result], true);
     SpawnGlobalInfo(result + 1, Shown(bonus));
     PayBonus(bonus, kFactors[result]);
-    if (StagePointer) StagePointer->spellActive = 0;
+    Field().EndSpell();
     EndAttack(result);
 }
 
@@ -489,9 +489,7 @@ void Boss::LaunchHomingVolley() {
     const float total = Mul(static_cast<float>(count), power);
     if (total > static_cast<float>(hp)) {
         flags |= UnitFlag::HomingBroken;
-        if (Scene_Stage* s = StagePointer) {
-            if (s->freezeFrames < 70) s->freezeFrames = 70;
-        }
+        Field().FreezePlay(70);
         PlaySe(SE_Absorb_Finish, true);
         SpawnGlobalInfo(11, gs.character);
         homingClass = 4;

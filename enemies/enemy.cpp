@@ -15,7 +15,7 @@
 #include "stage/effects/particle.h"
 #include "stage/player/item.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Mul;
@@ -38,10 +38,10 @@ namespace {
 // One signed draw u in -1..1.
 float U() { return GetRandomSigned(0); }
 
-bool Room() { return StagePointer && StagePointer->particleList.HasFreeSlot(); }
+bool Room() { return Field().particleList.HasFreeSlot(); }
 
 void Put(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy) {
-    if (StagePointer) StagePointer->particleList.Spawn(kind, x, y, age, value, vx, vy);
+    Field().particleList.Spawn(kind, x, y, age, value, vx, vy);
 }
 
 void Still(int32_t kind, float x, float y, int32_t value) { Put(kind, x, y, 0, value, 0, 0); }
@@ -213,7 +213,7 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         break;
     }
     case 21:
-        if (StagePointer) StagePointer->particleList.Spawn(76, x, y);
+        Field().particleList.Spawn(76, x, y);
         break;
     default: break;   // 0, 7, 18-20 and anything else: no burst
     }

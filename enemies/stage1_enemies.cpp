@@ -11,7 +11,7 @@
 #include "stage/effects/particle.h"
 #include "stage/player/bomb.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -31,7 +31,7 @@ uint16_t ByFlag(const Unit& u, uint16_t first, uint16_t second) { return Variant
 
 // True while the ship flies polarity A (also with no ship).
 bool ShipPolarityA() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     return !s || (s->polarity & 1) == 0;
 }
 
@@ -444,13 +444,13 @@ void Spirit1::DrawInLayer(int32_t) const {
 
 DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
     Init(*this, 1007, 550, 8, static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | FlagBit(flag)), px, py);
-    if (StagePointer) group = ++StagePointer->spawnCounter;
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    if (Field().IsOpen()) group = Field().NextSpawnGroup();
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
 }
 
 void DragonFly1::Update() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
     if (age == 1) SpawnParticle(64, x, y);
     if (age < 60) {
@@ -531,7 +531,7 @@ void DragonFly1::DrawInLayer(int32_t) const {
 Tengu1::Tengu1(float px, float ty, uint8_t flag) : targetY(ty) {
     Init(*this, 1008, 1000 + 70 * Level(), 8, FlagBit(flag), px, -40);
     vy = 3.5f;
-    if (StagePointer) group = ++StagePointer->spawnCounter;
+    if (Field().IsOpen()) group = Field().NextSpawnGroup();
 }
 
 void Tengu1::Update() {
@@ -635,9 +635,7 @@ void Tengu1::DrawInLayer(int32_t) const {
 // ---- creation --------------------------------------------------------------------------
 
 void CreateStage1Enemy(const StageEvent& e) {
-    Scene_Stage* stage = StagePointer;
-    if (!stage) return;
-    Pool<Enemy>& pool = stage->enemyList;
+    Pool<Enemy>& pool = Field().enemyList;
     const float x = static_cast<float>(e.arg1);
     const float y = static_cast<float>(e.arg2);
     const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);

@@ -22,8 +22,8 @@
 #include "framework/replay_file.h"
 #include "framework/resources.h"
 #include "platform/headless/headless_kit.h"
-#include "stage/stage_scene.h"
-#include "stage/state_hash.h"
+#include "play/stage_scene.h"
+#include "play/state_hash.h"
 #include "test_boss.h"
 #include "test_shooter.h"
 
