@@ -6,9 +6,11 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/attack.h"
 #include "stage/effects/barrier.h"
 #include "stage/effects/messages.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -215,7 +217,7 @@ bool Boss_Sprelle1::IsPhaseOver() {
     // The talk that follows finds its dialogue started.
     vx = 0;
     vy = 0;
-    if (StagePointer) StagePointer->SetTalkState(1);
+    Field().SetTalkState(1);
     return true;
 }
 
@@ -310,7 +312,7 @@ void Boss_Sprelle1::Pattern2() {
     const int32_t total = vmath::TruncToInt(Mul(r.rate, kDoubleSweepFrames));
     if (c == 0) {
         // Three eighths of a turn past the ship.
-        const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+        const MyShip* ship = Field().Ship();
         const double aim = ship ? vmath::Atan2(Sub(ship->x, x), Sub(ship->y, y)) : 0.0;
         baseAngle = Add(aim, 2.3561925);
         difficulty = g_gameState.difficulty;
@@ -347,7 +349,7 @@ void Boss_Sprelle1::DrawSpellBackground() const {
 void Boss_Sprelle1::DrawDarkness() const {
     // Drawn once the window has started to shrink.
     if (!(auxFloat < kDarkFrom)) return;
-    const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* ship = Field().Ship();
     if (!ship) return;
     const float r = auxFloat;
     const int32_t v = attackFrame < 0 ? 0 : attackFrame > 255 ? 255 : attackFrame;

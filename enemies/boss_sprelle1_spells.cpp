@@ -11,7 +11,8 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/effects/barrier.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -23,7 +24,7 @@ namespace {
 // (R(100) - 50) / 50: one draw, -1 .. 1.
 float R1() { return Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0); }
 
-const MyShip* Ship() { return StagePointer ? StagePointer->Ship() : nullptr; }
+const MyShip* Ship() { return Field().Ship(); }
 
 // Spell 5 by difficulty: the volleys (arms, bullets an arm, period, frames of the
 // 240 that fire, distance of the arms' origin, speed spread, turn a volley, speed
@@ -255,13 +256,13 @@ void Boss_Sprelle1::Pattern1() {
     if (f % t.birdPeriod == 1) {
         // Birds alternately to the right and the left, nearly level.
         const int32_t c = patternCounter;
-        if (StagePointer && StagePointer->enemyList.HasFreeSlot()) {
+        if (Field().enemyList.HasFreeSlot()) {
             const int32_t q = c == 0 ? 0 : 5 % t.birdSpeeds;
             const double off = q - (t.birdSpeeds - 1) / 2.0;
             const float s2 = c % 2 == 0 ? 1.0f : -1.0f;
             const float angle = Mul(s2, Add(Mul(0.08, off), vmath::kHalfPi));
-            StagePointer->enemyList.Spawn<Sprelle1_Bird1>(*this, x, y, vmath::F(3 + off), angle,
-                                                           c % t.specialEvery == 1);
+            Field().enemyList.Spawn<Sprelle1_Bird1>(*this, x, y, vmath::F(3 + off), angle,
+                                                     c % t.specialEvery == 1);
         }
         ++patternCounter;
     }
@@ -535,7 +536,7 @@ void Boss_Sprelle1::Pattern5() {
     const Spell8Row& t = kSpell8Rows[d];
     const int32_t f = phaseFrame;
     const int32_t c = f % t.cycle;
-    Pool<Enemy>* pool = StagePointer ? &StagePointer->enemyList : nullptr;
+    Pool<Enemy>* pool = &Field().enemyList;
     auto launch = [&](float tx, float ty, uint8_t flags) {
         if (pool && pool->HasFreeSlot()) pool->Spawn<Sprelle1_BlindLove>(*this, x, y, tx, ty, flags);
     };

@@ -7,7 +7,7 @@
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -86,7 +86,7 @@ constexpr SpiralRow kSpiral[6] = {
 // k (r - 50) / 50 for a draw r of 0..100: -k .. k.
 float Swing(double k, int32_t r) { return Div(Mul(k, r - 50), 50.0); }
 
-Pool<Enemy>* EnemyPool() { return StagePointer ? &StagePointer->enemyList : nullptr; }
+Pool<Enemy>* EnemyPool() { return &Field().enemyList; }
 
 // A waiting bullet of movement 14: it stands for `wait` frames, then speeds up along
 // `heading` by `gain` a frame over `ramp` frames.
