@@ -620,8 +620,13 @@ void BackManager::Draw() const {
     DrawFogOverlay();
     k.SetAlphaTestRule(AlphaTest::Greater, 128);
     k.EnableDepthTest3D(depthTest);
+    // The ground's pieces, then the scenery: each sent grouped by model part.
+    k.BeginModelGroup();
     DrawModels();
+    k.EndModelGroup();
+    k.BeginModelGroup();
     DrawLayer();
+    k.EndModelGroup();
     k.SetAlphaTestRule(AlphaTest::Default, 0);
     k.EnableDepthTest3D(0);
 }

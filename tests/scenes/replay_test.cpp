@@ -196,11 +196,22 @@ TEST_F(ReplayTest, APracticeReplayPlaysAtOnceAStoryOneAsksForTheFirstStage) {
             ASSERT_EQ(r.state, ReplayMenuState::StageChoice);
             EXPECT_EQ(r.stageCursor.enabled[1], c.secondStage ? 1 : 0);
             const std::vector<DrawCall> calls = Drawn(r);
-            EXPECT_TRUE(DrewImage(calls, ImageTable.At(Cell::StageLabel1), 120, 80));
-            EXPECT_EQ(DrewImage(calls, ImageTable.At(Cell::StageLabel2), 120, 120), c.secondStage);
+            const int top = Scene_Replay::kStageChoiceTop;
+            EXPECT_TRUE(DrewImage(calls, ImageTable.At(Cell::StageLabel1), 120, top));
+            EXPECT_EQ(DrewImage(calls, ImageTable.At(Cell::StageLabel2), 120, top + 40), c.secondStage);
             int right = 0;
-            EXPECT_EQ(DigitsOnRow(calls, 90, &right), "101");   // stage 1's score
+            EXPECT_EQ(DigitsOnRow(calls, top + 10, &right), "101");   // stage 1's score
             EXPECT_EQ(right, 680);
+            // Nothing runs under the stage rows: the chosen slot's row alone
+            // stands above them at y 80, no other slot's row is drawn.
+            EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const DrawCall& d) {
+                return d.op == "DrawImage" && d.y >= 80 && d.y < 112;
+            }));
+            for (const DrawCall& d : calls) {
+                if (d.op != "DrawImage" || d.y < 112) continue;
+                const bool stageRow = d.y >= top && d.y < top + 80;
+                EXPECT_TRUE(stageRow) << "an image at y " << d.y << " besides the stage rows";
+            }
             Press(r, kDown);
             EXPECT_EQ(r.stageCursor.current, c.secondStage ? 1 : 0);
             Press(r, kDecide, 0);

@@ -23,18 +23,43 @@ public:
         items_.push_back({FillPath(p, c_.w, c_.h), col, light});
     }
     void AddMask(const Mask& m, Rgba col, float light = 0.3f) { items_.push_back({m, col, light}); }
-    void Draw(Rgba edge, float edgeWidth) {
+    // With `shaded` every part also gets its shadow side (lower right), a lit
+    // edge (upper left), a fine line of its own darker colour round it and the
+    // shadow it casts on the parts under it: the playable ships, painted to go
+    // with their pilots' pictures.
+    void Draw(Rgba edge, float edgeWidth, bool shaded = false) {
         Mask all(c_.w, c_.h);
         for (const Item& i : items_) all.Union(i.m);
         if (edgeWidth > 0) c_.Paint(Grow(all, edgeWidth), edge);
         float diag = static_cast<float>(c_.w + c_.h);
+        Mask under(c_.w, c_.h);   // what the parts so far cover
         for (const Item& i : items_) {
             Rgba col = i.col;
             float light = i.light;
+            if (shaded) {
+                Mask cast = Blur(ShiftedMask(i.m, 0.8f, 1.2f), 0.9f);
+                cast.Intersect(under);
+                c_.Paint(cast, Rgba{0.1f, 0.05f, 0.16f, 0.35f});
+            }
             c_.Paint(i.m, [&](float x, float y) {
                 float t = (x * 0.5f + y) / diag * 1.5f;  // 0 top-left .. ~1 bottom-right
                 return t < 0.5f ? gfx::Lighten(col, light * (0.5f - t) * 2) : gfx::Darken(col, light * (t - 0.5f) * 1.6f);
             });
+            if (shaded) {
+                // Glass (a part lit strongly already) keeps its clear look: only the lit edge.
+                const bool glass = light >= 0.6f;
+                if (!glass)
+                    c_.Paint(EdgeBand(i.m, -1.4f, -2.0f, 0.6f), gfx::WithAlpha(gfx::Darken(col, 0.4f), 0.75f));
+                Mask rim = EdgeBand(i.m, 0.7f, 0.9f, 0.5f);
+                rim.Multiply(0.7f);
+                c_.Paint(rim, gfx::Lighten(col, 0.55f));
+                if (!glass) {
+                    Mask ring = i.m;
+                    ring.Subtract(Shrink(i.m, 0.7f));
+                    c_.Paint(ring, gfx::WithAlpha(gfx::Mix(gfx::Darken(col, 0.55f), edge, 0.3f), 0.8f));
+                }
+                under.Union(i.m);
+            }
         }
     }
 
@@ -152,7 +177,7 @@ Canvas Ship(const Context& ctx, int who, int frame) {
         parts.Add(Lens(40, 36, 48, 10), gfx::Lighten(hull, 0.1f));
         parts.Add(Lens(40, 33, 12, 4.5f), ctx.C("ship.canopy"), 0.6f);
     }
-    parts.Draw(edge, 1.3f);
+    parts.Draw(edge, 1.3f, true);
     // A hint of the pilot's colour in the canopy glint.
     AddGlow(c, 38.5f, 30, 1.6f, gfx::WithAlpha(kWhite, 0.8f));
     return c;

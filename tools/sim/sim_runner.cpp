@@ -217,8 +217,13 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
 
     SimFolder folder;
     if (!folder.Make(o.gameDir, error)) return false;
-    auto hk = std::make_unique<HeadlessKit>();
-    SetKit(hk.get());
+    std::unique_ptr<HeadlessKit> own;
+    HeadlessKit* hk = o.kit;
+    if (!hk) {
+        own = std::make_unique<HeadlessKit>();
+        hk = own.get();
+    }
+    SetKit(hk);
     struct KitReset {
         ~KitReset() {
             ReleasePacks();
@@ -226,6 +231,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         }
     } kitReset;
     if (!PrimeGame(error)) return false;
+    if (o.afterPrime && !o.afterPrime(error)) return false;
 
     GameState& gs = g_gameState;
     gs.difficulty = static_cast<uint16_t>(o.difficulty);
@@ -280,6 +286,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             if (o.endlessLives && gs.lives < 3) gs.lives = 3;
             next = scene->Frame(o.draw);
             hk->AdvanceClock(17);
+            if (o.afterFrame) o.afterFrame(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
                 const int step = stepBase + scene->playSteps;
                 if (step % o.hashEvery == 0) result.hashes.emplace_back(step, StageStateHash(*scene));
