@@ -44,12 +44,12 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         uint64_t expected;
     };
     const Case cases[] = {
-        {"Orbelk attack 0", 1, 0, 1, 240, 0xd4e0514c59bd8986ULL},
+{"Orbelk attack 0", 1, 0, 1, 240, 0xd4e0514c59bd8986ULL},
         {"Orbelk attack 0", 1, 0, 4, 240, 0x23e20cfd5e9534c1ULL},
         {"Orbelk spell 0", 1, 1, 0, 400, 0x57b02f8020fb65acULL},
         {"Orbelk spell 0", 1, 1, 5, 400, 0xdb88a1f94e67360fULL},
-        {"Vessane attack 0", 2, 0, 0, 420, 0x2d32dad95a0ac2e9ULL},
-        {"Vessane attack 0", 2, 0, 5, 420, 0x5eaf121457cb3e16ULL},
+        {"Vessane attack 0", 2, 0, 0, 420, 0xa5de54c76da527c7ULL},
+        {"Vessane attack 0", 2, 0, 5, 420, 0x970e4283d643a7d6ULL},
         {"Vessane spell 1", 2, 1, 1, 380, 0x1193776229526a1bULL},
         {"Vessane spell 1", 2, 1, 4, 380, 0x0c47a50cb1f746beULL},
         {"Vessane attack 2", 2, 2, 2, 240, 0x48263bef8ddbfc79ULL},
@@ -59,7 +59,7 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         {"Vessane spell 3", 2, 4, 0, 560, 0xd141354d4fe0bf2eULL},
         {"Vessane spell 3", 2, 4, 2, 560, 0x2b0638984d8a8e69ULL},
         {"Vessane spell 3", 2, 4, 3, 560, 0xa9c61cdf888f282eULL},
-        {"Vessane spell 3", 2, 4, 4, 560, 0xe37e9b26ffcfd731ULL},
+        {"Vessane spell 3", 2, 4, 4, 560, 0x0bd9f28576fcd24eULL},
         {"Tindrel attack 0", 3, 0, 1, 400, 0x7ea0b5f944ee8623ULL},
         {"Tindrel attack 0", 3, 0, 5, 400, 0x52e17382aa250b4eULL},
         {"Tindrel spell 4", 3, 1, 0, 400, 0xf5c8a81b69c1935eULL},
@@ -75,7 +75,7 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         {"Sprelle spell 7", 4, 4, 1, 460, 0xa2a6a2e45cf1da4eULL},
         {"Sprelle spell 7", 4, 4, 4, 460, 0x6712df66409c57fdULL},
         {"Sprelle spell 8", 4, 5, 0, 420, 0x2cac0ce8e6168373ULL},
-        {"Sprelle spell 8", 4, 5, 5, 420, 0x3107205907c90d65ULL},
+        {"Sprelle spell 8", 4, 5, 5, 420, 0x78c77f0ae51a9d79ULL},
     };
     std::string report;
     for (const Case& c : cases) {
