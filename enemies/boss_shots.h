@@ -18,13 +18,15 @@ inline float RayY(float y, float angle, float distance) {
     return vmath::Add(y, vmath::Mul(distance, vmath::Cos(angle)));
 }
 
-// What a boss's laser head differs in; every other field stays as made (path mode 0,
-// layers 4, 3, 1, 1, no owner).
+// What a boss's laser head differs in; every other field stays as made (layers
+// 4, 3, 1, 1, no owner).
 struct LaserHead {
     float x = 0;
     float y = 0;
     float heading = 0;
     float speed = 0;
+    uint8_t pathMode = 0;   // 0 straight on; 2 turning by `step` a frame
+    float step = 0;
     int32_t kind = 0;
     int32_t nodeMode = 0;
     int32_t duration = 0;

@@ -28,7 +28,8 @@ PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
     g->speed = head.speed;
     g->kind = head.kind;
     g->nodeMode = head.nodeMode;
-    g->pathMode = 0;
+    g->pathMode = head.pathMode;
+    g->step = head.step;
     g->duration = head.duration;
     g->cooldown = head.cooldown;
     g->endLength = 30;
@@ -109,14 +110,7 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
     if (g_gameState.mode == GameMode::SpellPractice) {
         x = 210;
         y = -100;
-        waypoints[0] = Waypoint{210, -100};
-        waypoints[1] = Waypoint{210, 120};
-        moveFrom = 0;
-        moveTo = 1;
-        moveMode = 1;
-        moveFrame = 0;
-        moveDuration = 120;
-        moving = 1;
+        MoveTo(120, 210, 120);
     }
 }
 
@@ -161,17 +155,7 @@ void Boss_Vessane1::SetAttackParams() { AttackParams(attackIndex, g_gameState.di
 void Boss_Vessane1::JumpToAttack(int32_t n) {
     static constexpr int32_t kPhaseOf[5] = {4, 6, 8, 10, 13};
     if (n < 0 || n > 4) return;
-    attackIndex = n;
-    phase = kPhaseOf[n];
-    phaseKind = kPhases[phase];
-    x = 210;
-    y = 120;
-    if (n == 1) {
-        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
-        moveTo = 10;
-    }
-    SetAttackParams();
-    InitPhase();
+    JumpToPhase(n, kPhaseOf[n], n == 1);
 }
 
 void Boss_Vessane1::StartPractice(int32_t spell) {
@@ -235,7 +219,7 @@ bool Boss_Vessane1::IsPhaseOver() {
 
 void Boss_Vessane1::PhaseExtras() {
     switch (phase) {
-    case 4: FadeMusic(); break;
+    case 4: FadeMusicInto(1, 2); break;
     case 7: MoveAttack1(); break;
     case 9: MoveAttack2(); break;
     case 11: MoveAttackWaypoints(); break;
@@ -259,18 +243,6 @@ void Boss_Vessane1::UpdatePattern() {
 }
 
 // ---- music and movement --------------------------------------------------------------------
-
-void Boss_Vessane1::FadeMusic() {
-    if (phaseFrame < 60) {
-        const float left = Sub(1.0, Mul(0.02, phaseFrame));
-        int32_t v = vmath::TruncToInt(Mul(static_cast<float>(g_config.bgmVolume), left));
-        if (v > 100) v = 100;
-        if (v > 0) SetBgmVolume(v, 1);
-    } else if (phaseFrame == 60) {
-        StopBgm(1);
-        PlayBgm(2, false);
-    }
-}
 
 void Boss_Vessane1::MoveAttack1() {
     const int32_t step = CycleStep();
@@ -380,7 +352,7 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = EShotAlong(x, y, a, 0.01f, 302, 30, 1);
+                EShotParam p = EShotAlong(x, y, a, 0.01, 302, 30, 1);
                 p.param1 = a;
                 p.param2 = Mul(-vmath::kHalfPi, s);
                 p.param3 = vmath::F(t.fanSpeed);

@@ -377,7 +377,7 @@ void Boss_Vessane1::Spell3BossRings() {
         const bool four = d == 4;
         const int32_t n = four ? 8 : 4;
         const double tilt = four ? 0.08 : 0.05;
-        const float speed = four ? 3.2f : 2.5f;
+        const double speed = four ? 3.2 : 2.5;
         for (int32_t k = 0; k < n; ++k) {
             const float angle = Add(Div(Mul(k + 0.5, vmath::kTwoPi), n), tilt);
             const bool even = k % 2 == 0;

@@ -2,6 +2,9 @@
 // from an event's id to the class it creates.
 #include "enemies/enemy.h"
 
+#include "enemies/boss_orbelk1.h"
+#include "enemies/boss_sprelle1.h"
+#include "enemies/boss_tindrel1.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage2_enemies.h"
 #include "enemies/stage2_large.h"
@@ -222,6 +225,8 @@ size_t EnemyCellBytes() {
     return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
                            DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
                            Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
+                           Orbelk1_Spirit, Tindrel1_Web1, Tindrel1_Web2, Tindrel1_Spiral,             // bosses'
+                           Sprelle1_Bird1, Sprelle1_BlindLove, Sprelle1_Heart,
                            Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
 }
 

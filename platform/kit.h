@@ -236,6 +236,7 @@ public:
     virtual int ShutdownSystem() = 0;
     virtual int SetWindowTitle(const char* sjis) = 0;
     virtual int SetWindowIconResource(int id) = 0;
+    // 0 takes the working folder's lock at once: -1 when another copy holds it.
     virtual int AllowSecondInstance(int allow) = 0;
     virtual int SetScreenMode(int w, int h, int bits, int hz) = 0;
     virtual int SetWindowedMode(int windowed) = 0;

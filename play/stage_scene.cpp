@@ -208,6 +208,10 @@ bool Scene_Stage::LoadStageData() {
     fieldScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     effectScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     k.SetCreateRenderableImages(0);
+    if (fieldScreen <= 0 || effectScreen <= 0) {
+        AppendLogLine("ステージの描画先の画像を作成できませんでした。\n");
+        return false;   // the enter releases whichever was made
+    }
     if (gs.mode == GameMode::StagePractice || (gs.mode == GameMode::ReplayPlayback && replayMode == 1)) {
         static const int32_t kStartPower[4] = {0, 10, 25, 40};
         if (gs.stage >= 1 && gs.stage <= 4) gs.power = kStartPower[gs.stage - 1];

@@ -109,7 +109,7 @@ public:
     NameEntry nameEntry;
 
     uint8_t lastPlayedButtons = 0;   // buttons of the last played frame
-    ReplayRun replayRun{0xFF, 127, 127, 0};
+    ReplayRun replayRun{0, 127, 127, 0};   // length 0: no run started yet
     std::unique_ptr<ReplayRun[]> replayRuns;
 
     int32_t stageFrame = 0;

@@ -75,8 +75,10 @@ void Scene_Replay::Draw() const {
 
 void Scene_Replay::DrawSlotRows() const {
     const ReplayRowArt art = RowArt();
+    // Only the list itself marks the cursor's row; under a dialog the rows are plain.
+    const bool marked = state == ReplayMenuState::SlotList;
     for (int32_t i = 0; i < kReplaySlots; ++i) {
-        Tint(i == slotCursor.current ? 255 : 96);
+        Tint(!marked || i == slotCursor.current ? 255 : 96);
         DrawReplayInfo(80 + 32 * i, slots[i], true, art);
     }
     Tint(255);

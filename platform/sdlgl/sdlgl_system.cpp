@@ -391,7 +391,12 @@ int SdlGlKit::SetWindowIconResource(int id) {
 
 int SdlGlKit::AllowSecondInstance(int allow) {
     allowSecond_ = allow != 0;
-    return 0;
+    if (allowSecond_) return 0;
+    // The lock is taken at once, so that a second copy can stop before it reads or
+    // writes a single file of the running one.
+    if (lock_.Acquire()) return 0;
+    std::fprintf(stderr, "velmora: another copy of the game is already running in this folder\n");
+    return -1;
 }
 
 int SdlGlKit::SetScreenMode(int w, int h, int bits, int) {

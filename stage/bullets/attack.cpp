@@ -222,6 +222,10 @@ EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
     iparam2 = p.iparam2;
     target = CharacterRef::Of(p.target.Get());
     target.handle = p.target;
+    if (!p.target.Get()) {
+        target.lastX = p.targetLastX;
+        target.lastY = p.targetLastY;
+    }
     rideOn = CharacterRef::Of(p.rideOn.Get());
     rideOn.handle = p.rideOn;
     group = p.group;
@@ -337,7 +341,7 @@ EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* la
     return Field().eshotList.Spawn<EShot>(param, autoLayers, layers);
 }
 
-EShotParam EShotAlong(float x, float y, float angle, float speed, uint16_t graphic, int32_t movement,
+EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
                       int32_t valueClass) {
     EShotParam p;
     p.x = x;

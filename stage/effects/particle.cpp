@@ -264,10 +264,10 @@ void Particle::Update() {
         break;
     case 8: case 9: case 10: {
         const float a = Div(Mul(value, 6.28318), 1000);
-        float s = 0;
+        double s = 0;   // kind 10's constant speed takes part unrounded
         if (kind == 8 && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
         if (kind == 9 && age < 90) s = Div(Mul(90 - age, 4), 90);
-        if (kind == 10 && age < 85) s = vmath::F(1.7058823);
+        if (kind == 10 && age < 85) s = 1.7058823;
         vx = Mul(s, vmath::Sin(a));
         vy = Mul(s, vmath::Cos(a));
         break;

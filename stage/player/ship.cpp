@@ -420,6 +420,9 @@ void MyShip::LaunchHoming() {
     const StageField& s = Field();
     const Unit* boss = s.CurrentBossUnit();
     if (!boss || !s.bossPresent || !s.homingList.HasFreeSlot()) return;
-    SpawnHomingAttack(spriteX, spriteY, boss->x, boss->y, kKinds[polarity & 1][k], homingPower,
-                      homingCharge % 2 == 0);
+    // From the companion; character 2's sprite fields hold its emitters' offset, not
+    // a place: its volley starts at the ship.
+    const bool offset = PlayedCharacter() == 2;
+    SpawnHomingAttack(offset ? x : spriteX, offset ? y : spriteY, boss->x, boss->y, kKinds[polarity & 1][k],
+                      homingPower, homingCharge % 2 == 0);
 }

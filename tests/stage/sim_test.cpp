@@ -166,6 +166,42 @@ INSTANTIATE_TEST_SUITE_P(Runs, SimDrawTest,
                                            DrawnRun{"spell2", "tests/golden/spell2.args", 1300}),
                          [](const ::testing::TestParamInfo<DrawnRun>& info) { return std::string(info.param.name); });
 
+// A replay the runner cannot play is refused with its reason, never played as a
+// fresh game instead; a seed at the top of the clock's range runs like any other.
+TEST_F(SimTest, RefusesAReplayItCannotPlayAndSaysWhy) {
+    const fs::path folder = fs::temp_directory_path() / ("velmora-sim-refusal-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;   // UTF-8
+    } cases[] = {
+        {"empty file", "", reinterpret_cast<const char*>(u8"リプレイデータの長さの異常")},
+        {"cut short", std::string(100, '\0'), reinterpret_cast<const char*>(u8"リプレイデータの長さの異常")},
+        {"another version", std::string(200, '\0'), reinterpret_cast<const char*>(u8"バージョン違いのリプレイ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / "refused.rpy";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        SimOptions o;
+        o.gameDir = VELMORA_GAME_DIR;
+        o.replay = file.string();
+        SimResult r;
+        std::string error;
+        EXPECT_FALSE(RunSim(o, r, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(r.frames, 0);
+    }
+    fs::remove_all(folder);
+
+    SimOptions top;
+    top.gameDir = VELMORA_GAME_DIR;
+    top.seed = 2147483647;
+    top.maxFrames = 60;
+    EXPECT_EQ(Run(top).frames, 60);
+}
+
 TEST(SimArgs, RejectsWhatItCannotRun) {
     const std::vector<std::vector<std::string>> bad = {
         {"--mode", "practice"},   // no game folder
