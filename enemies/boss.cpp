@@ -299,9 +299,9 @@ void Boss::EndAttack(int32_t result) {
     ++attackIndex;
     attackRunning = 0;
     // The bullets of the attack are cancelled and made collectable.
-    SpawnBomb(6, x, y, 30, this);
-    SpawnBomb(3, 0, 0, 45, nullptr);
-    SpawnBomb(2, x, y, 30, this);
+    SpawnBomb(MyBombKind::AttackEnd, x, y, 30, this);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 45, nullptr);
+    SpawnBomb(MyBombKind::Silent, x, y, 30, this);
     NextPhase();
     if (g_gameState.mode == GameMode::SpellPractice) {
         phase = -2;
@@ -354,7 +354,7 @@ void Boss::GiveSpellResult(int32_t spellId, int32_t result, int32_t bonusBase) {
     if (result == SpellResult::HomingHalf) AddPower(1);
     if (result == SpellResult::HomingFull) AddPower(3);
     PlaySe(kSounds[result], true);
-    SpawnGlobalInfo(result + 1, Shown(bonus));
+    SpawnGlobalInfo(BannerKind::SpellResult + result, Shown(bonus));
     PayBonus(bonus, kFactors[result]);
     Field().EndSpell();
     EndAttack(result);
@@ -491,7 +491,7 @@ void Boss::LaunchHomingVolley() {
         flags |= UnitFlag::HomingBroken;
         Field().FreezePlay(70);
         PlaySe(SE_Absorb_Finish, true);
-        SpawnGlobalInfo(11, gs.character);
+        SpawnGlobalInfo(BannerKind::HomingCutIn, gs.character);
         homingClass = 4;
     }
     if (MyShip* ship = StageShip()) ship->AddHomingCharge(count, vmath::TruncToInt(power), homingClass);

@@ -108,7 +108,7 @@ bool Boss_Orbelk1::IsPhaseOver() { return MidBossLeaves(*this); }
 
 void Boss_Orbelk1::InitPhase() {
     // Leaving: a clear that takes every spirit with it.
-    if (phase == 4) SpawnBomb(2, x, y, 30, this);
+    if (phase == 4) SpawnBomb(MyBombKind::Silent, x, y, 30, this);
 }
 
 void Boss_Orbelk1::PhaseExtras() {

@@ -1,5 +1,5 @@
-// Small builders the boss patterns share: a bullet record flying along an angle, a
-// point on a ray, and a curved-laser head with the fields every boss pattern fills.
+// Small builders the boss patterns share: a point on a ray and a curved-laser head
+// with the fields every boss pattern fills.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,6 @@
 #include "stage/bullets/laser.h"
 
 namespace boss_shots {
-
-// A bullet at (x, y) whose velocity is speed x (sin a, cos a).
-inline EShotParam Along(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
-                        int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.vx = vmath::Mul(speed, vmath::Sin(angle));
-    p.vy = vmath::Mul(speed, vmath::Cos(angle));
-    p.graphic = graphic;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    return p;
-}
 
 // x + distance x sin a and y + distance x cos a.
 inline float RayX(float x, float angle, float distance) {

@@ -245,7 +245,7 @@ void Boss_Sprelle1::Pattern1() {
                 for (int32_t side = -1; side <= 1; side += 2) {
                     const float b = Add(a, Mul(Mul(t.armSpread, j), side));
                     // Above the middle difficulty they come back once through the edge they leave by.
-                    EShotParam p = boss_shots::Along(ox, oy, b, v, graphic, d > 2 ? 26 : 0, 5);
+                    EShotParam p = EShotAlong(ox, oy, b, v, graphic, d > 2 ? 26 : 0, 5);
                     p.iparam1 = graphic;
                     p.target = me;
                     SpawnEShot(p);
@@ -390,7 +390,7 @@ void Boss_Sprelle1::Pattern3() {
         const float rs = R1();
         const float px = Add(e, Mul(st.placeSpread, rx));
         const float speed = Add(st.speed, Mul(st.speedSpread, rs));
-        SpawnEShot(boss_shots::Along(px, -30, Mul(st.angleSpread, ra), speed, 201, 0, 1));
+        SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, 201, 0, 1));
     }
     if (f < 300 - 20 * d) return;
     Spray(kSpray[d], baseAngle, 202, false);
@@ -412,7 +412,7 @@ void Boss_Sprelle1::Spray(const SprelleSpray& row, float& angle, uint16_t graphi
         // Four arms a quarter turn apart.
         const float a = Add(Add(angle, Mul(Mul(k % 4, 0.5), vmath::kPi)), Mul(row.angleSpread, ra));
         const float speed = Add(row.speed, Mul(row.speedSpread, rs));
-        SpawnEShot(boss_shots::Along(Add(x, Mul(10.0, rx)), Add(y, Mul(10.0, ry)), a, speed, graphic, 0, 1));
+        SpawnEShot(EShotAlong(Add(x, Mul(10.0, rx)), Add(y, Mul(10.0, ry)), a, speed, graphic, 0, 1));
     }
     angle = clockwise ? Sub(angle, row.turn) : Add(angle, row.turn);
 }
@@ -461,7 +461,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.ringCount; ++i) {
             const float a = Div(Mul(i, vmath::kTwoPi), t.ringCount);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Sub(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(boss_shots::Along(x, y, a, Mul(swing, t.ringSpeed), 201, 0, 8));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.ringSpeed), 201, 0, 8));
         }
         ringTimer = GetRandomUpTo(40) + t.ringRest;
     }
@@ -475,7 +475,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.aimedCount; ++i) {
             const float a = Add(Div(Mul(i, vmath::kTwoPi), t.aimedCount), baseAngle);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Add(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(boss_shots::Along(x, y, a, Mul(swing, t.aimedSpeed), 252, 0, 5));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.aimedSpeed), 252, 0, 5));
         }
         aimedRingTimer = GetRandomUpTo(6 * g_gameState.difficulty + 30) + t.aimedRest;
     }
@@ -497,7 +497,7 @@ void Boss_Sprelle1::Pattern4() {
             const float q = AngleToShip(ex, ey);
             for (int32_t k = 0; k < v.streamCount; ++k) {
                 const float a = Add(Add(q, Mul(k - (v.streamCount - 1) / 2.0, v.streamSpread)), sway);
-                SpawnEShot(boss_shots::Along(ex, ey, a, 12, e.graphic, 0, 11));
+                SpawnEShot(EShotAlong(ex, ey, a, 12, e.graphic, 0, 11));
             }
         }
     }
@@ -515,7 +515,7 @@ void Boss_Sprelle1::Spell7Volleys() {
             for (int32_t s = d <= 1 ? 1 : -1; s <= 1; s += 2) {
                 const float a =
                     Add(Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring)), Mul(Mul(v.turn, i), s));
-                SpawnEShot(boss_shots::Along(x, y, a, v.speed, 244, 0, 12));
+                SpawnEShot(EShotAlong(x, y, a, v.speed, 244, 0, 12));
             }
         }
     }
@@ -523,7 +523,7 @@ void Boss_Sprelle1::Spell7Volleys() {
         for (int32_t j = 0; j < v.ring; ++j) {
             const float a = Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring));
             const uint16_t graphic = (patternCounter + j) % 2 == 1 ? 501 : 502;
-            SpawnEShot(boss_shots::Along(x, y, a, v.speed, graphic, 0, 12));
+            SpawnEShot(EShotAlong(x, y, a, v.speed, graphic, 0, 12));
         }
         ++patternCounter;
     }

@@ -92,7 +92,7 @@ Pool<Enemy>* EnemyPool() { return &Field().enemyList; }
 // `heading` by `gain` a frame over `ramp` frames.
 void SpawnWaitingBullet(float x, float y, uint16_t graphic, int32_t valueClass, float heading, float gain,
                         int32_t wait, int32_t ramp, float startSpeed) {
-    EShotParam p = boss_shots::Along(x, y, heading, startSpeed, graphic, 14, valueClass);
+    EShotParam p = EShotAlong(x, y, heading, startSpeed, graphic, 14, valueClass);
     if (startSpeed == 0) {
         p.vx = 0;
         p.vy = 0;
@@ -221,7 +221,7 @@ void Boss_Tindrel1::PatternWebsAndFans() {
         const float aim = AngleToShip(x, y);
         for (int32_t i = 0; i < t.fanCount; ++i) {
             const float a = Add(aim, Mul(i - (t.fanCount - 1) / 2.0, t.fanStep));
-            SpawnEShot(boss_shots::Along(x, y, a, vmath::F(t.fanSpeed), 115, 0, 4));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), 115, 0, 4));
         }
     }
 }

@@ -16,7 +16,6 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
-using boss_shots::Along;
 using boss_shots::RayX;
 using boss_shots::RayY;
 
@@ -172,7 +171,7 @@ void Boss_Vessane1::InitPhase() {
     case 8: MoveTo(90, 210, 120); break;
     case 6:
     case 10:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 210, 120);
         break;
     case 7:
@@ -189,7 +188,7 @@ void Boss_Vessane1::InitPhase() {
         break;
     case 12: MoveTo(120, 211, 120); break;
     case 13:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 211, 357);
         break;
     case 14:
@@ -353,7 +352,7 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = Along(x, y, a, 0.01, 302, 30, 1);
+                EShotParam p = EShotAlong(x, y, a, 0.01, 302, 30, 1);
                 p.param1 = a;
                 p.param2 = Mul(-vmath::kHalfPi, s);
                 p.param3 = vmath::F(t.fanSpeed);
@@ -404,7 +403,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             if (narrowed) turn = Mul(turn, r.narrow);
             uint16_t graphic = w >= r.keep ? 254 : 252;
             if (c == r.rows && (i == 0 || i == c - 1)) graphic = 502;
-            SpawnEShot(Along(x, y, Add(angleA, turn), speed, graphic, 0, 4));
+            SpawnEShot(EShotAlong(x, y, Add(angleA, turn), speed, graphic, 0, 4));
         }
     }
     // Rings, twisted away from the side she stands on.
@@ -415,7 +414,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             for (int32_t k = 0; k < r.ringCount; ++k) {
                 const float base = Add(angleA, Div(Mul(vmath::kTwoPi, k), r.ringCount));
                 const float a = Add(base, Mul(sigma * j, r.twist));
-                SpawnEShot(Along(x, y, a, speed, 108, 0, 0));
+                SpawnEShot(EShotAlong(x, y, a, speed, 108, 0, 0));
             }
         }
     }
@@ -434,7 +433,8 @@ void Boss_Vessane1::Spell1Flowers(int32_t t) {
                 const int32_t order = n % 2 == 0 ? r.flowerCount - b : b;
                 const float speed = Sub(waveSpeed, Mul(r.petalSlow, order));
                 const bool marked = b % r.mark == 1;
-                const EShotParam p = Along(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, 0, 5);
+                const EShotParam p =
+                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, 0, 5);
                 if (marked) SpawnEShot(p, 0, kMarkLayers);
                 else SpawnEShot(p);
             }
@@ -474,7 +474,7 @@ void Boss_Vessane1::Pattern2() {
         const float aim = AngleToShip(x, y);
         for (int32_t k = 0; k < t.ringCount; ++k) {
             const float a = Add(aim, Div(Mul(vmath::kTwoPi, k), t.ringCount));
-            SpawnEShot(Along(x, y, a, vmath::F(t.ringSpeed), 322, 0, 5));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), 322, 0, 5));
         }
     }
 }

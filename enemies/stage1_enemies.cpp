@@ -72,7 +72,7 @@ void Elf1::Fire(int32_t volley) {
     static const double J[12] = {0.2, 0.2, 0.2, 0.25, 0.3, 0.3, 0, 0, 0, 0, 0, 0.1};
     static const double W[12] = {0.12, 0.12, 0.12, 0.14, 0.14, 0.14, 0, 0, 0, 0, 0.3, 0.3};
     const int32_t i = volley == 0 ? Level() : Level() + 6;
-    const float u = U();
+    const float u = RandomSigned();
     const float a = Add(AngleToShip(x, y), Mul(u, J[i]));
     const uint16_t graphic = volley == 0 ? ByFlag(*this, 201, 202) : 203;
     for (int32_t r = 0; r < R[i]; ++r) {
@@ -82,7 +82,7 @@ void Elf1::Fire(int32_t volley) {
     FiringSound();
 }
 
-void Elf1::OnDeath() { SpawnBomb(13, x, y, 40 - 3 * Level(), nullptr); }
+void Elf1::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 40 - 3 * Level(), nullptr); }
 
 void Elf1::DrawInLayer(int32_t) const { DrawElf(*this); }
 
@@ -172,7 +172,9 @@ void Kedama1::Fire() {
     FiringSound();
 }
 
-void Kedama1::OnDeath() { SpawnBomb(Variant(*this) ? 12 : 11, x, y, 2 * (15 - Level()), nullptr); }
+void Kedama1::OnDeath() {
+    SpawnBomb(Variant(*this) ? MyBombKind::PolarityB : MyBombKind::PolarityA, x, y, 2 * (15 - Level()), nullptr);
+}
 
 void Kedama1::DrawInLayer(int32_t) const { DrawSmallKedama(*this); }
 
@@ -244,7 +246,7 @@ Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
     const double a = turn ? -vmath::kQuarterPi : vmath::kQuarterPi;
     vx = Mul(2.2, vmath::Sin(a));
     vy = Mul(2.2, vmath::Cos(a));
-    turnRate = Add(30, Mul(3, U()));
+    turnRate = Add(30, Mul(3, RandomSigned()));
 }
 
 void Ghost1::Update() {
@@ -460,7 +462,7 @@ void Tengu1::FireNormal(int32_t c) {
     static const double S[4] = {1, 0.8, 0.7, 0.6};
     const int32_t d = Level();
     if (c % I[d] != 1 || c >= L[d]) return;
-    const float u = U();
+    const float u = RandomSigned();
     const float spin = Add(u, c);
     const float angle = Mul(spin, 2.481856);
     for (int32_t k = 0; k < N[d]; ++k)
@@ -475,12 +477,12 @@ void Tengu1::FireHard(int32_t c) {
     static const int32_t T[2] = {150, 110};
     const int32_t h = Level() - 4;
     if (c % I[h] != 1 || c >= L[h]) return;
-    const float base = Mul(vmath::kPi, U());
+    const float base = Mul(vmath::kPi, RandomSigned());
     for (int32_t j = 0; j < N[h]; ++j) {
         const float step = Mul(vmath::kTwoPi, j);
         const float aj = Add(base, Div(step, N[h]));
         for (int32_t s = -1; s <= 1; s += 2) {
-            const float u2 = U();
+            const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
             EShotParam p = BulletAt(*this, 6, 5, ByFlag(*this, 251, 252));
             p.vx = Mul(V[h], vmath::Sin(a));
@@ -515,8 +517,8 @@ void Tengu1::FireExtra(int32_t c) {
 }
 
 void Tengu1::OnDeath() {
-    SpawnBomb(18, x, y, group, nullptr);
-    SpawnBomb(3, 0, 0, 30, nullptr);
+    SpawnBomb(MyBombKind::Group, x, y, group, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 30, nullptr);
 }
 
 void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }

@@ -179,6 +179,10 @@ private:
     void FireScatter(bool accelerating);
 };
 
+// A bullet at (x, y) whose velocity is speed x (sin angle, cos angle).
+EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
+                      int32_t valueClass);
+
 // A slot of the bullet pool: null when the pool's free count is 1 or less.
 bool EShotSlotFree();
 // Builds a bullet in the pool; null (nothing made) when the pool is full.

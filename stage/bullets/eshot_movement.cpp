@@ -31,7 +31,6 @@ void Along(Character& c, float a, double s) {
 }
 
 // A uniform draw in -1..1 in steps of 0.02.
-float DrawSigned() { return Div(GetRandomUpTo(100) - 50, 50); }
 
 // The common alive rule.
 bool Common(const EShot& s) { return s.IsInField() && s.age <= 3000; }
@@ -110,9 +109,9 @@ void EShot::FireScatter(bool accelerating) {
     if (iparam1 <= 0 || age % iparam1 != 0 || !IsInsideField(x, y, 0)) return;
     const float speed = GetVectorLength(vx, vy);
     const bool fast = speed >= 10;
-    const float f1 = DrawSigned();
-    const float f2 = DrawSigned();
-    const float f3 = fast ? DrawSigned() : 0.0f;
+    const float f1 = RandomSigned();
+    const float f2 = RandomSigned();
+    const float f3 = fast ? RandomSigned() : 0.0f;
     const float a = Mul(vmath::kPi, f1);
     const float s = Add(param1, Mul(param2, f2));
     float o = 0;
@@ -257,7 +256,7 @@ void EShot::UpdateNormal() {
         break;
     case 24:
         if (age == 1) {
-            const float f = DrawSigned();
+            const float f = RandomSigned();
             Along(*this, Add(AngleToShip(x, y), Mul(param2, f)), p1);
         }
         break;
@@ -628,8 +627,8 @@ bool EShot::IsAliveNormal() {
         return Common(*this);
     case 51:
         if (vy < 0 && y < 0 && 0 < x && x < kFieldWidth) {
-            const float f1 = DrawSigned();
-            const float f2 = DrawSigned();
+            const float f1 = RandomSigned();
+            const float f2 = RandomSigned();
             if (EShotSlotFree()) {
                 const int32_t d = GetDifficultyIndex();
                 EShotParam p;

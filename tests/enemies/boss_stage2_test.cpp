@@ -794,7 +794,7 @@ TEST_F(Stage2BossTest, SprelleSpell7LasersRingsAndVolleys) {
     auto starRing = [&] {
         stage->eshotList.Clear();
         Frames(1);
-        const EShotParam first = boss_shots::Along(s.x, s.y, s.baseAngle2, 2, 0, 0, 12);
+        const EShotParam first = EShotAlong(s.x, s.y, s.baseAngle2, 2, 0, 0, 12);
         uint16_t graphic = 0;
         int count = 0;
         stage->eshotList.ForEach([&](const EShot& e) {
