@@ -39,6 +39,12 @@ bool CharacterRef::Position(float& px, float& py) {
     return true;
 }
 
+void EShotParam::TakeTarget(const CharacterRef& r) {
+    target = r.handle;
+    targetLastX = r.lastX;
+    targetLastY = r.lastY;
+}
+
 // ---- the states --------------------------------------------------------------------
 
 void Attack::Update() {

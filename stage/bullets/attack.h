@@ -3,14 +3,16 @@
 // value. A bullet flies by its movement type while Normal; bombs erase or cancel it,
 // the ship's aura absorbs it, and a cancelled bullet is collected as a cancel point.
 //
-// Bullets are created from an EShotParam record (or FireEShot / FireAccelEShot) into
-// the field's eshotList and are silently not made when the pool is full.
+// Bullets are created from an EShotParam record (eshot_param.h; or FireEShot /
+// FireAccelEShot) into the field's eshotList and are silently not made when the
+// pool is full.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/task_list.h"
 #include "framework/vmath.h"
+#include "stage/bullets/eshot_param.h"
 #include "stage/object.h"
 
 namespace AttackState {
@@ -99,38 +101,6 @@ protected:
     static bool StepAs(T& a);
     // The Cancelled and Collected flights and the standstill of the other states.
     void UpdateNotNormal();
-};
-
-// What every shooter fills before creating a bullet; the constructor sets the defaults.
-struct EShotParam {
-    float x = 0;
-    float y = 0;
-    float vx = 0;
-    float vy = 0;
-    uint16_t graphic = 0;
-    int32_t movement = 69;   // 69 does nothing: a straight bullet
-    int32_t valueClass = 1;
-    float param1 = 0;
-    float param2 = 0;
-    float param3 = 0;
-    int32_t iparam1 = 0;
-    int32_t iparam2 = 0;
-    uint8_t delay = 0;
-    Handle<Character> target;   // object for the movement type or the draw
-    // Where the target was last seen: a successor's target may be gone already.
-    float targetLastX = 0;
-    float targetLastY = 0;
-    uint8_t group = 0;
-    // Movement 66 rides on this object (the object its i1 refers to).
-    Handle<Character> rideOn;
-
-    EShotParam() = default;
-    // The target of the bullet this one succeeds, with where it was last seen.
-    void TakeTarget(const CharacterRef& r) {
-        target = r.handle;
-        targetLastX = r.lastX;
-        targetLastY = r.lastY;
-    }
 };
 
 class EShot : public Attack {
