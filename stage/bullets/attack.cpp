@@ -55,16 +55,23 @@ void Attack::Update() {
     }
 }
 
-bool Attack::IsAlive() const {
-    // Pooled bullets are never const objects; the alive test of some movement
-    // types acts (replacements, sounds).
-    Attack& self = const_cast<Attack&>(*this);
+bool Attack::Step() {
+    ++age;
+    x = Add(x, vx);
+    y = Add(y, vy);
+    return StepLifetime();
+}
+
+bool Attack::IsAlive() const { return state == AttackState::Normal ? IsAliveNormal() : IsAliveNotNormal(); }
+
+bool Attack::StepLifetime() { return state == AttackState::Normal ? StepLifetimeNormal() : IsAliveNotNormal(); }
+
+bool Attack::IsAliveNotNormal() const {
     switch (state) {
-    case AttackState::Normal: return self.IsAliveNormal();
     case AttackState::Erased: return age < 20;
     case AttackState::Absorbed: return age < 16;
     case AttackState::Cancelled:
-    case AttackState::Collected: return true;
+    case AttackState::Collected: return true;   // a cancel point stays until collected
     default: return false;
     }
 }
@@ -266,8 +273,6 @@ void EShot::SetupGraphic() {
     layerPart2 = g.layers[2];
     layerPart2SeeThrough = g.layers[3];
 }
-
-bool EShot::IsAlive() const { return AliveByState(const_cast<EShot&>(*this)); }
 
 float EShot::HitRadius() const {
     if (graphic == 336) {

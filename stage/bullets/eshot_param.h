@@ -121,13 +121,13 @@ struct EShotParam {
     int32_t iparam1 = 0;
     int32_t iparam2 = 0;
     uint8_t delay = 0;
-    Handle<Character> target;   // object for the movement type or the draw
+    Handle<Character> target{};   // object for the movement type or the draw
     // Where the target was last seen: a successor's target may be gone already.
     float targetLastX = 0;
     float targetLastY = 0;
     uint8_t group = 0;
     // Movement 66 rides on this object.
-    Handle<Character> rideOn;
+    Handle<Character> rideOn{};
 
     // The movement type and all five of its parameters.
     void SetMove(const EShotMove& m) {

@@ -238,7 +238,7 @@ void PLaser::UpdateNormal() {
     }
 }
 
-bool PLaser::IsAliveNormal() {
+bool PLaser::IsAliveNormal() const {
     switch (nodeMode) {
     case 0:
     case 1:
@@ -249,8 +249,6 @@ bool PLaser::IsAliveNormal() {
     default: return false;
     }
 }
-
-bool PLaser::IsAlive() const { return AliveByState(const_cast<PLaser&>(*this)); }
 
 float PLaser::HitRadius() const {
     static const float kRadius[5] = {6, 12, 6, 3.5f, 7};
