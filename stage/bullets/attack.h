@@ -132,7 +132,7 @@ public:
     void SetCancelMode1() override;
     void SetCancelMode2() override;
     void SetCancelMode3() override;
-    bool IsGroup500() const override { return graphic >= 501 && graphic <= 600; }
+    bool IsGroup500() const override { return graphic >= BulletGraphic::kStar && graphic <= 600; }
     float HitRadius() const override;
     uint16_t GaugeValue() const override;
 

@@ -195,7 +195,7 @@ void UpdateFireAtShipAt120(EShot& s) {
     default: break;
     }
     for (int i = 0; i < n; ++i) {
-        if (EShotSlotFree()) SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], 203, MoveType::kStraight, 1));
+        if (EShotSlotFree()) SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], BulletGraphic::kRice + 2, MoveType::kStraight, 1));
     }
 }
 
@@ -425,7 +425,7 @@ void UpdateSplitOpposite(EShot& s) {
 
 void UpdateSplitFork(EShot& s) {
     if (s.age == s.iparam1) {
-        for (int k = -1; k <= 1; k += 2) FireRamp(s, Add(s.param2, Mul(k, s.param3)), k < 0 ? 416 : 417);
+        for (int k = -1; k <= 1; k += 2) FireRamp(s, Add(s.param2, Mul(k, s.param3)), k < 0 ? BulletGraphic::kFadeRice : BulletGraphic::kFadeRice + 1);
     }
 }
 
@@ -497,7 +497,7 @@ void UpdateShootAtShip(EShot& s) {
     // A firing interval of 0 or less never fires.
     const float margin = static_cast<float>(-10 * GetDifficultyIndex());
     if (i1 > 0 && s.y < Sub(kFieldHeight, s.param3) && IsInsideField(s.x, s.y, margin) && EShotSlotFree()) {
-        SpawnEShot(EShotAlong(s.x, s.y, AngleToShip(s.x, s.y), s.param1, 201, MoveType::kStraight, 9));
+        SpawnEShot(EShotAlong(s.x, s.y, AngleToShip(s.x, s.y), s.param1, BulletGraphic::kRice, MoveType::kStraight, 9));
     }
     s.iparam2 = i1;
 }
@@ -671,8 +671,9 @@ void RainFromTop(EShot& s, bool) {
     const float f2 = RandomSigned();
     if (!EShotSlotFree()) return;
     const int32_t d = GetDifficultyIndex();
-    EShotParam p{.x = s.x, .y = 0, .graphic = static_cast<uint16_t>(s.iparam2 == 1 ? 502 : 232),
-                 .movement = MoveType::kStraight, .valueClass = 3};
+    const int32_t graphic = s.iparam2 == 1 ? BulletGraphic::kStar + 1 : BulletGraphic::kOrb + 1;
+    EShotParam p{.x = s.x, .y = 0, .graphic = static_cast<uint16_t>(graphic), .movement = MoveType::kStraight,
+                 .valueClass = 3};
     p.vx = Mul(f2, Add(0.3, Mul(0.1, d)));
     const float down = Add(5, Mul(0.4, d));
     p.vy = Add(down, Mul(Mul(0.2, d), f1));
@@ -795,13 +796,13 @@ void EShot::UpdateNormal() {
 
 bool EShot::IsAliveNormal() const {
     if (movement == MoveType::kVanish) return false;
-    if (graphic == 900) return true;
+    if (graphic == BulletGraphic::kAnchor) return true;
     return RowOf(movement).alive(*this);
 }
 
 bool EShot::StepLifetimeNormal() {
     if (movement == MoveType::kVanish) return false;
-    if (graphic == 900) return true;
+    if (graphic == BulletGraphic::kAnchor) return true;
     const MoveRow& row = RowOf(movement);
     const bool alive = row.alive(*this);
     if (row.act) row.act(*this, alive);

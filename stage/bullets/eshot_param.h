@@ -96,6 +96,47 @@ enum : int32_t {
 constexpr int32_t kCount = 68;
 }  // namespace MoveType
 
+// The first graphic number of each family of bullet looks; a family's members are
+// colours or sizes counted from it (BulletGraphic::kRice + 2 is 203). The pair of
+// the first two members is the family's polarity pair where it has one.
+namespace BulletGraphic {
+enum : uint16_t {
+    kHidden = 1,              // 1, 2: never drawn, harmless
+    kSmall = 101,             // 101-106 small round
+    kMedium = 107,            // 107-112
+    kLarge = 113,             // 113-118
+    kHuge = 119,              // 119-124
+    kRice = 201,              // 201-205 grains turned along their flight
+    kLongGrain = 207,         // 207-211
+    kNeedle = 213,            // 213-217
+    kDrop = 221,              // 221-224 glowing drops with a shadow
+    kOrb = 231,               // 231-234 animated orbs with a shadow
+    kOrbBig = 235,            // 235-238 the same, twice the size
+    kNeedleGlow = 241,        // 241-244 the needles drawn glowing
+    kSpin = 251,              // 251-254 spinning
+    kFire = 261,              // 261-263 flames
+    kDagger = 301,            // 301-305
+    kArrow = 306,             // 306-310
+    kBigOrb = 321,            // 321, 322 turning glows of radius 18
+    kHalo = 331,              // 331, 332, 335 large rounds with a tinted halo
+    kHaloGreen = 335,
+    kHugeOrb = 336,           // its radius shrinks as it falls
+    kAster = 341,             // a turning flower
+    kFadeSmall = 401,         // 401-403 small rounds fading to grey away from the ship
+    kFadeMedium = 406,        // 406-408
+    kFadeLarge = 411,         // 411-413
+    kFadeRice = 416,          // 416-418
+    kHiddenMedium = 421,      // 421-423: never drawn, radius 3.2
+    kBeam = 431,              // 431-434 beam pieces turned by p3
+    kBeamGlow = 441,          // 441-444
+    kFadeRiceByParam = 451,   // 451-453 as 416-418, faded by p3
+    kHiddenLarge = 454,       // 454, 455: never drawn, radius 6.5
+    kStar = 501,              // 501, 502 big stars; 503, 504 small (release group 501-600)
+    kStarSmall = 503,
+    kAnchor = 900,            // 900-902 the reflecting laser's ends: never hit, never removed
+};
+}  // namespace BulletGraphic
+
 // A movement type with the parameters it reads; the rest stay 0.
 struct EShotMove {
     int32_t movement = MoveType::kNone;
