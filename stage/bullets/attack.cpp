@@ -108,7 +108,8 @@ void Attack::UpdateNotNormal() {
         const uint16_t v = static_cast<uint16_t>(vmath::TruncToInt(scaled));
         const int32_t n = AddAbsorb(v);
         if (n != -1 && stage.particleList.HasFreeSlot()) {
-            stage.particleList.Spawn(24, ship->spriteX, ship->spriteY, n, Handle<Character>::Of(ship));
+            stage.particleList.Spawn(ParticleKind::kAbsorbLevel, ship->spriteX, ship->spriteY, n,
+                                     Handle<Character>::Of(ship));
         }
         state = AttackState::Dead;
         vx = Sub(ship->x, x);

@@ -195,7 +195,8 @@ void UpdateFireAtShipAt120(EShot& s) {
     default: break;
     }
     for (int i = 0; i < n; ++i) {
-        if (EShotSlotFree()) SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], BulletGraphic::kRice + 2, MoveType::kStraight, 1));
+        if (!EShotSlotFree()) continue;
+        SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], BulletGraphic::kRice + 2, MoveType::kStraight, 1));
     }
 }
 
@@ -425,7 +426,10 @@ void UpdateSplitOpposite(EShot& s) {
 
 void UpdateSplitFork(EShot& s) {
     if (s.age == s.iparam1) {
-        for (int k = -1; k <= 1; k += 2) FireRamp(s, Add(s.param2, Mul(k, s.param3)), k < 0 ? BulletGraphic::kFadeRice : BulletGraphic::kFadeRice + 1);
+        for (int k = -1; k <= 1; k += 2) {
+            const int32_t graphic = k < 0 ? BulletGraphic::kFadeRice : BulletGraphic::kFadeRice + 1;
+            FireRamp(s, Add(s.param2, Mul(k, s.param3)), static_cast<uint16_t>(graphic));
+        }
     }
 }
 
@@ -497,7 +501,8 @@ void UpdateShootAtShip(EShot& s) {
     // A firing interval of 0 or less never fires.
     const float margin = static_cast<float>(-10 * GetDifficultyIndex());
     if (i1 > 0 && s.y < Sub(kFieldHeight, s.param3) && IsInsideField(s.x, s.y, margin) && EShotSlotFree()) {
-        SpawnEShot(EShotAlong(s.x, s.y, AngleToShip(s.x, s.y), s.param1, BulletGraphic::kRice, MoveType::kStraight, 9));
+        const float aim = AngleToShip(s.x, s.y);
+        SpawnEShot(EShotAlong(s.x, s.y, aim, s.param1, BulletGraphic::kRice, MoveType::kStraight, 9));
     }
     s.iparam2 = i1;
 }
