@@ -472,6 +472,47 @@ TEST_F(BulletTest, ReplacementsTakeOverAtTheirTime) {
     EXPECT_EQ(fromRight->layerPart1, 9);   // 213's
 }
 
+// Asking whether a bullet stays changes nothing; only the step's own test replaces
+// the bullet, draws or clears its draw parameter.
+TEST_F(BulletTest, TheAliveQueryActsOnNothing) {
+    struct Case {
+        int32_t movement;
+        float x, y, vx, vy;
+        bool staysInStep;
+        int madeInStep;      // bullets the step's test makes
+        uint64_t drawsInStep;
+    };
+    const Case cases[] = {
+        {20, 210, 100, 0, 0, false, 1, 0},   // past its time: replaced
+        {21, 210, 100, 0, 0, false, 1, 0},
+        {26, -1, 100, -2, 0, false, 1, 0},   // beyond the left wall: reflected
+        {51, 100, -1, 0, -3, false, 1, 2},   // leaving through the top: rains down
+        {50, 210, 100, 0, 1, true, 0, 0},    // stays, its p3 cleared
+    };
+    for (const Case& c : cases) {
+        stage->eshotList.Clear();
+        ResetRandomForTests();
+        SeedRandom(3);
+        EShot* b = Fire(c.x, c.y, c.vx, c.vy, c.movement, 231);
+        b->param3 = 0.5f;
+        b->iparam1 = c.movement == 51 ? 100 : 213;
+        b->iparam2 = 0;
+        b->age = 1;
+        const EShot& asked = *b;
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(asked.IsAlive(), c.staysInStep) << c.movement;
+        EXPECT_EQ(stage->eshotList.Count(), 1) << c.movement;
+        EXPECT_EQ(RandomWordsDrawn(), 0u) << c.movement;
+        EXPECT_FLOAT_EQ(b->param3, 0.5f) << c.movement;
+
+        EXPECT_EQ(b->StepLifetime(), c.staysInStep) << c.movement;
+        EXPECT_EQ(stage->eshotList.Count(), 1 + c.madeInStep) << c.movement;
+        EXPECT_EQ(RandomWordsDrawn(), c.drawsInStep) << c.movement;
+        if (c.staysInStep) {
+            EXPECT_FLOAT_EQ(b->param3, 0) << c.movement;
+        }
+    }
+}
+
 TEST_F(BulletTest, SpecialLifetimes) {
     g_gameState.difficulty = 5;
     EShot* still = Fire(210, 100, 0, 0, 64);   // as movement 63 fires it
