@@ -48,12 +48,7 @@ for name in "${names[@]}"; do
   grep -E '^(hash|frames|steps|final) ' "$work/out" >"$work/new" || true
   what=""
   if [ -f "$golden" ] && what=$("$sim" --diff "$golden" "$work/new"); then
-    if cmp -s "$golden" "$work/new"; then
-      echo "$name: unchanged"
-    else
-      echo "$name: unchanged play, the trace rewritten in the runner's present format"
-      [ $check -eq 1 ] || cp "$work/new" "$golden"
-    fi
+    echo "$name: unchanged"
     continue
   fi
   changed=1

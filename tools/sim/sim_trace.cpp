@@ -138,9 +138,6 @@ std::string CompareTraces(const std::string& expectedText, const std::string& ac
     for (size_t i = 0; i < n; ++i) {
         const std::string want = i < e.size() ? e[i] : "<end>", got = i < a.size() ? a[i] : "<end>";
         if (want == got) continue;
-        // A golden line of the old format (the hash alone) agrees with a new line
-        // that has the same hash.
-        if (i < a.size() && want.find('=') == std::string::npos && got.rfind(want + " ", 0) == 0) continue;
         ++differing;
         if (first.empty()) {
             first = i < e.size() && i < a.size() ? Explain(want, got)
