@@ -1,8 +1,6 @@
 // velmora_sim: runs the stage with no window and no drawing, from the built game
 // folder, and prints the state hashes that tell runs apart.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,15 +53,6 @@ void Usage() {
         "after '|' a digest of each part of the play: random, ship, bullets, enemies,\n"
         "boss, background.\n",
         stderr);
-}
-
-bool ReadText(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
 }
 
 // velmora_sim --diff EXPECTED ACTUAL

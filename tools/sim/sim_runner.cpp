@@ -41,15 +41,6 @@ double Seconds() {
 
 const char* const kPacks[] = {"stage.dat", "story.dat", "camera.dat", "objmap.dat"};
 
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
-
 // A temp working folder with the game's data packs, entered for the run and
 // removed afterwards; the run's record files are written there, never into the game.
 class SimFolder {
@@ -163,6 +154,15 @@ bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
 }
 
 }  // namespace
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
 
 bool ScriptedFrames::Parse(const std::string& text, std::string& error) {
     std::istringstream in(text);

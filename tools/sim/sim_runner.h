@@ -71,6 +71,9 @@ struct ScriptedFrames {
     int last = 0;
 };
 
+// Reads a whole file (file-system path). False when it cannot be read.
+bool ReadText(const std::string& path, std::string& out);
+
 // Runs the simulation. False with error set when it cannot start.
 bool RunSim(const SimOptions& options, SimResult& result, std::string& error);
 
