@@ -39,6 +39,13 @@ SimOptions GoldenOptions(const fs::path& args) {
     return o;
 }
 
+// What tells the i-th traced steps of two runs apart: the step, the parts of the
+// play and the plain values that differ.
+std::string WhereTheyPart(const SimResult& expected, const SimResult& actual, size_t i) {
+    return CompareTraces(FormatTraceLine("hash", expected.hashes[i].first, expected.states[i]),
+                         FormatTraceLine("hash", actual.hashes[i].first, actual.states[i]));
+}
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,7 +109,7 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
         ASSERT_GT(played.hashes.size(), c.minSteps);
         ASSERT_LE(played.hashes.size(), recorded.hashes.size());
         for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
         }
     }
 }
@@ -131,7 +138,7 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
         // No menus were opened: frames and steps line up one to one.
         ASSERT_EQ(played.hashes.size(), recorded.hashes.size());
         for (size_t i = 0; i < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
         }
     }
 }
