@@ -2,10 +2,6 @@
 // the attack cycle and the homing gauge.
 #include "enemies/boss.h"
 
-#include "enemies/boss_orbelk1.h"
-#include "enemies/boss_sprelle1.h"
-#include "enemies/boss_tindrel1.h"
-#include "enemies/boss_vessane1.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/records.h"
@@ -28,31 +24,13 @@ using vmath::Sub;
 
 namespace {
 
-// The boss of each number (1 Orbelk1, 2 Vessane1, 3 Tindrel1, 4 Sprelle1): a boss
-// class puts its maker here; tools and tests may stand in with SetBossMaker.
-BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, MakeBoss_Tindrel1, MakeBoss_Sprelle1};
-
 MyShip* StageShip() { return Field().Ship(); }
 
 }  // namespace
 
-BossMaker SetBossMaker(int32_t id, BossMaker maker) {
-    if (id < 1 || id > 4) return nullptr;
-    BossMaker old = g_bossMakers[id];
-    g_bossMakers[id] = maker;
-    return old;
-}
-
 Boss* CurrentBoss() { return static_cast<Boss*>(Field().CurrentBossUnit()); }
 
 Boss* PresentBoss() { return static_cast<Boss*>(Field().PresentBossUnit()); }
-
-void CreateBossById(int32_t id, int32_t practiceSpell) {
-    if (id < 1 || id > 4 || !g_bossMakers[id]) return;
-    StageField& s = Field();
-    if (s.CurrentBossUnit() || !s.bossList.HasFreeSlot()) return;
-    g_bossMakers[id](s.bossList, practiceSpell);
-}
 
 Boss::Boss(int32_t practiceSpell, int32_t bossNumber) : Unit(330.0f, -100.0f) {
     kind = bossNumber;

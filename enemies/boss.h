@@ -217,11 +217,12 @@ private:
 
 // Makes a boss of a number on a slot of the stage's boss pool.
 using BossMaker = Boss* (*)(Pool<Boss>& pool, int32_t practiceSpell);
-// Sets the maker of boss number id (1..4); returns the one it replaces.
+// Puts a stand-in over the maker of boss number id (1..4) (null: the boss's own
+// again); returns the maker it replaces.
 BossMaker SetBossMaker(int32_t id, BossMaker maker);
 
 // Creates boss number id (1..4) with a practice spell (0 in stage scripts); nothing
-// for another id, one without a maker, or while a boss is on the field.
+// for another id or while a boss is on the field.
 void CreateBossById(int32_t id, int32_t practiceSpell);
 
 // The boss of the field, or null; Present: only while it is present on the field.

@@ -194,10 +194,6 @@ void Boss_Orbelk1::DrawInLayer(int32_t) const {
     kit().DrawImage(vmath::TruncToInt(x) - 29, vmath::TruncToInt(y) - 29, ImageTable.At(Cell::Orbelk, f), 1);
 }
 
-Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Orbelk1>(practiceSpell);
-}
-
 // ---- shared with the other mid-boss --------------------------------------------------------
 
 int32_t MidBossFrame(const Boss& boss) {

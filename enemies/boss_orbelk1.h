@@ -38,9 +38,6 @@ private:
     void PatternRain();
 };
 
-// The maker of boss number 1.
-Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell);
-
 // The two mid-bosses leave, start spell practice and choose their frames alike.
 // The frame (0..5) shown this frame, -1 for none: coming in 3 and 4 by turns, 5
 // leaving, else the idle cycle 0, 1, 0, 2; nothing after a practised spell.

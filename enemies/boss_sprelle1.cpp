@@ -128,10 +128,6 @@ Boss_Sprelle1::Boss_Sprelle1(int32_t practiceSpell) : Boss(practiceSpell, 4) {
     }
 }
 
-Boss* MakeBoss_Sprelle1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Sprelle1>(practiceSpell);
-}
-
 std::span<const int32_t> Boss_Sprelle1::PhaseTable() const { return kPhases; }
 
 bool Boss_Sprelle1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {

@@ -110,9 +110,6 @@ private:
     void Pattern5();
 };
 
-// The maker of boss number 4.
-Boss* MakeBoss_Sprelle1(Pool<Boss>& pool, int32_t practiceSpell);
-
 // A bird of spell 5: it flies out sideways, turns at a side wall and fires up and
 // down while it crosses back, then leaves the field. Nothing hits it.
 class Sprelle1_Bird1 : public Enemy {

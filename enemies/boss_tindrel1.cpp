@@ -145,10 +145,6 @@ Boss_Tindrel1::Boss_Tindrel1(int32_t practiceSpell) : Boss(practiceSpell, 3) {
     MoveTo(g_gameState.mode == GameMode::SpellPractice ? 120 : 90, 210, 120);
 }
 
-Boss* MakeBoss_Tindrel1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Tindrel1>(practiceSpell);
-}
-
 std::span<const int32_t> Boss_Tindrel1::PhaseTable() const { return kPhases; }
 
 bool Boss_Tindrel1::AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out) {

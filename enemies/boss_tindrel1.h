@@ -40,9 +40,6 @@ private:
     void PatternWebFanAndSpirals();
 };
 
-// The maker of boss number 3.
-Boss* MakeBoss_Tindrel1(Pool<Boss>& pool, int32_t practiceSpell);
-
 // What the three emitters share: invisible, untouchable, no score and no drop.
 class TindrelEmitter : public Enemy {
 public:

@@ -62,6 +62,3 @@ private:
     // The spell-2 ring around the boss (colour 0 red, 1 blue), refreshed each frame.
     void KeepRing(int32_t colour);
 };
-
-// The maker of boss number 2.
-Boss* MakeBoss_Vessane1(Pool<Boss>& pool, int32_t practiceSpell);

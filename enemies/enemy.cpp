@@ -1,15 +1,6 @@
-// The kill routine and the death bursts every enemy class shares, and the table
-// from an event's id to the class it creates.
+// The kill routine and the death bursts every enemy class shares.
 #include "enemies/enemy.h"
 
-#include "enemies/boss_orbelk1.h"
-#include "enemies/boss_sprelle1.h"
-#include "enemies/boss_tindrel1.h"
-#include "enemies/stage1_enemies.h"
-#include "enemies/stage2_enemies.h"
-#include "enemies/stage2_large.h"
-#include "enemies/test_enemies.h"
-#include "enemies/stage_script.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/random.h"
@@ -37,8 +28,6 @@ void Enemy::Explode(bool silent) {
 }
 
 namespace {
-
-// One signed draw u in -1..1.
 
 bool Room() { return Field().particleList.HasFreeSlot(); }
 
@@ -219,20 +208,4 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         break;
     default: break;   // 0, 7, 18-20 and anything else: no burst
     }
-}
-
-size_t EnemyCellBytes() {
-    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
-                           DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
-                           Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
-                           Orbelk1_Spirit, Tindrel1_Web1, Tindrel1_Web2, Tindrel1_Spiral,             // bosses'
-                           Sprelle1_Bird1, Sprelle1_BlindLove, Sprelle1_Heart,
-                           Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
-}
-
-void CreateEnemyById(const StageEvent& event) {
-    if (event.id >= 1001 && event.id <= 1008) CreateStage1Enemy(event);
-    else if (event.id >= 2001 && event.id <= 2009) CreateStage2Enemy(event);
-    else if (event.id >= 2010 && event.id <= 2015) CreateStage2LargeEnemy(event);
-    else if (event.id >= 9001 && event.id <= 9005) CreateTestEnemy(event);
 }

@@ -1,7 +1,6 @@
 #include "enemies/stage1_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
@@ -522,24 +521,3 @@ void Tengu1::OnDeath() {
 }
 
 void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage1Enemy(const StageEvent& e) {
-    Pool<Enemy>& pool = Field().enemyList;
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);
-    const uint8_t low3 = static_cast<uint8_t>(e.arg3 & 0xFF);
-    switch (e.id) {
-    case 1001: pool.Spawn<Elf1>(x, low2, e.flag); break;
-    case 1002: pool.Spawn<Crow1>(x, y, low3); break;
-    case 1003: pool.Spawn<Kedama1>(x, y, low3, e.flag); break;
-    case 1004: pool.Spawn<OoKedama1>(x, y, e.flag); break;
-    case 1005: pool.Spawn<Ghost1>(x, y, e.arg3 == 1, e.flag); break;
-    case 1006: pool.Spawn<Spirit1>(x, y, e.arg3 == 0, e.flag); break;
-    case 1007: pool.Spawn<DragonFly1>(x, y, e.flag); break;
-    case 1008: pool.Spawn<Tengu1>(x, y, e.flag); break;
-    default: break;
-    }
-}

@@ -1,7 +1,6 @@
 #include "enemies/stage2_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
@@ -446,25 +445,4 @@ void Kedama2Generator::Update() {
     if (!EnemySlotFree()) return;
     const uint8_t variant = (mirrored ? 1 : -1) * s == -1 ? 1 : 0;
     SpawnEnemy<Kedama2>(Add(x, 20 * s * e * h), -40.0f, variant, FlagByte(*this));
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage2Enemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);
-    const uint8_t low3 = static_cast<uint8_t>(e.arg3 & 0xFF);
-    switch (e.id) {
-    case 2001: SpawnEnemy<DragonFly2>(x, y, e.arg3 > 0); break;
-    case 2002: SpawnEnemy<Kedama2>(x, y, low3, e.flag); break;
-    case 2003: SpawnEnemy<Crow2>(x, y, e.flag); break;
-    case 2004: SpawnEnemy<Kedama3>(x, y, low3, e.flag); break;
-    case 2005: SpawnEnemy<Ghost2>(x, y, e.arg3 == 1, e.flag); break;
-    case 2006: SpawnEnemy<Spirit2>(x, y, e.flag); break;
-    case 2007: SpawnEnemy<Elf2>(x, y, low3, e.flag); break;
-    case 2008: SpawnEnemy<Elf2Generator>(x, y, low3, e.flag); break;
-    case 2009: SpawnEnemy<Kedama2Generator>(x, low2, low3, e.flag); break;
-    default: break;
-    }
 }

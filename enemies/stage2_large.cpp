@@ -1,7 +1,6 @@
 #include "enemies/stage2_large.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
@@ -246,18 +245,4 @@ void Dummy2_5::Fire(int32_t c) {
     const float turn = Div(Mul(18.84954, laserPhase), 7);
     FireLaserAt(Add(Mul(0.3, u), turn), row.speed, row.duration);
     ++laserPhase;
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage2LargeEnemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    switch (e.id) {
-    case 2010: SpawnEnemy<Tengu2>(e.arg3 != 0, x, y, e.flag); break;
-    case 2011: SpawnEnemy<Kasya1>(x, y); break;
-    case 2012: SpawnEnemy<Dummy2_2>(x, y, e.flag); break;
-    case 2015: SpawnEnemy<Dummy2_5>(x, y, e.flag); break;
-    default: break;
-    }
 }

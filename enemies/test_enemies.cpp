@@ -1,7 +1,6 @@
 #include "enemies/test_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "stage/bullets/attack.h"
@@ -163,20 +162,5 @@ void Dummy5::Fire(int32_t t) {
             const float angle = Mul(Mul(Sub(k, half), row.spread), vmath::kPi);
             FireEShot(*this, static_cast<float>(row.speed), angle, ByFlag(*this, 201, 202), 10, 0, 0, 0);
         }
-    }
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateTestEnemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    switch (e.id) {
-    case 9001: SpawnEnemy<Dummy1>(x, y); break;
-    case 9002: SpawnEnemy<Dummy2>(x); break;
-    case 9003: SpawnEnemy<Dummy3>(x, y); break;
-    case 9004: SpawnEnemy<Dummy4>(x, y); break;
-    case 9005: SpawnEnemy<Dummy5>(x, y, e.flag); break;
-    default: break;
     }
 }
