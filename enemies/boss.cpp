@@ -1,9 +1,11 @@
 // The boss base: the phase machine, attacks and their results, the spell history,
-// the attack cycle and the homing gauge.
+// the spell background's ripple and the defeat effect, the attack cycle and the
+// homing gauge.
 #include "enemies/boss.h"
 
 #include "framework/config.h"
 #include "framework/game_state.h"
+#include "framework/random.h"
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
@@ -15,6 +17,7 @@
 #include "stage/player/homing.h"
 #include "stage/player/item.h"
 #include "stage/player/ship.h"
+#include "stage/ripple.h"
 #include "stage/rules.h"
 
 using vmath::Add;
@@ -375,6 +378,40 @@ void Boss::FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const {
     } else if (phaseFrame == 60) {
         StopBgm(stageTheme);
         PlayBgm(bossTheme, false);
+    }
+}
+
+// ---- spell background and defeat -----------------------------------------------------
+
+void Boss::UpdateSpellBackground() { AddRipple(static_cast<float>(age)); }
+
+void Boss::DefeatEffect() {
+    if (!IsStageBoss()) return;
+    const int32_t f = phaseFrame;
+    if (f < 60 && (f % 20 == 4 || f % 20 == 17)) {
+        // The draws and the sound come whether or not a particle can be made.
+        const int32_t r1 = GetRandomUpTo(100);
+        const int32_t r2 = GetRandomUpTo(100);
+        const float dist = Add(Add(20.0f, Div(static_cast<float>(20 * r1), 100.0f)), static_cast<float>(50 * (f % 3)));
+        const float swing = Mul(0.5f, Div(static_cast<float>(r2 - 50), 50.0f));
+        const float turns = Add(Add(static_cast<float>(f % 2), 0.5f), swing);
+        const float a = Mul(3.14159, turns);
+        PlaySe(SE_Crash1, true);
+        const float px = Add(x, Mul(dist, vmath::Sin(a)));
+        const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
+        SpawnParticle(26, px, py, 0, 0, 0);
+    }
+    auto debris = [&](int32_t kind, int32_t offset) {
+        if (!Field().particleList.HasFreeSlot()) return;
+        const int32_t value = GetRandomUpTo(6) + offset;
+        SpawnParticle(kind, x, y, 0, 0, value);
+    };
+    if (f == 70) {
+        SpawnParticle(58, x, y, 0, 0, 0);
+        PlaySe(SE_Crash4, true);
+        for (int32_t o : {0, 20, 40}) debris(60, o + 7);
+    } else if (f == 80) {
+        for (int32_t o : {-3, 17, 37}) debris(59, o);
     }
 }
 
