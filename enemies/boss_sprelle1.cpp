@@ -56,8 +56,10 @@ constexpr AttackRow kLaterAttack = {-1, 1500, 3000, 400, 1.0, 100000, 3, 30000, 
 constexpr int32_t kAttackVolleyRamp = 3;   // the attack whose volley factor grows with d
 
 // The normal attacks' moves by difficulty: frames of a move and of a wait.
-constexpr int32_t kMoveFrames[6] = {120, 110, 100, 90, 80, 100};
-constexpr int32_t kWaitFrames[6] = {60, 45, 30, 18, 5, 3};
+struct MoveRow {
+    int32_t moveFrames, waitFrames;
+};
+constexpr MoveRow kMoves[6] = {{120, 60}, {110, 45}, {100, 30}, {90, 18}, {80, 5}, {100, 3}};
 
 // Attack 0 by Boss.difficulty: sweep frames, bullets a frame, the sweep's start and
 // end (turns of 3.14159), start speed (base, per bullet), end speed, bullets a step.
@@ -259,16 +261,16 @@ void Boss_Sprelle1::UpdatePattern() {
 
 void Boss_Sprelle1::MoveNonSpell() {
     if (moving) return;
-    const int32_t d = GetDifficultyIndex();
+    const MoveRow& t = kMoves[GetDifficultyIndex()];
     if (sideToggle) {
         // Out to one side of the centre line, alternately right and left.
-        const float ry = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
-        const float rx = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
+        const float ry = RandomSigned();
+        const float rx = RandomSigned();
         const float s = sideFlag == 0 ? 1.0f : -1.0f;
-        MoveTo(kMoveFrames[d], Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry)));
+        MoveTo(t.moveFrames, Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry)));
         sideFlag = sideFlag ? 0 : 1;
     } else {
-        MoveToWaypoint(kWaitFrames[d], moveTo, 2);
+        MoveToWaypoint(t.waitFrames, moveTo, 2);
     }
     sideToggle = sideToggle ? 0 : 1;
 }

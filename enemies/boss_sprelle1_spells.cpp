@@ -21,9 +21,6 @@ using vmath::Sub;
 
 namespace {
 
-// (R(100) - 50) / 50: one draw, -1 .. 1.
-float R1() { return Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0); }
-
 const MyShip* Ship() { return Field().Ship(); }
 
 // Spell 5 by difficulty: the volleys (arms, bullets an arm, period, frames of the
@@ -187,8 +184,8 @@ void Boss_Sprelle1::MoveAttack1() {
     if (attackFrame == 1) {
         // A row of five across the top; the walk starts where she stands, with a step.
         for (int32_t k = 0; k < 5; ++k) {
-            const float ra = R1();
-            const float rb = R1();
+            const float ra = RandomSigned();
+            const float rb = RandomSigned();
             waypoints[k] = Waypoint{Add(50 + 80 * k, Mul(30.0, ra)), Add(70.0, Mul(10.0, rb))};
         }
         waypoints[2] = Waypoint{x, y};
@@ -223,7 +220,7 @@ void Boss_Sprelle1::Pattern1() {
     const int32_t f = phaseFrame;
     if (f % 240 == 1) {
         sideFlag = sideFlag ? 0 : 1;
-        baseAngle = Mul(R1(), vmath::kPi);
+        baseAngle = Mul(RandomSigned(), vmath::kPi);
     }
     const float s = sideFlag == 0 ? 1.0f : -1.0f;
     if (f % t.period == 1 && f % 240 < t.firing) {
@@ -234,8 +231,8 @@ void Boss_Sprelle1::Pattern1() {
         const uint16_t graphic = flag ? 416 : 417;
         const Handle<Character> me = Handle<Character>::Of(this);
         for (int32_t i = 0; i < t.arms; ++i) {
-            const float r1 = R1();
-            const float r2 = R1();
+            const float r1 = RandomSigned();
+            const float r2 = RandomSigned();
             const float a = Add(Div(Mul(Add(Mul(0.1, r1), i), vmath::kTwoPi), t.arms), baseAngle);
             const float m = Add(Mul(t.speedSpread, r2), 1.0);
             const float ox = boss_shots::RayX(x, a, t.reach);
@@ -351,7 +348,7 @@ void Boss_Sprelle1::Pattern3() {
         // A row that spreads to one side, then falls (rises when the ship is above
         // her), and one bullet the other way.
         const bool flip = f % (2 * c.period) > c.period;
-        const float y0 = Add(Sub(y, 10.0), Mul(c.jitter, R1()));
+        const float y0 = Add(Sub(y, 10.0), Mul(c.jitter, RandomSigned()));
         const MyShip* s = Ship();
         const float out = Mul(flip ? 0.5 : 1.5, vmath::kPi);
         float turn = Mul(flip ? -0.5 : -1.5, vmath::kPi);
@@ -385,9 +382,9 @@ void Boss_Sprelle1::Pattern3() {
     const int32_t e = n % 880 > 440 ? (n % 440) - 10 : 430 - (n % 440);
     const int32_t count = vmath::TruncToInt(Mul(f + 1, st.rate)) - n;
     for (int32_t i = 0; i < count; ++i) {
-        const float rx = R1();
-        const float ra = R1();
-        const float rs = R1();
+        const float rx = RandomSigned();
+        const float ra = RandomSigned();
+        const float rs = RandomSigned();
         const float px = Add(e, Mul(st.placeSpread, rx));
         const float speed = Add(st.speed, Mul(st.speedSpread, rs));
         SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, 201, 0, 1));
@@ -405,10 +402,10 @@ void Boss_Sprelle1::Spray(const SprelleSpray& row, float& angle, uint16_t graphi
     const int32_t from = vmath::TruncToInt(Mul(f, row.rate));
     const int32_t to = vmath::TruncToInt(Mul(f + 1, row.rate));
     for (int32_t k = from; k < to; ++k) {
-        const float ry = R1();
-        const float rx = R1();
-        const float ra = R1();
-        const float rs = R1();
+        const float ry = RandomSigned();
+        const float rx = RandomSigned();
+        const float ra = RandomSigned();
+        const float rs = RandomSigned();
         // Four arms a quarter turn apart.
         const float a = Add(Add(angle, Mul(Mul(k % 4, 0.5), vmath::kPi)), Mul(row.angleSpread, ra));
         const float speed = Add(row.speed, Mul(row.speedSpread, rs));

@@ -1,7 +1,7 @@
-// Small pieces every enemy class is built from: the difficulty and the signed draw,
-// the flag colour and its graphic pairs, fans, bullet records, the constructor
-// values, the looks several classes share, and the narrow bits of the stage an
-// enemy reads (the ship, the group counter, free slots, laser heads).
+// Small pieces every enemy class is built from: the difficulty, the flag colour and
+// its graphic pairs, fans, bullet records, the constructor values, the looks several
+// classes share, and the narrow bits of the stage an enemy reads (the ship, the group
+// counter, free slots, laser heads).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ namespace enemy_parts {
 
 // GetDifficultyIndex: the difficulty clamped to 0..5.
 int32_t Level();
-// One signed draw in -1..1.
-float U();
 
 inline bool Variant(const Unit& u) { return (u.flags & UnitFlag::Variant) != 0; }
 // The second of a graphic pair when the unit carries its event flag.

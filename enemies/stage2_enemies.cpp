@@ -282,7 +282,7 @@ Ghost2::Ghost2(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
     const double a = turn ? -1.256636 : 1.256636;
     vx = Mul(1.5, vmath::Sin(a));
     vy = Mul(1.5, vmath::Cos(a));
-    const float u = U();
+    const float u = RandomSigned();
     turnRate = Add(9, Mul(0.7, u));
     firePhase = GetRandomUpTo(120);
     group = NextGroup();
@@ -301,7 +301,7 @@ void Ghost2::SpawnSpirits() {
     // Rings: a slow ring of the flag's other colour threaded between a ring of
     // bullets that burst out and settle.
     if (0 < x && x < 420 && 0 < y && y < 540 && Due(firePhase, age, row.interval)) {
-        const float b = Mul(vmath::kPi, U());
+        const float b = Mul(vmath::kPi, RandomSigned());
         for (int32_t j = 0; j < row.ringSize; ++j) {
             EShotParam p = BulletAt(*this, 37, 1, d <= 1 ? 204 : 210);
             p.param1 = RingAngle(b, j, row.ringSize);
@@ -321,7 +321,7 @@ void Ghost2::SpawnSpirits() {
     for (int32_t k = 0; k < row.spirits; ++k) {
         if (spawnTimer != row.spiritGap * k + 1) continue;
         if (!EnemySlotFree()) continue;
-        const float u = U();
+        const float u = RandomSigned();
         const float off = Sub(k, half);
         const float reach = Div(Mul(off, row.spread), halfSize);
         const float sx = Add(210, Mul(dir, reach));

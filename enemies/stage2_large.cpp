@@ -131,10 +131,10 @@ void Tengu2::Fire(int32_t c) {
     if (c % row.burstEvery == 1) {
         const float base = Mul(Mul(row.burstTurn, c), s);
         for (int32_t k = 0; k < row.burst; ++k) {
-            const float u1 = U();
-            const float u2 = U();
-            const float u3 = U();
-            const float u4 = U();
+            const float u1 = RandomSigned();
+            const float u2 = RandomSigned();
+            const float u3 = RandomSigned();
+            const float u4 = RandomSigned();
             const float end = Add(row.burstSpeed, Mul(row.burstJitter, u4));
             EShotParam p = Decelerating(*this, 2, ByFlag(*this, 214, 213), Add(base, Mul(row.burstWidth, u3)), 12, end);
             p.x = Add(x, Mul(20, u2));
@@ -240,8 +240,8 @@ void Dummy2_5::Hold() { Fire(counter); }
 void Dummy2_5::Fire(int32_t c) {
     const LaserRow& row = kLasers[Level()];
     if (c % row.every != 0) return;
-    U();   // drawn and not used
-    const float u = U();
+    RandomSigned();   // drawn and not used
+    const float u = RandomSigned();
     const float turn = Div(Mul(18.84954, laserPhase), 7);
     FireLaserAt(Add(Mul(0.3, u), turn), row.speed, row.duration);
     ++laserPhase;

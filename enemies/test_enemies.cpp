@@ -120,7 +120,7 @@ void Dummy3::Fire(int32_t t) {
         GetRandomUpTo(100);   // drawn and not used
         const float a = Div(GetRandomUpTo(100), 100);
         const float b = Div(GetRandomUpTo(100), 100);
-        const float q = Div(GetRandomUpTo(100) - 50, 50);
+        const float q = RandomSigned();
         const float ab = Mul(a, b);
         const float e = Sub(3.12588205, Mul(0.7853975, ab < 0 ? -ab : ab));
         const float v = Add(2.4, Mul(0.6, q));
