@@ -63,9 +63,12 @@ int32_t Boss::PhaseKind() const {
     return table[phase];
 }
 
-void Boss::SetAttackParams() {
-    const std::span<const BossAttackParams> table = AttackTable();
-    if (attackIndex >= 0 && attackIndex < static_cast<int32_t>(table.size())) attack = table[attackIndex];
+void Boss::SetAttackParams() { AttackRecord(attackIndex, g_gameState.difficulty, attack); }
+
+bool AttackRecordFrom(std::span<const BossAttackParams> table, int32_t n, BossAttackParams& out) {
+    if (n < 0 || n >= static_cast<int32_t>(table.size())) return false;
+    out = table[static_cast<size_t>(n)];
+    return true;
 }
 
 void Boss::ClearPhaseCounters() {

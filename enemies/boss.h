@@ -75,12 +75,13 @@ public:
     bool IsAlive() const override;
 
     // ---- what a boss class gives ----
-    // The phase table (phase kinds by Boss.phase) and the attack table (by
-    // Boss.attackIndex).
+    // The phase table (phase kinds by Boss.phase).
     virtual std::span<const int32_t> PhaseTable() const { return {}; }
-    virtual std::span<const BossAttackParams> AttackTable() const { return {}; }
-    // Loads Boss.attack for Boss.attackIndex; an index past the table leaves it.
-    virtual void SetAttackParams();
+    // The record of attack n on a difficulty; false (out untouched) for an n that
+    // names none of the boss's attacks.
+    virtual bool AttackRecord(int32_t /*n*/, int32_t /*difficulty*/, BossAttackParams& /*out*/) const {
+        return false;
+    }
     virtual bool IsStageBoss() const { return false; }
     virtual void DrawHudExtra() const {}
     virtual int32_t PhaseCount() const { return static_cast<int32_t>(PhaseTable().size()); }
@@ -100,6 +101,9 @@ public:
     float BulletFadeRadius() const override { return auxFloat; }
 
     // ---- the phase machine ----
+    // Loads Boss.attack with the record of Boss.attackIndex on the game's difficulty;
+    // an index past the boss's attacks leaves it.
+    void SetAttackParams();
     // The kind of the current phase: Free for a negative phase or one past the table.
     int32_t PhaseKind() const;
     void NextPhase();
@@ -214,6 +218,10 @@ private:
     void AfterPhaseChange();
     void CountSpell(int32_t spellId, bool capture) const;
 };
+
+// The record of attack n from a table of records that do not change with the
+// difficulty; false for an n past the table.
+bool AttackRecordFrom(std::span<const BossAttackParams> table, int32_t n, BossAttackParams& out);
 
 // Makes a boss of a number on a slot of the stage's boss pool.
 using BossMaker = Boss* (*)(Pool<Boss>& pool, int32_t practiceSpell);

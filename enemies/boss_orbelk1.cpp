@@ -107,7 +107,9 @@ Boss_Orbelk1::Boss_Orbelk1(int32_t practiceSpell) : Boss(practiceSpell, 1) {
 }
 
 std::span<const int32_t> Boss_Orbelk1::PhaseTable() const { return kPhases; }
-std::span<const BossAttackParams> Boss_Orbelk1::AttackTable() const { return kAttacks; }
+bool Boss_Orbelk1::AttackRecord(int32_t n, int32_t, BossAttackParams& out) const {
+    return AttackRecordFrom(kAttacks, n, out);
+}
 
 void Boss_Orbelk1::StartPractice(int32_t spell) { MidBossStartPractice(*this, spell); }
 bool Boss_Orbelk1::IsPhaseOver() { return MidBossLeaves(*this); }

@@ -18,7 +18,7 @@ public:
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 40.0f; }
     std::span<const int32_t> PhaseTable() const override;
-    std::span<const BossAttackParams> AttackTable() const override;
+    bool AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const override;
     bool IsStageBoss() const override { return false; }
     void InitPhase() override;
     bool IsPhaseOver() override;

@@ -132,7 +132,7 @@ Boss_Sprelle1::Boss_Sprelle1(int32_t practiceSpell) : Boss(practiceSpell, 4) {
 
 std::span<const int32_t> Boss_Sprelle1::PhaseTable() const { return kPhases; }
 
-bool Boss_Sprelle1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
+bool Boss_Sprelle1::AttackRecord(int32_t n, int32_t d, BossAttackParams& out) const {
     if (n < 0) return false;
     constexpr int32_t kRows = static_cast<int32_t>(sizeof kAttacks / sizeof kAttacks[0]);
     const AttackRow& r = n < kRows ? kAttacks[n] : kLaterAttack;
@@ -149,8 +149,6 @@ bool Boss_Sprelle1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
     out = a;
     return true;
 }
-
-void Boss_Sprelle1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
 
 void Boss_Sprelle1::JumpToAttack(int32_t n) {
     int32_t declare;

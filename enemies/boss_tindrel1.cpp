@@ -147,7 +147,7 @@ Boss_Tindrel1::Boss_Tindrel1(int32_t practiceSpell) : Boss(practiceSpell, 3) {
 
 std::span<const int32_t> Boss_Tindrel1::PhaseTable() const { return kPhases; }
 
-bool Boss_Tindrel1::AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out) {
+bool Boss_Tindrel1::AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const {
     if (n < 0 || n > 1) return false;
     BossAttackParams a;
     if (n == 0) {
@@ -172,8 +172,6 @@ bool Boss_Tindrel1::AttackParams(int32_t n, int32_t difficulty, BossAttackParams
     out = a;
     return true;
 }
-
-void Boss_Tindrel1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
 
 void Boss_Tindrel1::StartPractice(int32_t spell) { MidBossStartPractice(*this, spell); }
 bool Boss_Tindrel1::IsPhaseOver() { return MidBossLeaves(*this); }

@@ -136,7 +136,7 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
 
 std::span<const int32_t> Boss_Vessane1::PhaseTable() const { return kPhases; }
 
-bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
+bool Boss_Vessane1::AttackRecord(int32_t n, int32_t d, BossAttackParams& out) const {
     struct Row {
         int32_t spellId, timeLimit, bonus, damageCap;
     };
@@ -166,8 +166,6 @@ bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
     out = a;
     return true;
 }
-
-void Boss_Vessane1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
 
 void Boss_Vessane1::JumpToAttack(int32_t n) {
     if (n < 0 || n >= kAttackCount) return;
