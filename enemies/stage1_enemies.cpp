@@ -528,9 +528,7 @@ void Tengu1::FireHard(int32_t c) {
         for (int32_t s = -1; s <= 1; s += 2) {
             const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
-            EShotParam p = BulletAt(*this, 6, 5, ByFlag(*this, 251, 252));
-            p.vx = Mul(t.speed, vmath::Sin(a));
-            p.vy = Mul(t.speed, vmath::Cos(a));
+            EShotParam p = EShotAlong(x, y, a, t.speed, ByFlag(*this, 251, 252), 6, 5);
             const float wobble = Add(1, Mul(0.1, u2));
             const float frames = Mul(wobble, t.turnFrames);
             const float turnRate = Mul(s, 1.0995565);

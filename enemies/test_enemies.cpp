@@ -118,8 +118,8 @@ void Dummy3::Fire(int32_t t) {
     const int32_t pairs = kFountain[Level()];
     for (int32_t n = 0; n < pairs; ++n) {
         GetRandomUpTo(100);   // drawn and not used
-        const float a = Div(GetRandomUpTo(100), 100);
-        const float b = Div(GetRandomUpTo(100), 100);
+        const float a = RandomUnit();
+        const float b = RandomUnit();
         const float q = RandomSigned();
         const float ab = Mul(a, b);
         const float e = Sub(3.12588205, Mul(0.7853975, ab < 0 ? -ab : ab));
