@@ -84,9 +84,6 @@ constexpr RainRow kRain[6] = {
     {5, 24, 0.15, 0.6, 0.2, 5.4, 2.0, 3, 5, 0.4, 2.0, 1.0},
 };
 
-// (r - 50) / 50 for a draw r of 0..100: -1 .. 1.
-float Signed50(int32_t r) { return Div(static_cast<float>(r - 50), 50.0); }
-
 }  // namespace
 
 // ---- the boss ----------------------------------------------------------------------------
@@ -252,10 +249,10 @@ void Orbelk1_Spirit::Spawn(const Boss& boss) {
         const float rise = Mul(40.0, vmath::Sin(2.0 * k));
         for (int32_t s = -1; s <= 1; s += 2) {
             if (!pool.HasFreeSlot()) continue;
-            const int32_t r = GetRandomUpTo(100);
+            const float u = RandomSigned();
             const float sx = Add(boss.x, static_cast<float>(t.spacing * k * s));
             const float sy = Sub(boss.y, rise);
-            const float speed = Add(Mul(1.5, s), Signed50(r));
+            const float speed = Add(Mul(1.5, s), u);
             pool.Spawn<Orbelk1_Spirit>(sx, sy, speed, boss.phaseFrame, 100 + 40 * (n - k));
         }
     }
