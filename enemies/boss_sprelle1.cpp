@@ -91,17 +91,8 @@ constexpr int32_t kDoubleSweepFrames = 120;
 // same angle by `gain` a frame over 30 frames.
 void SweepBullet(float x, float y, float angle, float startSpeed, float gain, uint16_t graphic,
                  int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.graphic = graphic;
-    p.movement = 36;
-    p.valueClass = valueClass;
-    p.param1 = angle;
-    p.param2 = startSpeed;
-    p.param3 = gain;
-    p.iparam1 = 120;
-    p.iparam2 = 30;
+    EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveBurstThenAccelerate(angle, startSpeed, gain, 120, 30));
     SpawnEShot(p);
 }
 

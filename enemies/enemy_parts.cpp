@@ -15,16 +15,6 @@ namespace enemy_parts {
 
 int32_t Level() { return GetDifficultyIndex(); }
 
-EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic) {
-    EShotParam p;
-    p.x = c.x;
-    p.y = c.y;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    p.graphic = graphic;
-    return p;
-}
-
 void Init(Enemy& e, int32_t kind, int32_t hp, uint8_t layer, uint8_t flags, float x, float y) {
     e.kind = kind;
     e.hp = hp;

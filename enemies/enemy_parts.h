@@ -42,10 +42,6 @@ inline float RingAngle(float a, double j, int32_t n) {
     return vmath::Add(a, vmath::Div(step, n));
 }
 
-// A bullet record at a unit's place with its movement, value class and graphic;
-// every other field 0.
-EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic);
-
 // The constructor values every class sets: class code, hit points, draw layer,
 // flags and place (velocity 0, damage factor 1 until the class says otherwise).
 void Init(Enemy& e, int32_t kind, int32_t hp, uint8_t layer, uint8_t flags, float x, float y);

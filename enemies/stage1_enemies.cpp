@@ -145,12 +145,8 @@ void Crow1::OnDeath() {
         const float angle = FanAngle(a, j, t.count, t.spacing);
         for (int32_t r = 0; r < t.rows; ++r) {
             const float m = Add(1, Mul(r, t.rowStep));
-            EShotParam p = BulletAt(*this, 14, 0, graphic);
-            p.param1 = Mul(0.15, m);
-            p.param2 = angle;
-            p.param3 = Mul(kSpeedChange, m);
-            p.iparam1 = 75;
-            p.iparam2 = 30;
+            EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = 0};
+            p.SetMove(MoveCruiseThenAccelerate(Mul(0.15, m), angle, Mul(kSpeedChange, m), 75, 30));
             SpawnEShot(p);
         }
     }
@@ -236,7 +232,7 @@ void OoKedama1::Fire(int32_t c) {
     // the other way from the wave before.
     struct Row {
         double speed, waveStep;
-        int32_t wait;
+        int32_t reach;
         float twist;
         int32_t waveInterval, count, waves;
     };
@@ -250,13 +246,11 @@ void OoKedama1::Fire(int32_t c) {
     for (int32_t w = 0; w < t.waves; ++w) {
         if (c != 60 + t.waveInterval * w) continue;
         for (int32_t j = 0; j < t.count; ++j) {
-            EShotParam p = BulletAt(*this, 30, 3, ByFlag(*this, 251, 252));
             const float step = Mul(vmath::kTwoPi, j);
-            p.param1 = Add(aim, Div(step, t.count));
-            p.param2 = w % 2 == 1 ? t.twist : -t.twist;
-            p.param3 = Add(t.speed, Mul(w, t.waveStep));
-            p.iparam1 = t.wait;
-            p.iparam2 = 60;
+            const float angle = Add(aim, Div(step, t.count));
+            const float speed = Add(t.speed, Mul(w, t.waveStep));
+            EShotParam p{.x = x, .y = y, .graphic = ByFlag(*this, 251, 252), .valueClass = 3};
+            p.SetMove(MoveBurstTurnThenGo(angle, w % 2 == 1 ? t.twist : -t.twist, speed, t.reach, 60));
             SpawnEShot(p);
         }
     }
@@ -309,16 +303,10 @@ void Ghost1::Fire() {
         const float rowStep = Mul(r, t.rowStep);
         const float m = Add(1, rowStep);
         for (int32_t j = 0; j < t.count; ++j) {
-            EShotParam p = BulletAt(*this, 14, 9, static_cast<uint16_t>(201 + colour));
-            p.x = ox;
-            p.y = oy;
             const float step = Mul(vmath::kTwoPi, j);
             const float angle = Add(b, Div(step, t.count));
-            p.param1 = 0.1f;
-            p.param2 = angle;
-            p.param3 = Mul(0.1, m);
-            p.iparam1 = 45;
-            p.iparam2 = t.ramp;
+            EShotParam p{.x = ox, .y = oy, .graphic = static_cast<uint16_t>(201 + colour), .valueClass = 9};
+            p.SetMove(MoveCruiseThenAccelerate(0.1f, angle, Mul(0.1, m), 45, t.ramp));
             SpawnEShot(p);
         }
     }
@@ -434,12 +422,8 @@ void DragonFly1::Fire2(int32_t t) {
         const float a = AngleToShip(Add(x, 13), y);
         const float e = Sub(row.endSpeed, Mul(w, row.endStep));
         for (int32_t j = 0; j < row.count; ++j) {
-            EShotParam p = BulletAt(*this, 15, 1, 254);
-            p.x = Add(x, mouth);
-            p.param1 = FanAngle(a, j, row.count, row.spacing);
-            p.param2 = Add(10, e);
-            p.param3 = 1.0f;
-            p.iparam1 = 10;
+            EShotParam p{.x = Add(x, mouth), .y = y, .graphic = 254, .valueClass = 1};
+            p.SetMove(MoveRampSpeed(FanAngle(a, j, row.count, row.spacing), Add(10, e), 1.0f, 10));
             SpawnEShot(p);
         }
     }
@@ -528,12 +512,11 @@ void Tengu1::FireHard(int32_t c) {
         for (int32_t s = -1; s <= 1; s += 2) {
             const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
-            EShotParam p = EShotAlong(x, y, a, t.speed, ByFlag(*this, 251, 252), 6, 5);
+            EShotParam p = EShotAlong(x, y, a, t.speed, ByFlag(*this, 251, 252), MoveType::kTurnForFrames, 5);
             const float wobble = Add(1, Mul(0.1, u2));
             const float frames = Mul(wobble, t.turnFrames);
             const float turnRate = Mul(s, 1.0995565);
-            p.param1 = Div(turnRate, frames);
-            p.iparam1 = 50 + t.turnFrames;
+            p.SetMove(MoveTurnForFrames(Div(turnRate, frames), 50 + t.turnFrames));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
         }

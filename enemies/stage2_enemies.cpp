@@ -99,16 +99,13 @@ struct Elf2Row {
 };
 constexpr Elf2Row kElf2[6] = {{1, 0}, {70, 2.2}, {45, 2.4}, {30, 3}, {22, 3.6}, {14, 4}};
 
-// A fan of decelerating bullets (movement 15) from the enemy: start speed 3v,
-// losing v/4 a frame for 8 frames.
+// A fan of decelerating bullets from the enemy: start speed 3v, losing v/4 a frame
+// for 8 frames.
 void DeceleratingFan(const Enemy& e, const FanRow& row, uint16_t graphic) {
     const float a = AngleToShip(e.x, e.y);
     for (int32_t j = 0; j < row.count; ++j) {
-        EShotParam p = BulletAt(e, 15, 4, graphic);
-        p.param1 = FanAngle(a, j, row.count, row.spacing);
-        p.param2 = Mul(3, row.speed);
-        p.param3 = Mul(0.25, row.speed);
-        p.iparam1 = 8;
+        EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = 4};
+        p.SetMove(MoveRampSpeed(FanAngle(a, j, row.count, row.spacing), Mul(3, row.speed), Mul(0.25, row.speed), 8));
         SpawnEShot(p);
     }
 }
@@ -303,12 +300,9 @@ void Ghost2::SpawnSpirits() {
     if (0 < x && x < 420 && 0 < y && y < 540 && Due(firePhase, age, row.interval)) {
         const float b = Mul(vmath::kPi, RandomSigned());
         for (int32_t j = 0; j < row.ringSize; ++j) {
-            EShotParam p = BulletAt(*this, 37, 1, d <= 1 ? 204 : 210);
-            p.param1 = RingAngle(b, j, row.ringSize);
-            p.param2 = 10;
-            p.param3 = static_cast<float>(row.ringSpeed);
-            p.iparam1 = 10;
-            p.iparam2 = 100;
+            EShotParam p{.x = x, .y = y, .graphic = static_cast<uint16_t>(d <= 1 ? 204 : 210), .valueClass = 1};
+            p.SetMove(MoveBurstPauseThenAccelerate(RingAngle(b, j, row.ringSize), 10, static_cast<float>(row.ringSpeed),
+                                                   10, 100));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
             FireEShot(*this, 1.2f, RingAngle(b, j + 0.5, row.ringSize), ByFlag(*this, 202, 201), 1, 0, 0, 0);

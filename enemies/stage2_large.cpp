@@ -64,13 +64,10 @@ constexpr LaserRow kLasers[6] = {
     {20, 1, 0, 7, 40}, {12, 1, 0, 8, 40}, {8, 1, 0, 8.5, 44}, {5, 3, 0.8, 9, 48}, {3, 3, 0.7, 9, 52}, {2, 5, 0.45, 9, 55},
 };
 
-// A decelerating bullet (movement 15): from `start` to `end` over ten frames.
+// A decelerating bullet: from `start` to `end` over ten frames.
 EShotParam Decelerating(const Enemy& e, int32_t valueClass, uint16_t graphic, float angle, double start, float end) {
-    EShotParam p = BulletAt(e, 15, valueClass, graphic);
-    p.param1 = angle;
-    p.param2 = static_cast<float>(start);
-    p.param3 = Div(Sub(start, end), 10);
-    p.iparam1 = 10;
+    EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveRampSpeed(angle, static_cast<float>(start), Div(Sub(start, end), 10), 10));
     return p;
 }
 

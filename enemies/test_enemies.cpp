@@ -125,10 +125,13 @@ void Dummy3::Fire(int32_t t) {
         const float e = Sub(3.12588205, Mul(0.7853975, ab < 0 ? -ab : ab));
         const float v = Add(2.4, Mul(0.6, q));
         for (int32_t s = -1; s <= 1; s += 2) {
-            EShotParam p = BulletAt(*this, 17, 1, s < 0 ? 108 : 107);
-            p.vx = Mul(s * v, vmath::Sin(e));
-            p.vy = Mul(v, vmath::Cos(e));
-            p.param1 = 0.05f;
+            EShotParam p{.x = x,
+                         .y = y,
+                         .vx = Mul(s * v, vmath::Sin(e)),
+                         .vy = Mul(v, vmath::Cos(e)),
+                         .graphic = static_cast<uint16_t>(s < 0 ? 108 : 107),
+                         .valueClass = 1};
+            p.SetMove(MoveGravity(0.05f));
             SpawnEShot(p);
         }
     }
