@@ -153,7 +153,7 @@ bool Boss::RunTransition() {
         }
         return false;
     case PhaseKinds::PracticeEnd:
-        if (phaseFrame == 60) SpawnParticle(25, x, y, 0, 0, 0);
+        if (phaseFrame == 60) SpawnParticle(ParticleKind::kHitFlash, x, y, 0, 0, 0);
         if (phaseFrame > 180) {
             NextPhase();
             phase = 999;
@@ -402,7 +402,7 @@ void Boss::DefeatEffect() {
         PlaySe(SE_Crash1, true);
         const float px = Add(x, Mul(dist, vmath::Sin(a)));
         const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
-        SpawnParticle(26, px, py, 0, 0, 0);
+        SpawnParticle(ParticleKind::kDeathExplosion, px, py, 0, 0, 0);
     }
     auto debris = [&](int32_t kind, int32_t offset) {
         if (!Field().particleList.HasFreeSlot()) return;
@@ -410,11 +410,11 @@ void Boss::DefeatEffect() {
         SpawnParticle(kind, x, y, 0, 0, value);
     };
     if (f == 70) {
-        SpawnParticle(58, x, y, 0, 0, 0);
+        SpawnParticle(ParticleKind::kBossBlast, x, y, 0, 0, 0);
         PlaySe(SE_Crash4, true);
-        for (int32_t o : {0, 20, 40}) debris(60, o + 7);
+        for (int32_t o : {0, 20, 40}) debris(ParticleKind::kBossShock, o + 7);
     } else if (f == 80) {
-        for (int32_t o : {-3, 17, 37}) debris(59, o);
+        for (int32_t o : {-3, 17, 37}) debris(ParticleKind::kBossSmoke, o);
     }
 }
 

@@ -370,7 +370,7 @@ DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
 void DragonFly1::Update() {
     const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
-    if (age == 1) SpawnParticle(64, x, y);
+    if (age == 1) SpawnParticle(ParticleKind::kDragonflyTrail, x, y);
     if (age < 60) {
         damageFactor = 0.3f;
         flags = static_cast<uint8_t>(flags & ~(UnitFlag::ShotsPass | UnitFlag::Armoured));
@@ -385,7 +385,7 @@ void DragonFly1::Update() {
     } else if (age < 360) {
         Fire2(age - 330);
     }
-    if (age == 350) SpawnParticle(64, x, y);
+    if (age == 350) SpawnParticle(ParticleKind::kDragonflyTrail, x, y);
 }
 
 bool DragonFly1::IsAlive() const { return age < 360 && IsInField(); }
