@@ -460,6 +460,7 @@ void Boss_Vessane1::Pattern2() {
         for (int32_t k = 1; k <= t.count; ++k) {
             const double u = k - (t.count - 1) / 2.0;
             const float a = Mul(s, Add(Add(angleA, Mul(0.1, u)), vmath::kQuarterPi));
+            // The direction alone: the type scales it to its burst.
             EShotParam p{.x = x,
                          .y = y,
                          .vx = vmath::F(vmath::Sin(a)),
