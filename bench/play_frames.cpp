@@ -63,6 +63,19 @@ public:
     }
     ~GlPlayKit() override { glDeleteQueries(1, &query_); }
     void Forward(bool on) { forward_ = on; }
+    int shotFrame = 0, frame = 0;
+    std::string shotPath;
+    int traceFrame = 0;   // this frame's kit calls that sent GL draws go to stderr
+
+    template <typename Call>
+    int Traced(const char* name, Call call) {
+        if (frame + 1 != traceFrame) return call();
+        const long before = SdlGlDrawCalls(gl_);
+        auto r = call();
+        const long sent = SdlGlDrawCalls(gl_) - before;
+        if (sent > 0) std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s\n", traceFrame, name, sent, sent > 1 ? "s" : "");
+        return r;
+    }
 
     // Frame bookkeeping, called by the bench around each frame.
     void StartFrame() {
@@ -84,24 +97,23 @@ public:
         return r;
     }
     double FrameStart() const { return frameStart_; }
-    int shotFrame = 0, frame = 0;
-    std::string shotPath;
 
     int PresentFrame() override {
-        if (frame == shotFrame && !shotPath.empty()) WriteShot();
         EndCount();
-        const int r = gl_.PresentFrame();
+        const int r = Traced("PresentFrame", [&] { return gl_.PresentFrame(); });
         SdlGlFinish(gl_);
         presentDone_ = NowMs();
+        // The screen image still holds the frame; read out of the timing.
+        if (frame + 1 == shotFrame && !shotPath.empty()) WriteShot();
         return r;
     }
 
 #define VELMORA_TO_GL(ret, name, params, args) \
-    ret name params override { return gl_.name args; }
-#define VELMORA_DRAW_TO_GL(name, params, args)  \
-    int name params override {                  \
-        if (drawStart_ < 0) drawStart_ = NowMs(); \
-        return gl_.name args;                   \
+    ret name params override { return Traced(#name, [&] { return gl_.name args; }); }
+#define VELMORA_DRAW_TO_GL(name, params, args)                   \
+    int name params override {                                   \
+        if (drawStart_ < 0) drawStart_ = NowMs();                  \
+        return Traced(#name, [&] { return gl_.name args; });     \
     }
     VELMORA_TO_GL(int, SetCreateRenderableImages, (int on), (on))
     VELMORA_TO_GL(int, CreateRenderTargetImage, (int w, int h, int a), (w, h, a))
@@ -174,7 +186,7 @@ public:
     int LoadModelFile(const char* p) override { return forward_ ? gl_.LoadModelFile(p) : HeadlessKit::LoadModelFile(p); }
     int DrawModel(int m) override {
         if (drawStart_ < 0) drawStart_ = NowMs();
-        return forward_ ? gl_.DrawModel(m) : HeadlessKit::DrawModel(m);
+        return forward_ ? Traced("DrawModel", [&] { return gl_.DrawModel(m); }) : HeadlessKit::DrawModel(m);
     }
     int SetModelPosition(int m, float x, float y, float z) override {
         return forward_ ? gl_.SetModelPosition(m, x, y, z) : HeadlessKit::SetModelPosition(m, x, y, z);
@@ -342,6 +354,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     GlPlayKit kit(*gl);
     kit.shotFrame = po.shotFrame;
     kit.shotPath = shotPath;
+    kit.traceFrame = po.traceFrame;
     const std::string gameDir = std::filesystem::absolute(o.gameDir).string();
     double nsPerPixel = 0, presentMs = 0;
     std::vector<FrameRecord> frames;

@@ -13,6 +13,7 @@ struct PlayFramesOptions {
     std::string timesPath;              // every frame's figures, a line each ("" none)
     int shotFrame = 0;                  // the screen of this frame (1-based) as a PNG picture
     std::string shotPath;
+    int traceFrame = 0;                 // this frame's kit calls that sent GL draws, to stderr
     bool paced = true;                  // frames start 17 ms apart, as in the game
 };
 
