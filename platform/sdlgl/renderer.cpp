@@ -610,10 +610,17 @@ bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<ui
 void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy) {
     Flush();
     if (!target_ || !src.fbo || ClipEmpty() || w <= 0 || h <= 0) return;
+    // Cut to the clip here rather than by the scissor: an unscissored copy of
+    // the same size is a plain copy of memory to the GL, not a draw.
+    const int x0 = std::max(dx, clip_[0]), y0 = std::max(dy, clip_[1]);
+    const int x1 = std::min(dx + w, clip_[2]), y1 = std::min(dy + h, clip_[3]);
+    if (x1 <= x0 || y1 <= y0) return;
+    sx += x0 - dx, sy += y0 - dy;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->fbo);
-    glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
-    glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sx, sy, sx + x1 - x0, sy + y1 - y0, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
     boundFbo_ = ~0u;
     ++drawCalls;
 }
