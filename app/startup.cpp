@@ -265,8 +265,9 @@ int GameMain() {
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
         {CreateFonts, "フォントの読み込みに失敗しました。"},
     };
-    if (const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading))))
-        return failOpen(failure);
+    const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
+    kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run
+    if (failure) return failOpen(failure);
 
     int32_t first = SceneId::Title;
     if (g_scoreData.unlock[UnlockFlag::FirstRun] != 0) {
