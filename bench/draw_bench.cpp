@@ -68,15 +68,6 @@ int Rand(int n) {
     return static_cast<int>((g_seed >> 8) % static_cast<uint32_t>(n));
 }
 
-bool WritePng(const char* path, int w, int h, png_uint_32 format, const std::vector<uint8_t>& px) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = format;
-    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
-}
-
 // A sheet of cols x rows cells, each a soft oval filling its cell with a
 // bright core, tinted by cell number.
 bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {

@@ -320,12 +320,16 @@ bool WriteOpaquePng(const char* path, int w, int h, const std::vector<uint32_t>&
         rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
         rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
     }
+    return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
+}
+
+bool WritePng(const char* path, int w, int h, uint32_t format, const std::vector<uint8_t>& px) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     img.width = static_cast<png_uint_32>(w);
     img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&img, path, 0, rgb.data(), 0, nullptr) != 0;
+    img.format = format;
+    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
 }
 
 int RunPlayFrames(const PlayFramesOptions& po) {

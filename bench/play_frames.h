@@ -20,5 +20,7 @@ struct PlayFramesOptions {
 // Runs the play and prints the summary. 0 on success, 2 for bad arguments.
 int RunPlayFrames(const PlayFramesOptions& options);
 
+// Pixels in a libpng simplified-API format (PNG_FORMAT_...) as a PNG picture.
+bool WritePng(const char* path, int w, int h, uint32_t format, const std::vector<uint8_t>& px);
 // 0xAARRGGBB pixels as an opaque PNG picture.
 bool WriteOpaquePng(const char* path, int w, int h, const std::vector<uint32_t>& argb);
