@@ -150,6 +150,100 @@ int PartBucket(const EShotGraphic& g, Part part) {
     return kNothing;
 }
 
+// The first part of each family: the pieces that take more than a brush and one
+// placement, then the family switch.
+
+// Rice, long grain, needle, dagger and arrow: turned along the flight.
+void DrawGrain(const EShot& s, const EShotGraphic& g, float f) {
+    Cell c = Cell::BulletRice;
+    if (g.family == LongGrain) c = Cell::BulletLongGrain;
+    if (g.family == Needle) c = Cell::BulletNeedle;
+    if (g.family == Dagger) c = Cell::BulletDagger;
+    if (g.family == Arrow) c = Cell::BulletArrow;
+    g_brush.Set(kBlendAlpha, Alpha(f));
+    Turned(s, Cell1(c, g.member));
+}
+
+// A small orb: four frames of 8, at its whole position.
+void DrawOrb(const EShot& s, int k, float f) {
+    const int32_t shown = s.age - 1 > 0 ? s.age - 1 : 0;
+    const int j = (shown / 8) % 4;
+    g_brush.Set(kBlendAdd, Alpha(f));
+    kit().DrawImage(Trunc(s.x) - 4, Trunc(s.y) - 4, Cell1(Cell::BulletOrb, 4 * k + j), 1);
+}
+
+// Two flickering frames of 8, turned along the flight.
+void DrawFire(const EShot& s, int k, float f) {
+    const int j = (s.age / 8) % 2;
+    g_brush.Set(kBlendAlpha, Alpha(f));
+    Turned(s, Cell1(Cell::Fireball, 2 * k + (j < 0 ? 0 : j)), 29);
+}
+
+// A square that shrinks as the bullet comes down the screen (down to y 450).
+void DrawHugeOrb(const EShot& s, float f) {
+    const float low = s.y < 450 ? s.y : 450.0f;
+    const int32_t h = Trunc((170 - 0.25f * low) * 0.8f);
+    g_brush.Set(kBlendAdd, Alpha(f));
+    Square(FieldPos(s.x), FieldPos(s.y), h, ImageTable.Of(Pic::EshotHuge), 1);
+}
+
+// Two flowers turning at their own speeds, the outer one pulsing.
+void DrawAster(const EShot& s, float f) {
+    g_brush.Set(kBlendAdd, Alpha(f));
+    Rotated(s, Cell1(Cell::AsterFlowers, 1), 0.65 + 0.03 * vmath::Sin(1.570795 * s.age), 1.7 * s.age);
+    Rotated(s, Cell1(Cell::AsterFlowers, 0), 0.65, 0.5 * s.age);
+}
+
+// Small, medium and large fading bullets: the neutral look solid, the colour over it
+// fading out as the bullet passes the fade radius around the ship (FadeRatio).
+void DrawFading(const EShot& s, const EShotGraphic& g, float f) {
+    static const Cell kRow[3] = {Cell::BulletSmall, Cell::BulletMedium, Cell::BulletLarge};
+    const Cell row = kRow[g.family - FadeSmall];
+    const float t = FadeRatio(s);
+    g_brush.Set(kBlendNone, 255);
+    if (g.family == FadeSmall) Subpixel(s, Cell1(row, 5));
+    else Centred(s, Cell1(row, 5));
+    g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
+    if (g.family == FadeSmall) Subpixel(s, Cell1(row, g.member));
+    else Centred(s, Cell1(row, g.member));
+}
+
+// Fading rice: the colour fades as the fading bullets do, or by param3 (0 to 1).
+void DrawFadingRice(const EShot& s, const EShotGraphic& g, float f) {
+    float t = 0;
+    if (g.family == FadeRice) {
+        t = FadeRatio(s);
+    } else {
+        t = s.param3 < 0 ? 0.0f : (s.param3 > 1 ? 1.0f : s.param3);
+    }
+    g_brush.Set(kBlendAlpha, Alpha(f));
+    Turned(s, Cell1(Cell::BulletRiceNeutral));
+    g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
+    Turned(s, Cell1(Cell::BulletRice, g.member));
+}
+
+// A beam segment and its core, at the angle -param3 (beams) or along the flight
+// (glowing beams, fainter).
+void DrawBeam(const EShot& s, const EShotGraphic& g, float f) {
+    if (g.family == Beam) {
+        g_brush.Set(kBlendAdd, Alpha(f));
+        Rotated(s, Cell1(Cell::BeamSegments, g.member), 1, -s.param3);
+        Rotated(s, Cell1(Cell::LaserCore, 1), 1, -s.param3);
+    } else {
+        g_brush.Set(kBlendAdd, Alpha(f, 96));
+        Rotated(s, Cell1(Cell::LaserColour, g.member), 1, -Heading(s));
+        Rotated(s, Cell1(Cell::LaserCore, 1), 1, -Heading(s));
+    }
+}
+
+// Members 0 and 1 large, 2 and 3 small; 1 and 3 turn the other way.
+void DrawStar(const EShot& s, int k, float f) {
+    const double scale = k < 2 ? 1.1 : 0.8;
+    const double turn = (k == 1 || k == 3) ? -0.08 * s.age : 0.08 * s.age;
+    g_brush.Set(kBlendAdd, Alpha(f));
+    Rotated(s, Cell1(Cell::ReleaseStars, k % 2), scale, turn);
+}
+
 void DrawBulletPart1(const EShot& s, float f) {
     const EShotGraphic& g = EShotGraphicOf(s.graphic);
     const int k = g.member;
@@ -158,29 +252,13 @@ void DrawBulletPart1(const EShot& s, float f) {
         g_brush.Set(kBlendAlpha, Alpha(f));
         Subpixel(s, Cell1(Cell::BulletSmall, k));
         break;
-    case Medium:
-    case Large:
-    case Huge:
-    case Halo: {
+    case Medium: case Large: case Huge: case Halo: {
         static const Cell kRow[4] = {Cell::BulletMedium, Cell::BulletLarge, Cell::BulletHuge, Cell::BulletLarge};
         g_brush.Set(kBlendAlpha, Alpha(f));
         Centred(s, Cell1(kRow[g.family - Medium], k));
         break;
     }
-    case Rice:
-    case LongGrain:
-    case Needle:
-    case Dagger:
-    case Arrow: {
-        Cell c = Cell::BulletRice;
-        if (g.family == LongGrain) c = Cell::BulletLongGrain;
-        if (g.family == Needle) c = Cell::BulletNeedle;
-        if (g.family == Dagger) c = Cell::BulletDagger;
-        if (g.family == Arrow) c = Cell::BulletArrow;
-        g_brush.Set(kBlendAlpha, Alpha(f));
-        Turned(s, Cell1(c, k));
-        break;
-    }
+    case Rice: case LongGrain: case Needle: case Dagger: case Arrow: DrawGrain(s, g, f); break;
     case NeedleAdd:
         g_brush.Set(kBlendAdd, Alpha(f));
         Turned(s, Cell1(Cell::BulletNeedle, k));
@@ -189,13 +267,7 @@ void DrawBulletPart1(const EShot& s, float f) {
         g_brush.Set(kBlendAdd, Alpha(f));
         Turned(s, Cell1(Cell::BulletDrop, k));
         break;
-    case Orb: {
-        const int32_t shown = s.age - 1 > 0 ? s.age - 1 : 0;
-        const int j = (shown / 8) % 4;
-        g_brush.Set(kBlendAdd, Alpha(f));
-        kit().DrawImage(Trunc(s.x) - 4, Trunc(s.y) - 4, Cell1(Cell::BulletOrb, 4 * k + j), 1);
-        break;
-    }
+    case Orb: DrawOrb(s, k, f); break;
     case OrbBig:
         g_brush.Set(kBlendAdd, Alpha(f));
         s.DrawAnimated(ImageTable.Set(Cell::BulletOrb), 2, 8, 4, static_cast<uint16_t>(4 * k), 0, 0, 0);
@@ -205,73 +277,17 @@ void DrawBulletPart1(const EShot& s, float f) {
         s.DrawAnimated(ImageTable.Set(Cell::BulletSpin), 1, 8, 4, static_cast<uint16_t>(4 * k),
                        static_cast<float>(-Heading(s)), 0, 0);
         break;
-    case Fire: {
-        const int j = (s.age / 8) % 2;
-        g_brush.Set(kBlendAlpha, Alpha(f));
-        Turned(s, Cell1(Cell::Fireball, 2 * k + (j < 0 ? 0 : j)), 29);
-        break;
-    }
+    case Fire: DrawFire(s, k, f); break;
     case BigOrb:
         g_brush.Set(kBlendAdd, Alpha(f));
         Rotated(s, Cell1(Cell::BigOrb, k), 1, 0.05 * s.age, 0);
         break;
-    case HugeOrb: {
-        const float low = s.y < 450 ? s.y : 450.0f;
-        const int32_t h = Trunc((170 - 0.25f * low) * 0.8f);
-        g_brush.Set(kBlendAdd, Alpha(f));
-        Square(FieldPos(s.x), FieldPos(s.y), h, ImageTable.Of(Pic::EshotHuge), 1);
-        break;
-    }
-    case Aster:
-        g_brush.Set(kBlendAdd, Alpha(f));
-        Rotated(s, Cell1(Cell::AsterFlowers, 1), 0.65 + 0.03 * vmath::Sin(1.570795 * s.age), 1.7 * s.age);
-        Rotated(s, Cell1(Cell::AsterFlowers, 0), 0.65, 0.5 * s.age);
-        break;
-    case FadeSmall:
-    case FadeMedium:
-    case FadeLarge: {
-        static const Cell kRow[3] = {Cell::BulletSmall, Cell::BulletMedium, Cell::BulletLarge};
-        const Cell row = kRow[g.family - FadeSmall];
-        const float t = FadeRatio(s);
-        g_brush.Set(kBlendNone, 255);
-        if (g.family == FadeSmall) Subpixel(s, Cell1(row, 5));
-        else Centred(s, Cell1(row, 5));
-        g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
-        if (g.family == FadeSmall) Subpixel(s, Cell1(row, k));
-        else Centred(s, Cell1(row, k));
-        break;
-    }
-    case FadeRice:
-    case FadeRiceByParam: {
-        float t = 0;
-        if (g.family == FadeRice) {
-            t = FadeRatio(s);
-        } else {
-            t = s.param3 < 0 ? 0.0f : (s.param3 > 1 ? 1.0f : s.param3);
-        }
-        g_brush.Set(kBlendAlpha, Alpha(f));
-        Turned(s, Cell1(Cell::BulletRiceNeutral));
-        g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
-        Turned(s, Cell1(Cell::BulletRice, k));
-        break;
-    }
-    case Beam:
-        g_brush.Set(kBlendAdd, Alpha(f));
-        Rotated(s, Cell1(Cell::BeamSegments, k), 1, -s.param3);
-        Rotated(s, Cell1(Cell::LaserCore, 1), 1, -s.param3);
-        break;
-    case BeamGlow:
-        g_brush.Set(kBlendAdd, Alpha(f, 96));
-        Rotated(s, Cell1(Cell::LaserColour, k), 1, -Heading(s));
-        Rotated(s, Cell1(Cell::LaserCore, 1), 1, -Heading(s));
-        break;
-    case Star: {
-        const double scale = k < 2 ? 1.1 : 0.8;
-        const double turn = (k == 1 || k == 3) ? -0.08 * s.age : 0.08 * s.age;
-        g_brush.Set(kBlendAdd, Alpha(f));
-        Rotated(s, Cell1(Cell::ReleaseStars, k % 2), scale, turn);
-        break;
-    }
+    case HugeOrb: DrawHugeOrb(s, f); break;
+    case Aster: DrawAster(s, f); break;
+    case FadeSmall: case FadeMedium: case FadeLarge: DrawFading(s, g, f); break;
+    case FadeRice: case FadeRiceByParam: DrawFadingRice(s, g, f); break;
+    case Beam: case BeamGlow: DrawBeam(s, g, f); break;
+    case Star: DrawStar(s, k, f); break;
     default: break;
     }
 }

@@ -2,6 +2,7 @@
 // are in particle_draw.cpp.
 #include "stage/effects/particle.h"
 
+#include <iterator>
 #include <utility>
 
 #include "framework/helpers.h"
@@ -9,7 +10,6 @@
 #include "framework/vmath.h"
 #include "stage/field.h"
 #include "stage/player/ship.h"
-#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -193,54 +193,206 @@ bool Particle::Step() {
 }
 
 // ---- motion ----------------------------------------------------------------------------
+//
+// What a particle does each frame before its step, one function a kind (or a group of
+// kinds that move alike) in a table indexed by the kind. Kinds without a motion fly
+// on at their velocity.
 
-void Particle::Damp(double m) {
-    vx = Mul(vx, m);
-    vy = Mul(vy, m);
+namespace {
+
+using Motion = void (*)(Particle&);
+
+void Damp(Particle& p, double m) {
+    p.vx = Mul(p.vx, m);
+    p.vy = Mul(p.vy, m);
 }
 
-bool Particle::FollowOwner() {
-    const Character* o = owner.Get();
-    if (!o) return false;   // a gone owner: the particle stops following
-    vx = 0;
-    vy = 0;
-    x = o->x;
-    y = o->y;
-    return true;
+// Slowed by m every frame.
+template <double M>
+void Damped(Particle& p) {
+    Damp(p, M);
 }
 
-void Particle::MakeDebrisRing() {
-    if (age % 8 != 6) return;
-    const int32_t n = 2 * (age / 8);
-    const float reach = Mul(6, age);
+// Slowed by m, then falling 0.03 faster.
+template <double M>
+void DampedFalling(Particle& p) {
+    Damp(p, M);
+    p.vy = Add(p.vy, 0.03);
+}
+
+// Kind 75: the lower two bits of the value slow it more.
+void DampByValue(Particle& p) { Damp(p, Sub(0.93, Mul(0.1, p.value % 4))); }
+
+// Kind 4: -8 at age 1, rising 0.3 faster every frame.
+void Rise(Particle& p) {
+    if (p.age == 1) p.vy = -8;
+    p.vy = Sub(p.vy, 0.3);
+}
+
+// Along the ray of value thousandths of a turn at speed s (a constant speed takes
+// part unrounded).
+void AlongRay(Particle& p, double s) {
+    const float a = Div(Mul(p.value, 6.28318), 1000);
+    p.vx = Mul(s, vmath::Sin(a));
+    p.vy = Mul(s, vmath::Cos(a));
+}
+
+// Kind 8: from 3.9333334 down to a stop at age 60.
+void RaySlowing(Particle& p) {
+    double s = 0;
+    if (p.age < 60) s = Div(Mul(60 - p.age, 3.9333334), 60);
+    AlongRay(p, s);
+}
+
+// Kind 9: from 4 down to a stop at age 90.
+void RaySlowingLong(Particle& p) {
+    double s = 0;
+    if (p.age < 90) s = Div(Mul(90 - p.age, 4), 90);
+    AlongRay(p, s);
+}
+
+// Kind 10: a constant speed until age 85, then still.
+void RayStreak(Particle& p) {
+    double s = 0;
+    if (p.age < 85) s = 1.7058823;
+    AlongRay(p, s);
+}
+
+// Kind 11: the speed scaled once, at age 1, by value / 10.
+void ScaleOnce(Particle& p) {
+    if (p.age != 1) return;
+    const float f = Div(p.value, 10);
+    p.vx = Mul(p.vx, f);
+    p.vy = Mul(p.vy, f);
+}
+
+// Kind 19.
+void RiseAt6(Particle& p) { p.vy = -6; }
+
+// Kind 23: every 8 frames from age 6 a ring of debris, two pieces more and 48 wider
+// each time; the angle is drawn even when the pool is full.
+void MakeDebrisRing(Particle& p) {
+    if (p.age % 8 != 6) return;
+    const int32_t n = 2 * (p.age / 8);
+    const float reach = Mul(6, p.age);
     for (int32_t i = 0; i < n; ++i) {
         const float f = RandomSigned();
         const float b = Mul(vmath::kPi, f);
         if (!ParticleSlotFree()) continue;
         const int32_t v = GetRandomUpTo(299);
         const int32_t w = GetRandomUpTo(299);
-        const float px = Add(x, Mul(reach, vmath::Sin(b)));
-        const float py = Add(y, Mul(reach, vmath::Cos(b)));
+        const float px = Add(p.x, Mul(reach, vmath::Sin(b)));
+        const float py = Add(p.y, Mul(reach, vmath::Cos(b)));
         Make(P::kDebris + w / 100, px, py, 0, v, 0.0f, 0.0f);
     }
 }
 
-void Particle::MakeSparks() {
-    if (age == 0 || age == 2 || age == 4 || age == 6) {
+// Kind 24: on its owner, on the ship's sprite when the owner is the ship.
+void OnOwnerSprite(Particle& p) {
+    const Character* o = p.owner.Get();
+    if (!o) return;
+    const MyShip* ship = Field().Ship();
+    if (ship && o == ship) {
+        p.x = ship->spriteX;
+        p.y = ship->spriteY;
+    } else {
+        p.x = o->x;
+        p.y = o->y;
+    }
+}
+
+// Kinds 61 to 63: fall from the kind's start speed, by its gravity, capped at 3,
+// and by (value / 10) mod 10 hundredths.
+void Fall(Particle& p) {
+    static const float kStart[3] = {0.3f, 0.1f, 0.6f};
+    static const double kGravity[3] = {0.01, 0.008, 0.005};
+    const int32_t i = p.kind - P::kDebris;
+    if (p.age == 1) p.vy = kStart[i];
+    float v = Add(p.vy, kGravity[i]);
+    if (v > 3) v = 3;
+    const float m = Add(1, Mul(0.01, (p.value / 10) % 10));
+    p.vy = Mul(v, m);
+}
+
+// Kind 65: thrown at age 1 (two draws), then falling 0.3 faster every frame.
+void Throw(Particle& p) {
+    if (p.age == 1) {
+        const float f1 = RandomSigned();
+        const float f2 = RandomSigned();
+        p.vx = Mul(1.5, f1);
+        p.vy = Sub(f2, 0.35);
+    }
+    p.vy = Add(p.vy, 0.3);
+}
+
+// Kinds 72 and 73: still, on the owner's aura ring (only the ship has one) at the
+// angle value / 1000.
+void OnAuraRing(Particle& p) {
+    const Character* o = p.owner.Get();
+    if (!o) return;
+    p.vx = 0;
+    p.vy = 0;
+    const MyShip* ship = Field().Ship();
+    const float r = ship && o == ship ? ship->AuraRadius() : 0.0f;
+    const float a = Div(p.value, 1000);
+    p.x = Add(o->x, Mul(r, vmath::Sin(a)));
+    p.y = Add(o->y, Mul(r, vmath::Cos(a)));
+}
+
+// Kind 76: a flying spark at ages 0, 2, 4 and 6 (the angle is drawn even when the
+// pool is full), a still one at age 1.
+void MakeSparks(Particle& p) {
+    if (p.age == 0 || p.age == 2 || p.age == 4 || p.age == 6) {
         const float f = RandomSigned();
         if (ParticleSlotFree()) {
-            const float c = Add(Mul(0.5, age), Mul(vmath::kPi, f));
+            const float c = Add(Mul(0.5, p.age), Mul(vmath::kPi, f));
             const float svx = Mul(3.5, vmath::Sin(c));
             const float svy = Mul(3.5, vmath::Cos(c));
             const int32_t v = GetRandomUpTo(1000);
-            Make(P::kSpark, x, y, 0, v, svx, svy);
+            Make(P::kSpark, p.x, p.y, 0, v, svx, svy);
         }
     }
-    if (age == 1) Make(P::kSpark, x, y, 0, 3, 0.0f, 0.0f);
+    if (p.age == 1) Make(P::kSpark, p.x, p.y, 0, 3, 0.0f, 0.0f);
 }
 
-void Particle::MakeBurst() {
-    if (age == 2) {
+// Still, on the owner while it lives.
+void FollowOwner(Particle& p) {
+    const Character* o = p.owner.Get();
+    if (!o) return;   // a gone owner: the particle stops following
+    p.vx = 0;
+    p.vy = 0;
+    p.x = o->x;
+    p.y = o->y;
+}
+
+// Kinds 80 and 81: their falling speed set once, at age 1, from the value.
+void StartFalling(Particle& p) {
+    if (p.age != 1) return;
+    p.vy = Add(Mul(0.2, p.value % 9), 1.4);
+    p.vx = Sub(Mul(0.01, p.value % 7), 0.03);
+}
+
+// Kind 105: the age counts down.
+void CountDown(Particle& p) { p.age -= 2; }
+
+// Kinds 117 to 120: along value radians through the owner, `step` a frame, passing
+// it at age `at`.
+void ThroughOwner(Particle& p, int32_t at, int32_t step) {
+    const Character* o = p.owner.Get();
+    if (!o) return;
+    const int32_t along = (p.age - at) * step;
+    const double a = static_cast<double>(p.value);
+    p.x = Add(o->x, Mul(along, vmath::Sin(a)));
+    p.y = Add(o->y, Mul(along, vmath::Cos(a)));
+}
+
+void ThroughOwnerShort(Particle& p) { ThroughOwner(p, 30, 4); }
+void ThroughOwnerWide(Particle& p) { ThroughOwner(p, 45, 6); }
+
+// Kind 123: at age 2 five pairs of sparks, each pair four draws (angle and speed of
+// each; drawn even when the pool is full); slowed by 0.9 every frame.
+void MakeBurst(Particle& p) {
+    if (p.age == 2) {
         for (int32_t k = 0; k < 5; ++k) {
             const float b = Mul(1.256636, k);
             const float f1 = RandomSigned();
@@ -248,147 +400,147 @@ void Particle::MakeBurst() {
             if (ParticleSlotFree()) {
                 const float a = Add(b, Mul(0.2, f1));
                 const float s = Add(5, Mul(3, f2));
-                Make(P::kBurstSpark, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+                Make(P::kBurstSpark, p.x, p.y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
             }
             const float f3 = RandomSigned();
             const float f4 = RandomSigned();
             if (ParticleSlotFree()) {
                 const float a = Add(Add(b, Mul(0.2, f3)), vmath::kPi);
                 const float s = Add(4, Mul(2, f4));
-                Make(P::kBurstSparkSmall, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+                Make(P::kBurstSparkSmall, p.x, p.y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
             }
         }
     }
-    Damp(0.9);
+    Damp(p, 0.9);
 }
 
-void Particle::MakeRing() {
-    if (age == 1) Make(P::kRingCore, x, y, 0, 0, 0.0f, 0.0f);
-    if (age == 30) {
+// Kind 134: a still core at age 1, seven sparks around at age 30 (one draw each,
+// drawn even when the pool is full).
+void MakeRing(Particle& p) {
+    if (p.age == 1) Make(P::kRingCore, p.x, p.y, 0, 0, 0.0f, 0.0f);
+    if (p.age == 30) {
         for (int32_t k = 0; k < 7; ++k) {
             const float f = RandomSigned();
             if (!ParticleSlotFree()) continue;
             const float c = Mul(Add(f, k), 0.8975971428571429);
-            Make(P::kRingSpark, x, y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
+            Make(P::kRingSpark, p.x, p.y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
         }
     }
 }
 
+// ---- the table ------------------------------------------------------------------------
+
+struct MotionRow {
+    int32_t kind;
+    Motion update;
+};
+
+constexpr Motion kStraight = nullptr;   // on at its velocity
+
+constexpr MotionRow kMotions[] = {
+    {0, kStraight},   // no kind
+    {P::kShotHit, Damped<0.9>},
+    {P::kShotSpark, kStraight}, {P::kShotSparkSmall, kStraight},
+    {P::kBombGlow, Rise},
+    {P::kShotStar, kStraight}, {P::kShotBurst, kStraight}, {P::kShotBurstAlt, kStraight},
+    {P::kBombRay, RaySlowing},
+    {P::kBombRayLong, RaySlowingLong},
+    {P::kBombStreak, RayStreak},
+    {P::kUnitHitSpark, ScaleOnce},
+    {P::kShotBlink, kStraight}, {P::kBlink, kStraight}, {P::kShotRing, kStraight}, {P::kTimer300, kStraight},
+    {P::kUnitHitStar, Damped<0.95>},
+    {P::kShotRingHit, kStraight}, {P::kBombStar, kStraight},
+    {P::kUnitHitStreak, RiseAt6},
+    {P::kUnitHitFlash, kStraight}, {P::kShotDot, kStraight}, {P::kHomingHit, kStraight},
+    {P::kHomingBurst, MakeDebrisRing},
+    {P::kAbsorbLevel, OnOwnerSprite},
+    {P::kHitFlash, kStraight}, {P::kDeathExplosion, kStraight}, {P::kDeathSmokeBurst, kStraight},
+    {P::kDeathSpiritFade, kStraight}, {P::kDeathFlare, kStraight}, {P::kDeathBurst, kStraight},
+    {P::kTimer300b, kStraight}, {P::kDeathFlare2, kStraight}, {P::kDeathBlast, kStraight},
+    {P::kDeathBurstWhite, kStraight},
+    {P::kDeathStar, Damped<0.95>},
+    {P::kDeathShard, Damped<0.8>},
+    {P::kDeathPuff, kStraight}, {P::kDeathPuff2, kStraight},
+    {P::kDeathTuft, Damped<0.98>},
+    {P::kDeathTuftLow, Damped<0.98>},
+    {P::kDeathPlumeShard, Damped<0.97>},
+    {P::kDeathPlume, Damped<0.97>},
+    {P::kDeathChunk, DampedFalling<0.82>},
+    {P::kDeathChunkShadow, DampedFalling<0.82>},
+    {P::kDeathFluff, DampedFalling<0.97>},
+    {P::kDeathFluffDot, kStraight}, {P::kDeathGlowRing, kStraight}, {P::kDeathGlow, kStraight},
+    {P::kDeathFlash, kStraight}, {P::kDeathGlowRing2, kStraight}, {P::kDeathGlow2, kStraight},
+    {P::kDeathDebris, DampedFalling<0.92>},
+    {P::kDeathDebrisBig, DampedFalling<0.92>},
+    {P::kDeathShard2, Damped<0.8>},
+    {P::kDeathShardLow, Damped<0.8>},
+    {P::kDeathShard3, Damped<0.8>},
+    {P::kDeathShard4, Damped<0.8>},
+    {P::kBossBlast, kStraight}, {P::kBossSmoke, kStraight}, {P::kBossShock, kStraight},
+    {P::kDebris, Fall},
+    {P::kDebrisFloating, Fall},
+    {P::kDebrisFast, Fall},
+    {P::kDragonflyTrail, kStraight},
+    {P::kShotThrow, Throw},
+    {P::kGrazeStreak, kStraight},
+    {P::kGrazeRound, Damped<0.9>},
+    {P::kTimer12, kStraight}, {P::kTimer12b, kStraight}, {P::kTimer20, kStraight}, {P::kTimer20b, kStraight},
+    {P::kAuraMark, OnAuraRing},
+    {P::kAuraMark2, OnAuraRing},
+    {P::kItemStar, kStraight},
+    {P::kSpark, DampByValue},
+    {P::kSparkMaker, MakeSparks},
+    {P::kAsterGlow, FollowOwner},
+    {P::kAsterGlowShadow, FollowOwner},
+    {P::kShadowGlow, FollowOwner},
+    {P::kPetal, StartFalling},
+    {P::kPetal2, StartFalling},
+    {P::kTitleCall, kStraight}, {P::kTitleCallLetter, kStraight},
+    {P::kGaugeOverThreshold, FollowOwner},
+    {P::kGaugeFull, FollowOwner},
+    {P::kPowerUpOdd, FollowOwner},
+    {P::kPowerUp, FollowOwner},
+    {P::kTwinkle, kStraight}, {P::kTwinkle2, kStraight}, {P::kTwinkleLoop, kStraight},
+    {P::kTwinkleB, kStraight}, {P::kTwinkleB2, kStraight}, {P::kTwinkleBLoop, kStraight},
+    {P::kDeathTwinkle, kStraight}, {P::kDeathTwinkle2, kStraight}, {P::kDeathTwinkleLoop, kStraight},
+    {P::kTwinkleD, kStraight}, {P::kTwinkleD2, kStraight}, {P::kTwinkleDLoop, kStraight},
+    {P::kTimer60, kStraight}, {P::kFade40, kStraight}, {P::kFade40b, kStraight}, {P::kTimer20c, kStraight},
+    {P::kNever, kStraight},
+    {P::kCountdown, CountDown},
+    {P::kFade30, kStraight}, {P::kFade30b, kStraight}, {P::kFade30c, kStraight}, {P::kFade30d, kStraight},
+    {P::kFade60, kStraight}, {P::kFade60b, kStraight}, {P::kFade60c, kStraight}, {P::kFade60d, kStraight},
+    {P::kDrift120, Damped<0.98>},
+    {P::kDrift80, Damped<0.98>},
+    {P::kDrift55, Damped<0.98>},
+    {P::kThroughOwner, ThroughOwnerShort},
+    {P::kThroughOwnerWide, ThroughOwnerWide},
+    {P::kThroughOwnerWide2, ThroughOwnerWide},
+    {P::kThroughOwner2, ThroughOwnerShort},
+    {P::kBurstSpark, Damped<0.9>},
+    {P::kBurstSparkSmall, Damped<0.9>},
+    {P::kBurstMaker, MakeBurst},
+    {P::kFade20, kStraight}, {P::kFade40c, kStraight},
+    {P::kTimer300c, kStraight}, {P::kTimer300d, kStraight}, {P::kTimer300e, kStraight},
+    {P::kTimer300f, kStraight}, {P::kTimer300g, kStraight},
+    {P::kFade90High, kStraight},
+    {P::kRingCore, kStraight},
+    {P::kRingSpark, Damped<0.9>},
+    {P::kRingMaker, MakeRing},
+    {P::kTimer120, kStraight},
+};
+
+constexpr bool RowsInKindOrder() {
+    for (int32_t i = 0; i < P::kCount; ++i) {
+        if (kMotions[i].kind != i) return false;
+    }
+    return true;
+}
+static_assert(std::size(kMotions) == P::kCount && RowsInKindOrder(), "one row a particle kind, in order");
+
+}  // namespace
+
 void Particle::Update() {
-    switch (kind) {
-    case P::kShotHit: case P::kGrazeRound: case P::kBurstSpark: case P::kBurstSparkSmall: case P::kRingSpark:
-        Damp(0.9);
-        break;
-    case P::kUnitHitStar: case P::kDeathStar: Damp(0.95); break;
-    case P::kDeathShard: case P::kDeathShard2: case P::kDeathShardLow: case P::kDeathShard3: case P::kDeathShard4:
-        Damp(0.8);
-        break;
-    case P::kDeathTuft: case P::kDeathTuftLow: case P::kDrift120: case P::kDrift80: case P::kDrift55:
-        Damp(0.98);
-        break;
-    case P::kDeathPlumeShard: case P::kDeathPlume: Damp(0.97); break;
-    case P::kDeathChunk: case P::kDeathChunkShadow:
-        Damp(0.82);
-        vy = Add(vy, 0.03);
-        break;
-    case P::kDeathFluff:
-        Damp(0.97);
-        vy = Add(vy, 0.03);
-        break;
-    case P::kDeathDebris: case P::kDeathDebrisBig:
-        Damp(0.92);
-        vy = Add(vy, 0.03);
-        break;
-    case P::kBombGlow:
-        if (age == 1) vy = -8;
-        vy = Sub(vy, 0.3);
-        break;
-    case P::kBombRay: case P::kBombRayLong: case P::kBombStreak: {
-        const float a = Div(Mul(value, 6.28318), 1000);
-        double s = 0;   // kind 10's constant speed takes part unrounded
-        if (kind == P::kBombRay && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
-        if (kind == P::kBombRayLong && age < 90) s = Div(Mul(90 - age, 4), 90);
-        if (kind == P::kBombStreak && age < 85) s = 1.7058823;
-        vx = Mul(s, vmath::Sin(a));
-        vy = Mul(s, vmath::Cos(a));
-        break;
-    }
-    case P::kUnitHitSpark:
-        if (age == 1) {
-            const float f = Div(value, 10);
-            vx = Mul(vx, f);
-            vy = Mul(vy, f);
-        }
-        break;
-    case P::kUnitHitStreak: vy = -6; break;
-    case P::kHomingBurst: MakeDebrisRing(); break;
-    case P::kAbsorbLevel:
-        if (const Character* o = owner.Get()) {
-            const MyShip* ship = Field().Ship();
-            if (ship && o == ship) {
-                x = ship->spriteX;
-                y = ship->spriteY;
-            } else {
-                x = o->x;
-                y = o->y;
-            }
-        }
-        break;
-    case P::kDebris: case P::kDebrisFloating: case P::kDebrisFast: {
-        static const float kStart[3] = {0.3f, 0.1f, 0.6f};
-        static const double kGravity[3] = {0.01, 0.008, 0.005};
-        const int32_t i = kind - P::kDebris;
-        if (age == 1) vy = kStart[i];
-        float v = Add(vy, kGravity[i]);
-        if (v > 3) v = 3;
-        const float m = Add(1, Mul(0.01, (value / 10) % 10));
-        vy = Mul(v, m);
-        break;
-    }
-    case P::kShotThrow:
-        if (age == 1) {
-            const float f1 = RandomSigned();
-            const float f2 = RandomSigned();
-            vx = Mul(1.5, f1);
-            vy = Sub(f2, 0.35);
-        }
-        vy = Add(vy, 0.3);
-        break;
-    case P::kAuraMark: case P::kAuraMark2: {
-        const Character* o = owner.Get();
-        if (!o) break;
-        vx = 0;
-        vy = 0;
-        const MyShip* ship = Field().Ship();
-        const float r = ship && o == ship ? ship->AuraRadius() : 0.0f;
-        const float a = Div(value, 1000);
-        x = Add(o->x, Mul(r, vmath::Sin(a)));
-        y = Add(o->y, Mul(r, vmath::Cos(a)));
-        break;
-    }
-    case P::kSpark: Damp(Sub(0.93, Mul(0.1, value % 4))); break;
-    case P::kSparkMaker: MakeSparks(); break;
-    case P::kAsterGlow: case P::kAsterGlowShadow: case P::kShadowGlow:
-    case P::kGaugeOverThreshold: case P::kGaugeFull: case P::kPowerUpOdd: case P::kPowerUp: FollowOwner(); break;
-    case P::kPetal: case P::kPetal2:
-        if (age == 1) {
-            vy = Add(Mul(0.2, value % 9), 1.4);
-            vx = Sub(Mul(0.01, value % 7), 0.03);
-        }
-        break;
-    case P::kCountdown: age -= 2; break;
-    case P::kThroughOwner: case P::kThroughOwner2: case P::kThroughOwnerWide: case P::kThroughOwnerWide2: {
-        const Character* o = owner.Get();
-        if (!o) break;
-        const bool shortRay = kind == P::kThroughOwner || kind == P::kThroughOwner2;
-        const int32_t along = shortRay ? (age - 30) * 4 : (age - 45) * 6;
-        const double a = static_cast<double>(value);
-        x = Add(o->x, Mul(along, vmath::Sin(a)));
-        y = Add(o->y, Mul(along, vmath::Cos(a)));
-        break;
-    }
-    case P::kBurstMaker: MakeBurst(); break;
-    case P::kRingMaker: MakeRing(); break;
-    default: break;
-    }
+    // Numbers without a kind fly on at their velocity.
+    if (kind < 0 || kind >= P::kCount) return;
+    if (const Motion update = kMotions[kind].update) update(*this);
 }

@@ -152,6 +152,7 @@ enum : int32_t {
     kRingSpark = 133,
     kRingMaker = 134,          // never drawn
     kTimer120 = 135,           // never drawn
+    kCount = 136,              // one past the last kind
 };
 }  // namespace ParticleKind
 
@@ -186,15 +187,6 @@ public:
     int32_t value = 0;
     Handle<Character> owner;
     int32_t lifetime = 1;
-
-private:
-    void Damp(double m);
-    // Sets the position from the owner; false with no owner.
-    bool FollowOwner();
-    void MakeDebrisRing();
-    void MakeSparks();
-    void MakeBurst();
-    void MakeRing();
 };
 
 // A particle of a kind at a place with a velocity and a value; nothing when the

@@ -27,7 +27,7 @@ int32_t At(Cell c, int i = 0) { return ImageTable.At(c, i); }
 
 // ---- layers -------------------------------------------------------------------------------
 
-constexpr int kKinds = 136;
+constexpr int kKinds = P::kCount;
 
 struct LayerTable {
     int8_t layer[kKinds];

@@ -54,6 +54,31 @@ TEST_F(ParticleTest, Motions) {
     EXPECT_NEAR(petal->vx, 0.01f * 4 - 0.03f, 1e-6);
 }
 
+TEST_F(ParticleTest, OnePassOfEachDampingAndRayKind) {
+    // One pass from the given age: each damping factor, the falling ones, the three
+    // bomb rays (a streak stops at age 85), the spark scaled once at age 1.
+    struct Case {
+        int32_t kind, age, value;
+        float vx, vy, afterX, afterY;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 10, 0, 9, 0},           {16, 0, 0, 10, 0, 9.5f, 0},    {39, 0, 0, 10, 0, 9.8f, 0},
+        {41, 0, 0, 10, 0, 9.7f, 0},       {114, 0, 0, 10, 0, 9.8f, 0},   {45, 0, 0, 10, 0, 9.7f, 0.03f},
+        {52, 0, 0, 10, 0, 9.2f, 0.03f},   {8, 59, 0, 0, 0, 0, 3.9333334f / 60},
+        {8, 30, 0, 1, 1, 0, 3.9333334f / 2},  {9, 89, 250, 0, 0, 4.0f / 90, 0},
+        {10, 84, 0, 0, 0, 0, 1.7058823f}, {10, 85, 0, 1, 1, 0, 0},
+        {11, 1, 20, 1, 2, 2, 4},          {11, 2, 20, 1, 2, 1, 2},       {19, 5, 0, 0, 0, 0, -6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " age " << c.age);
+        stage->particleList.Clear();
+        Particle* p = stage->particleList.Spawn(c.kind, 100.0f, 100.0f, c.age, c.value, c.vx, c.vy);
+        UpdateTaskList(stage->particleList);
+        EXPECT_NEAR(p->vx, c.afterX, 1e-5);
+        EXPECT_NEAR(p->vy, c.afterY, 1e-5);
+    }
+}
+
 // New particles of the pass, by kind.
 std::vector<const Particle*> Newer(Scene_Stage& stage, const Particle* after) {
     std::vector<const Particle*> v;
@@ -223,11 +248,13 @@ TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
     Particle* glow = stage->particleList.Spawn(77, 0.0f, 0.0f, 0, ship);
     Particle* lone = stage->particleList.Spawn(77, 50.0f, 60.0f, 0, Handle<Character>{});
     Particle* ray = stage->particleList.Spawn(117, 0.0f, 0.0f, 0, ship);
+    Particle* wide = stage->particleList.Spawn(118, 0.0f, 0.0f, 0, ship);
     Step();
     EXPECT_FLOAT_EQ(level->x, 210);
     EXPECT_FLOAT_EQ(glow->y, 490);
     EXPECT_FLOAT_EQ(lone->x, 50);
     EXPECT_FLOAT_EQ(ray->y, 490 - 30 * 4);   // (age - 30) x 4 along angle 0
+    EXPECT_FLOAT_EQ(wide->y, 490 - 45 * 6);   // (age - 45) x 6
     Ship().x = 100;
     Step();
     EXPECT_FLOAT_EQ(glow->x, 100);
