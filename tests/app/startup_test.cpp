@@ -120,6 +120,15 @@ TEST_F(StartupTest, FreshInstallWithoutAPlayableDemoOpensTheTitle) {
     EXPECT_NE(Log().find("デモ1を再生できないため"), std::string::npos);
 }
 
+TEST_F(StartupTest, FreshInstallWithNoDemoAtAllOpensTheTitle) {
+    std::remove("dat/score.dat");
+    std::remove("dat/demo1.rpy");
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Title});
+    EXPECT_NE(Log().find("デモ1を再生できないため"), std::string::npos);
+}
+
 TEST_F(StartupTest, AnIdThatNamesNoSceneEndsWithAnError) {
     script.scenes.push_back([] { return new ScriptedScene(6, 1); });
     EXPECT_EQ(GameMain(), -1);
