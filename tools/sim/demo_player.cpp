@@ -379,9 +379,12 @@ std::string ButtonsToScript(const std::vector<uint8_t>& buttons) {
         size_t j = i;
         while (j + 1 < buttons.size() && buttons[j + 1] == buttons[i]) ++j;
         if (buttons[i] != 0) {
-            std::string line = std::to_string(i + 1);
-            if (j > i) line += "-" + std::to_string(j + 1);
-            line.resize(std::max<size_t>(line.size(), 12), ' ');
+            char span[48];
+            if (j > i) std::snprintf(span, sizeof span, "%zu-%zu", i + 1, j + 1);
+            else std::snprintf(span, sizeof span, "%zu", i + 1);
+            char padded[64];
+            std::snprintf(padded, sizeof padded, "%-12s", span);
+            std::string line = padded;
             for (const auto& n : names)
                 if (buttons[i] & n.bit) line += std::string(" ") + n.name;
             out += line + "\n";
