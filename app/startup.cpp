@@ -13,13 +13,13 @@
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "scenes/ending.h"
 #include "scenes/record.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
 #include "scenes/spell.h"
 #include "scenes/title.h"
-#include "stage/stage_scene.h"
 #include "stage/ripple.h"
 
 // ---- scenes ------------------------------------------------------------------
@@ -71,7 +71,7 @@ void PrimeGlobals() {
     g_spellResults.Clear();
     g_scoreData.Reset();
     ScreenImage = 0;
-    StagePointer = nullptr;
+    StageField::CloseAll();
 }
 
 bool LoadDataPacks() {

@@ -17,7 +17,7 @@
 #include "framework/game_state.h"
 #include "framework/random.h"
 #include "platform/headless/headless_kit.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 #include "test_shooter.h"
 
 namespace {

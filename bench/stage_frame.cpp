@@ -27,9 +27,9 @@
 #include "framework/random.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/sdlgl/sdlgl_kit.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/bullet_draw.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
 #include "test_shooter.h"
 
 namespace {

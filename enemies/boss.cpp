@@ -9,9 +9,14 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "stage/effects/barrier.h"
+#include "stage/effects/messages.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
+#include "stage/player/bomb.h"
 #include "stage/player/homing.h"
+#include "stage/player/item.h"
+#include "stage/player/ship.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -24,7 +29,7 @@ namespace {
 // class puts its maker here; tools and tests may stand in with SetBossMaker.
 BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, nullptr, nullptr};
 
-MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }
+MyShip* StageShip() { return Field().Ship(); }
 
 }  // namespace
 
@@ -35,10 +40,14 @@ BossMaker SetBossMaker(int32_t id, BossMaker maker) {
     return old;
 }
 
+Boss* CurrentBoss() { return static_cast<Boss*>(Field().CurrentBossUnit()); }
+
+Boss* PresentBoss() { return static_cast<Boss*>(Field().PresentBossUnit()); }
+
 void CreateBossById(int32_t id, int32_t practiceSpell) {
-    if (!StagePointer || id < 1 || id > 4 || !g_bossMakers[id]) return;
-    Scene_Stage& s = *StagePointer;
-    if (s.CurrentBoss() || !s.bossList.HasFreeSlot()) return;
+    if (id < 1 || id > 4 || !g_bossMakers[id]) return;
+    StageField& s = Field();
+    if (s.CurrentBossUnit() || !s.bossList.HasFreeSlot()) return;
     g_bossMakers[id](s.bossList, practiceSpell);
 }
 
@@ -57,10 +66,7 @@ Boss::Boss(int32_t practiceSpell, int32_t bossNumber) : Unit(330.0f, -100.0f) {
     }
     difficulty = g_gameState.difficulty;
     this->practiceSpell = practiceSpell;
-    if (StagePointer) {
-        StagePointer->boss = Handle<Boss>::Of(this);
-        StagePointer->bossPresent = 1;
-    }
+    Field().BossArrives(*this);
 }
 
 Boss::~Boss() = default;
@@ -102,7 +108,7 @@ void Boss::NextPhase() {
 
 void Boss::AfterPhaseChange() {
     InitPhase();
-    if (phaseKind == PhaseKinds::Talk && StagePointer) StagePointer->SetTalkState(1);
+    if (phaseKind == PhaseKinds::Talk) Field().SetTalkState(1);
 }
 
 void Boss::Update() {
@@ -123,7 +129,7 @@ void Boss::Update() {
 }
 
 bool Boss::RunTransition() {
-    Scene_Stage* s = StagePointer;
+    StageField& s = Field();
     switch (phaseKind) {
     case PhaseKinds::AttackIntro:
     case PhaseKinds::Entrance: {
@@ -150,7 +156,7 @@ bool Boss::RunTransition() {
         NextPhase();
         return true;
     case PhaseKinds::Talk:
-        if (s && s->talk.state != 0) return false;
+        if (s.TalkState() != 0) return false;
         NextPhase();
         return true;
     case PhaseKinds::PracticeStart:
@@ -164,7 +170,7 @@ bool Boss::RunTransition() {
         if (phaseFrame > 180) {
             NextPhase();
             phase = 999;
-            if (s) s->OnGameOver();
+            s.OnGameOver();
         }
         return false;
     default: return false;
@@ -180,11 +186,11 @@ int32_t Boss::JudgeAttack() const {
 }
 
 bool Boss::TransitionAttack() {
-    Scene_Stage* s = StagePointer;
+    const StageField& s = Field();
     int32_t message;
     if (flags & UnitFlag::HomingBroken) {
         // A broken attack waits for its volley to land; it has no time-out.
-        if (!(s && s->HaveHomingAttacksLanded()) || hp >= 0) return false;
+        if (!(s.IsOpen() && s.HaveHomingAttacksLanded()) || hp >= 0) return false;
         message = JudgeAttack();
         GiveAttackResult(message, attack.bonus);
         chainTimer = -100;
@@ -203,12 +209,12 @@ bool Boss::TransitionAttack() {
 }
 
 bool Boss::TransitionSpell() {
-    Scene_Stage* s = StagePointer;
+    const StageField& s = Field();
     const MyShip* ship = StageShip();
     const bool captureOk = ship && ship->captureFlag;
     int32_t result;
     if (flags & UnitFlag::HomingBroken) {
-        if (!(s && s->HaveHomingAttacksLanded()) || hp >= 0) return false;
+        if (!(s.IsOpen() && s.HaveHomingAttacksLanded()) || hp >= 0) return false;
         if (!captureOk) result = SpellResult::Failed;
         else if (homingDamage >= attack.maxHp) result = SpellResult::HomingFull;
         else if (homingDamage >= attack.maxHp / 2) result = SpellResult::HomingHalf;
@@ -231,14 +237,11 @@ bool Boss::TransitionSpell() {
 }
 
 void Boss::EndReleaseByBreak() {
-    Scene_Stage* s = StagePointer;
-    if (!s) return;
-    s->leafList.Pass([](OmbrelParticle& leaf) { leaf.fadeOut = 1; });
+    StageField& s = Field();
+    if (!s.IsOpen()) return;
+    s.BreakRelease();
     g_gameState.gauge = 0;
-    s->releaseFrames = 0;
-    s->flashCountdown = 30;
-    s->releaseTimer = 0;
-    if (MyShip* ship = s->Ship()) {
+    if (MyShip* ship = s.Ship()) {
         ship->state = ShipState::Overcharged;
         ship->stateFrames = 0;
     }
@@ -259,10 +262,7 @@ bool Boss::Step() {
         flags |= UnitFlag::Untouchable;
     }
     if (IsAlive()) return true;
-    if (StagePointer) {
-        StagePointer->boss.Reset();
-        StagePointer->bossPresent = 0;
-    }
+    Field().BossLeaves();
     return false;
 }
 
@@ -279,7 +279,7 @@ void Boss::StartAttack() {
     if (MyShip* s = StageShip()) s->captureFlag = 1;
     if (attack.spellId != -1) {
         CountSpell(attack.spellId, false);
-        if (StagePointer) StagePointer->spellActive = 1;
+        Field().StartSpell();
     }
     flags &= static_cast<uint8_t>(~UnitFlag::HomingBroken);
     chainLevel = 0;
@@ -353,7 +353,7 @@ void Boss::GiveSpellResult(int32_t spellId, int32_t result, int32_t bonusBase) {
     PlaySe(kSounds[result], true);
     SpawnGlobalInfo(result + 1, Shown(bonus));
     PayBonus(bonus, kFactors[result]);
-    if (StagePointer) StagePointer->spellActive = 0;
+    Field().EndSpell();
     EndAttack(result);
 }
 
@@ -458,9 +458,7 @@ void Boss::LaunchHomingVolley() {
     const float total = Mul(static_cast<float>(count), power);
     if (total > static_cast<float>(hp)) {
         flags |= UnitFlag::HomingBroken;
-        if (Scene_Stage* s = StagePointer) {
-            if (s->freezeFrames < 70) s->freezeFrames = 70;
-        }
+        Field().FreezePlay(70);
         PlaySe(SE_Absorb_Finish, true);
         SpawnGlobalInfo(11, gs.character);
         homingClass = 4;

@@ -96,6 +96,8 @@ public:
     virtual void StartPractice(int32_t /*spell*/) {}
     // The spell background, drawn into the field image before the objects.
     virtual void DrawSpellBackground() const {}
+    // Bullets aimed at the boss fade against its own radius.
+    float BulletFadeRadius() const override { return auxFloat; }
 
     // ---- the phase machine ----
     // The kind of the current phase: Free for a negative phase or one past the table.
@@ -211,3 +213,7 @@ BossMaker SetBossMaker(int32_t id, BossMaker maker);
 // Creates boss number id (1..4) with a practice spell (0 in stage scripts); nothing
 // for another id, one without a maker, or while a boss is on the field.
 void CreateBossById(int32_t id, int32_t practiceSpell);
+
+// The boss of the field, or null; Present: only while it is present on the field.
+Boss* CurrentBoss();
+Boss* PresentBoss();

@@ -12,8 +12,9 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
 #include "stage/ripple.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -169,14 +170,14 @@ void Boss::DrawRippleBackground() const {
     k.SetBlendMode(1, a);
     k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
     k.SetBlendMode(0, 255);
-    const Scene_Stage* s = StagePointer;
-    if (!s || !RippleMeshes[0].enabled) return;
-    k.SelectRenderTarget(s->effectScreen);
+    const StageField& s = Field();
+    if (!s.IsOpen() || !RippleMeshes[0].enabled) return;
+    k.SelectRenderTarget(s.effectScreen);
     k.ClearRenderTarget();
     DrawRipple();
-    k.SelectRenderTarget(s->fieldScreen);
+    k.SelectRenderTarget(s.fieldScreen);
     k.SetBlendMode(2, a);
-    k.DrawImage(0, 0, s->effectScreen, 0);
+    k.DrawImage(0, 0, s.effectScreen, 0);
     k.SetBlendMode(0, 255);
 }
 
@@ -198,9 +199,8 @@ void Boss::DefeatEffect() {
         const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
         SpawnParticle(26, px, py, 0, 0, 0);
     }
-    Scene_Stage* s = StagePointer;
     auto debris = [&](int32_t kind, int32_t offset) {
-        if (!s || !s->particleList.HasFreeSlot()) return;
+        if (!Field().particleList.HasFreeSlot()) return;
         const int32_t value = GetRandomUpTo(6) + offset;
         SpawnParticle(kind, x, y, 0, 0, value);
     };

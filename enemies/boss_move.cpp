@@ -1,11 +1,12 @@
 // Boss movement: moves between waypoints (linear, decelerating, standing), the
 // mid-bosses' wander toward the player's side and the waypoint walk of some spells.
 #include "enemies/boss.h"
-
 #include "framework/game_state.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
+
 
 using vmath::Add;
 using vmath::Div;
@@ -78,7 +79,7 @@ void Boss::Wander() {
     static constexpr int32_t kRange[6] = {15, 25, 40, 55, 70, 80};
     static constexpr int32_t kFrames[6] = {90, 77, 65, 55, 47, 40};
     const int32_t d = GetDifficultyIndex();
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     const float side = s && s->x > x ? 1.0f : -1.0f;
     const int32_t r1 = GetRandomUpTo(100);
     const float reach = Add(static_cast<float>(kBase[d]), Div(static_cast<float>(kRange[d] * r1), 100.0f));
@@ -106,7 +107,7 @@ void Boss::MoveAttackWaypoints() {
     }
     if (moving) return;
     if (sideToggle) {
-        const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+        const MyShip* s = Field().Ship();
         int32_t next;
         if (s && x < s->x) next = moveTo + 1 > 4 ? 3 : moveTo + 1;
         else next = moveTo - 1 < 0 ? 1 : moveTo - 1;

@@ -9,7 +9,7 @@
 #include "platform/kit.h"
 #include "stage/player/bomb.h"
 #include "stage/player/item.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -250,8 +250,7 @@ Orbelk1_Spirit::Orbelk1_Spirit(float x, float y, float speed, int32_t spawnFrame
 }
 
 void Orbelk1_Spirit::Spawn(const Boss& boss) {
-    if (!StagePointer) return;
-    Pool<Enemy>& pool = StagePointer->enemyList;
+    Pool<Enemy>& pool = Field().enemyList;
     const int32_t d = GetDifficultyIndex();
     const int32_t n = kSpiritPairs[d];
     for (int32_t k = 1; k <= n; ++k) {

@@ -8,7 +8,9 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
-#include "stage/stage_scene.h"
+#include "stage/effects/messages.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -19,8 +21,7 @@ using boss_shots::RayX;
 using boss_shots::RayY;
 
 PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
-    if (!StagePointer) return nullptr;
-    PLaserGenerator* g = StagePointer->generatorList.Spawn();
+    PLaserGenerator* g = Field().generatorList.Spawn();
     if (!g) return nullptr;
     g->x = head.x;
     g->y = head.y;
@@ -48,7 +49,7 @@ constexpr PK kPhases[] = {
     PhaseKinds::Talk,
 };
 
-const MyShip* StageShip() { return StagePointer ? StagePointer->Ship() : nullptr; }
+const MyShip* StageShip() { return Field().Ship(); }
 
 // Attack 0, by difficulty.
 struct Attack0Row {
@@ -227,7 +228,7 @@ bool Boss_Vessane1::IsPhaseOver() {
         if (phaseFrame <= 240) return false;
         vx = 0;
         vy = 0;
-        if (StagePointer) StagePointer->SetTalkState(1);
+        Field().SetTalkState(1);
         return true;
     default: return false;
     }

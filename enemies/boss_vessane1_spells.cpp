@@ -7,7 +7,7 @@
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "stage/effects/barrier.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;

@@ -3,6 +3,9 @@
 #include "enemies/enemy.h"
 
 #include "enemies/stage1_enemies.h"
+#include "enemies/stage2_enemies.h"
+#include "enemies/stage2_large.h"
+#include "enemies/test_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
@@ -12,7 +15,7 @@
 #include "stage/effects/particle.h"
 #include "stage/player/item.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Mul;
@@ -35,10 +38,10 @@ namespace {
 // One signed draw u in -1..1.
 float U() { return GetRandomSigned(0); }
 
-bool Room() { return StagePointer && StagePointer->particleList.HasFreeSlot(); }
+bool Room() { return Field().particleList.HasFreeSlot(); }
 
 void Put(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy) {
-    if (StagePointer) StagePointer->particleList.Spawn(kind, x, y, age, value, vx, vy);
+    Field().particleList.Spawn(kind, x, y, age, value, vx, vy);
 }
 
 void Still(int32_t kind, float x, float y, int32_t value) { Put(kind, x, y, 0, value, 0, 0); }
@@ -210,16 +213,22 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         break;
     }
     case 21:
-        if (StagePointer) StagePointer->particleList.Spawn(76, x, y);
+        Field().particleList.Spawn(76, x, y);
         break;
     default: break;   // 0, 7, 18-20 and anything else: no burst
     }
 }
 
 size_t EnemyCellBytes() {
-    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1>();
+    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
+                           DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
+                           Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
+                           Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
 }
 
 void CreateEnemyById(const StageEvent& event) {
     if (event.id >= 1001 && event.id <= 1008) CreateStage1Enemy(event);
+    else if (event.id >= 2001 && event.id <= 2009) CreateStage2Enemy(event);
+    else if (event.id >= 2010 && event.id <= 2015) CreateStage2LargeEnemy(event);
+    else if (event.id >= 9001 && event.id <= 9005) CreateTestEnemy(event);
 }

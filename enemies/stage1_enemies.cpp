@@ -1,5 +1,6 @@
 #include "enemies/stage1_enemies.h"
 
+#include "enemies/enemy_parts.h"
 #include "enemies/stage_script.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
@@ -11,85 +12,16 @@
 #include "stage/effects/particle.h"
 #include "stage/player/bomb.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 
+using namespace enemy_parts;
+
 namespace {
-
-int32_t Level() { return GetDifficultyIndex(); }
-
-// One signed draw in -1..1.
-float U() { return GetRandomSigned(0); }
-
-bool Variant(const Unit& u) { return (u.flags & UnitFlag::Variant) != 0; }
-// The second of a graphic pair when the unit carries its event flag.
-uint16_t ByFlag(const Unit& u, uint16_t first, uint16_t second) { return Variant(u) ? second : first; }
-
-// True while the ship flies polarity A (also with no ship).
-bool ShipPolarityA() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
-    return !s || (s->polarity & 1) == 0;
-}
-
-// Angle j of a fan of n at spacing s around a: a + (j - (n - 1)/2) s.
-float FanAngle(float a, int32_t j, int32_t n, float s) {
-    const float half = Div(n - 1, 2);
-    const float off = Sub(j, half);
-    return Add(a, Mul(off, s));
-}
-
-// A bullet record at a unit's place with its movement, value class and graphic;
-// every other field 0.
-EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic) {
-    EShotParam p;
-    p.x = c.x;
-    p.y = c.y;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    p.graphic = graphic;
-    return p;
-}
-
-void FiringSound(SeId id = SE_EShot_Normal) { PlaySe(id, true); }
-
-// The constructor values every class sets: class code, hit points, draw layer,
-// flags and place (velocity 0, damage factor 1 until the class says otherwise).
-void Init(Enemy& e, int32_t kind, int32_t hp, uint8_t layer, uint8_t flags, float x, float y) {
-    e.kind = kind;
-    e.hp = hp;
-    e.layer = layer;
-    e.flags = flags;
-    e.x = x;
-    e.y = y;
-}
-
-// Bit 0x01 from the event's flag byte.
-uint8_t FlagBit(uint8_t flag) { return flag ? UnitFlag::Variant : 0; }
-
-// ---- drawing ----
-
-// A cell centred on the unit (field position + 10).
-void DrawCentred(const Character& c, int32_t image, int32_t blend, int32_t alpha, bool mirrored, float scale = 1,
-                 float angle = 0) {
-    Kit& k = kit();
-    k.SetBlendMode(blend, alpha);
-    k.DrawImageRotated(vmath::TruncToInt(c.x) + 10, vmath::TruncToInt(c.y) + 10, scale, angle, image, 1,
-                       mirrored ? 1 : 0);
-}
-
-void EndDraw() {
-    kit().SetBlendMode(kBlendNone, 255);
-}
-
-// Frame of a looping animation: (age / period) mod frames, never negative.
-int32_t Frame(int32_t age, int32_t period, int32_t frames) {
-    const int32_t t = age > 0 ? age : 0;
-    return (t / period) % frames;
-}
 
 int32_t Min3(int32_t a, int32_t b, int32_t c) {
     const int32_t m = a < b ? a : b;
@@ -149,13 +81,7 @@ void Elf1::Fire(int32_t volley) {
 
 void Elf1::OnDeath() { SpawnBomb(13, x, y, 40 - 3 * Level(), nullptr); }
 
-void Elf1::DrawInLayer(int32_t) const {
-    const int32_t f = 3 * (Variant(*this) ? 1 : 0) + ((age - 1) / 9) % 3;
-    const bool mirrored = vx <= 0;
-    DrawCentred(*this, ImageTable.At(Cell::ElfGlow, f), kBlendAdd, 255, mirrored);
-    DrawCentred(*this, ImageTable.At(Cell::ElfBody, f), kBlendAlpha, 255, mirrored);
-    EndDraw();
-}
+void Elf1::DrawInLayer(int32_t) const { DrawElf(*this); }
 
 // ---- Crow1 -----------------------------------------------------------------------------
 
@@ -226,10 +152,7 @@ Kedama1::Kedama1(float px, float py, uint8_t v, uint8_t flag) : variant(v) {
 
 void Kedama1::Update() {
     const int32_t d = Level();
-    if ((variant == 0 || variant == 1) && y > 180 && (vx < 0 ? -vx : vx) < 4) {
-        vx = Add(vx, variant == 0 ? -0.1 : 0.1);
-        vy = Mul(vy, 0.97);
-    }
+    KedamaDrift(*this, variant);
     const int32_t m = 20 - 5 * d;
     if (m < x && x < 420 - m && m < y && y < 540 - m && y < 510 + 3 * d && !(DistanceToShip(x, y) < 48)) Fire();
 }
@@ -248,11 +171,7 @@ void Kedama1::Fire() {
 
 void Kedama1::OnDeath() { SpawnBomb(Variant(*this) ? 12 : 11, x, y, 2 * (15 - Level()), nullptr); }
 
-void Kedama1::DrawInLayer(int32_t) const {
-    const Cell cell = Variant(*this) ? Cell::KedamaSmallBMoving : Cell::KedamaSmallAMoving;
-    DrawCentred(*this, ImageTable.At(cell, Frame(age, 5, 3)), kBlendAlpha, 255, vx < 0);
-    EndDraw();
-}
+void Kedama1::DrawInLayer(int32_t) const { DrawSmallKedama(*this); }
 
 // ---- OoKedama1 -------------------------------------------------------------------------
 
@@ -265,14 +184,7 @@ void OoKedama1::Update() {
     switch (state) {
     case 0:
         damageFactor = 0.5f;
-        if (y > Sub(targetY, 60)) {
-            vy = Sub(vy, 0.075);
-            if (vy < 0) {
-                vx = 0;
-                vy = 0;
-                state = 1;
-            }
-        }
+        if (BrakeToHold(*this, Sub(targetY, 60), 0.075)) state = 1;
         break;
     case 1:
         damageFactor = 1.0f;
@@ -287,11 +199,7 @@ void OoKedama1::Update() {
     default: vy = Sub(vy, 0.1); break;
     }
     // The ring is up from the hold (or the approach to it) on, and follows it out.
-    if (Barrier* b = ring.Get()) {
-        b->Follow(48, x, y);
-    } else if (state != 0 || y > Sub(targetY, 60)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 48);
-    }
+    KeepFlagRing(ring, *this, state != 0 || y > Sub(targetY, 60), 48, 48);
 }
 
 void OoKedama1::Fire(int32_t c) {
@@ -339,11 +247,7 @@ Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
 void Ghost1::Update() {
     if (age < 600) RotateVectorByMinutes(vx, vy, turn ? turnRate : -turnRate);
     if (-20 < x && x < 440 && -20 < y && y < 560) Fire();
-    if (Barrier* b = ring.Get()) {
-        b->Follow(static_cast<float>(32 + (age < 16 ? age : 16)), x, y);
-    } else if (IsInsideField(x, y, -10)) {
-        ring = MakeBarrier(*this, Variant(*this) ? BarrierColour::Red : BarrierColour::Blue, 32);
-    }
+    KeepFlagRing(ring, *this, IsInsideField(x, y, -10), static_cast<float>(32 + (age < 16 ? age : 16)), 32);
 }
 
 void Ghost1::Fire() {
@@ -384,11 +288,7 @@ void Ghost1::Fire() {
     ++volleys;
 }
 
-void Ghost1::DrawInLayer(int32_t) const {
-    const int32_t f = 3 * (Variant(*this) ? 1 : 0) + Frame(age, 8, 3);
-    DrawCentred(*this, ImageTable.At(Cell::Ghost, f), kBlendAlpha, 255, vx < 0);
-    EndDraw();
-}
+void Ghost1::DrawInLayer(int32_t) const { DrawGhost(*this); }
 
 // ---- Spirit1 ---------------------------------------------------------------------------
 
@@ -429,28 +329,19 @@ void Spirit1::Fire() {
     }
 }
 
-void Spirit1::DrawInLayer(int32_t) const {
-    const int32_t f = Frame(age, 6, 4);
-    const int32_t fade = age < 60 ? age * 255 / 60 : 255;
-    const float spin = Mul(0.05, age);
-    DrawCentred(*this, ImageTable.At(Cell::SpiritGlow, f), kBlendAdd, fade / 2, false, 1.2f);
-    const Cell body = Variant(*this) ? Cell::SpiritB : Cell::SpiritA;
-    DrawCentred(*this, ImageTable.At(body, f), kBlendAlpha, fade, false, 1, spin);
-    DrawCentred(*this, ImageTable.At(Cell::SpiritGlow, f), kBlendAdd, fade / 3, false, 0.7f);
-    EndDraw();
-}
+void Spirit1::DrawInLayer(int32_t) const { DrawSpirit(*this); }
 
 // ---- DragonFly1 ------------------------------------------------------------------------
 
 DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
     Init(*this, 1007, 550, 8, static_cast<uint8_t>(UnitFlag::ShotsPass | UnitFlag::Armoured | FlagBit(flag)), px, py);
-    if (StagePointer) group = ++StagePointer->spawnCounter;
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    group = NextGroup();
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
 }
 
 void DragonFly1::Update() {
-    const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
     if (age == 1) SpawnParticle(64, x, y);
     if (age < 60) {
@@ -531,7 +422,7 @@ void DragonFly1::DrawInLayer(int32_t) const {
 Tengu1::Tengu1(float px, float ty, uint8_t flag) : targetY(ty) {
     Init(*this, 1008, 1000 + 70 * Level(), 8, FlagBit(flag), px, -40);
     vy = 3.5f;
-    if (StagePointer) group = ++StagePointer->spawnCounter;
+    group = NextGroup();
 }
 
 void Tengu1::Update() {
@@ -625,19 +516,12 @@ void Tengu1::OnDeath() {
     SpawnBomb(3, 0, 0, 30, nullptr);
 }
 
-void Tengu1::DrawInLayer(int32_t) const {
-    const int32_t f = Frame(age, 8, 3);
-    DrawCentred(*this, ImageTable.At(Cell::TenguGlow, f), kBlendAdd, 96, false);
-    DrawCentred(*this, ImageTable.At(Variant(*this) ? Cell::TenguB : Cell::TenguA, f), kBlendAlpha, 255, false);
-    EndDraw();
-}
+void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }
 
 // ---- creation --------------------------------------------------------------------------
 
 void CreateStage1Enemy(const StageEvent& e) {
-    Scene_Stage* stage = StagePointer;
-    if (!stage) return;
-    Pool<Enemy>& pool = stage->enemyList;
+    Pool<Enemy>& pool = Field().enemyList;
     const float x = static_cast<float>(e.arg1);
     const float y = static_cast<float>(e.arg2);
     const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);

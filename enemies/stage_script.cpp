@@ -4,11 +4,9 @@
 #include "enemies/enemy.h"
 #include "framework/file_util.h"
 #include "framework/game_state.h"
-#include "stage/background/back_manager.h"
 #include "stage/effects/messages.h"
 #include "stage/player/bomb.h"
-#include "stage/stage_scene.h"
-#include "stage/talk.h"
+#include "stage/field.h"
 
 StageEvent StageEvent::FromRecord(const uint8_t* r) {
     ByteReader in(r, kRecordBytes);
@@ -30,7 +28,7 @@ bool StageEvent::HoldsFor(int32_t d) const {
 }
 
 bool StageEvent::Execute() const {
-    Scene_Stage* stage = StagePointer;
+    StageField& stage = Field();
     switch (kind) {
     case StageEventKind::Enemy:
         CreateEnemyById(*this);
@@ -42,14 +40,14 @@ bool StageEvent::Execute() const {
         CreateBossById(id, arg1);
         return true;
     case StageEventKind::Control:
-        if (!stage) return true;
+        if (!stage.IsOpen()) return true;
         switch (id) {
-        case 0: stage->SetTalkState(1); break;
-        case 1: stage->talk.state = 2; break;
-        case 2: stage->SetTalkState(4); break;
-        case 3: stage->SetTalkState(8); break;
-        case 4: stage->SetTalkState(16); break;
-        case 10: stage->cameraHold = 0; break;
+        case 0: stage.SetTalkState(1); break;
+        case 1: stage.SetTalkState(2); break;
+        case 2: stage.SetTalkState(4); break;
+        case 3: stage.SetTalkState(8); break;
+        case 4: stage.SetTalkState(16); break;
+        case 10: stage.ReleaseCamera(); break;
         default: break;
         }
         return true;
@@ -62,9 +60,8 @@ bool StageEvent::Execute() const {
         }
         return true;
     case StageEventKind::Flow:
-        if (!stage) return true;
-        if (id == 0) stage->StartStageClear();
-        else if (id == 1) stage->ScheduleEnd();
+        if (id == 0) stage.StartStageClear();
+        else if (id == 1) stage.ScheduleEnd();
         return true;
     case StageEventKind::Information:
         SpawnInformation(id, id >= 100 && id <= 103 ? 0 : arg1);
@@ -73,10 +70,10 @@ bool StageEvent::Execute() const {
         SpawnGlobalInfo(id, arg1);
         return true;
     case StageEventKind::BackgroundTrigger:
-        if (stage) stage->background.TriggerExtraObjects();
+        stage.TriggerExtraScenery();
         return true;
     case StageEventKind::TextNotice:
-        if (stage && stage->freezeFrames < 300) stage->freezeFrames = 300;
+        stage.FreezePlay(300);
         SpawnGlobalInfo(20, id);
         return true;
     default:

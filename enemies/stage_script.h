@@ -42,8 +42,6 @@ struct StageEvent {
     bool Execute() const;
 };
 
-class Scene_Stage;
-
 class StageScript {
 public:
     // Reads an unscrambled stage-data entry: record size (32), count, records. False
@@ -61,7 +59,6 @@ public:
     // Cursor 0 when there are events, else -1.
     void Rewind() { cursor = items.empty() ? -1 : 0; }
 
-    Scene_Stage* owner = nullptr;
     std::vector<StageEvent> items;
     int32_t cursor = -1;   // next event to look at; -1 when finished or empty
 };

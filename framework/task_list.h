@@ -237,19 +237,20 @@ private:
 // A fixed pool of objects of class T and its subclasses: one block of equal cells
 // made at Create, the live objects kept oldest first. At most capacity - 1 objects
 // live at once; a spawn is refused silently while only one cell is free, and the
-// most recently freed cell is the next one taken.
+// most recently freed cell is the next one taken. T may be only declared where a
+// pool is declared; it must be complete where the pool is made or walked.
 template <class T>
 class Pool {
 public:
-    static_assert(std::is_base_of_v<Task, T>, "pooled objects derive from Task");
-
     // Cells sized for the largest of the classes this pool will hold.
     template <class... Us>
     bool CreateFor(int32_t capacity) {
+        static_assert(std::is_base_of_v<Task, T>, "pooled objects derive from Task");
         static_assert((std::is_base_of_v<T, Us> && ...), "a pool holds its class and subclasses");
         return list_.Create(LargestTaskSize<T, Us...>(), capacity);
     }
     bool Create(int32_t capacity, size_t cellBytes = sizeof(T)) {
+        static_assert(std::is_base_of_v<Task, T>, "pooled objects derive from Task");
         return list_.Create(std::max(cellBytes, sizeof(T)), capacity);
     }
     // Deletes every live object, oldest first.

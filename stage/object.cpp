@@ -7,18 +7,16 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/effects/particle.h"
+#include "stage/field.h"
 #include "stage/player/bomb.h"
 #include "stage/player/ship.h"
 #include "stage/player/shot.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
-
-Scene_Stage* StagePointer = nullptr;
 
 bool Character::Step() {
     ++age;
@@ -59,13 +57,13 @@ bool IsHeadingIntoField(float x, float y, float vx, float vy, float margin) {
 }
 
 float AngleToShip(float x, float y) {
-    const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* ship = Field().Ship();
     if (!ship) return 0;
     return GetAngleTo(x, y, ship->x, ship->y);
 }
 
 float DistanceToShip(float x, float y) {
-    const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* ship = Field().Ship();
     if (!ship) return GetDistance(x, y, x, y);
     return GetDistance(ship->x, ship->y, x, y);
 }
@@ -117,7 +115,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
             const float jitter = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
             const float a = Add(Add(toUnit, jitter), vmath::kHalfPi);
             if (damage > 0) {
-                if (targetAge % 10 == 1 && StagePointer && StagePointer->particleList.HasFreeSlot()) {
+                if (targetAge % 10 == 1 && Field().particleList.HasFreeSlot()) {
                     SpawnParticle(11, unit.x, unit.y, vmath::F(vmath::Sin(a)), vmath::F(vmath::Cos(a)),
                                   10 + GetRandomUpTo(20));
                 }
@@ -132,12 +130,12 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         const float r = Mul(50.0, grow);
         const float raw = r > 0 ? Div(Mul(4.0, Sub(r, d)), r) : 0.0f;
         damage = vmath::TruncToInt(Clamp(raw, 0, 6));
-        const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+        const MyShip* ship = Field().Ship();
         const float base = ship ? GetAngleTo(ship->x, ship->y, unit.x, unit.y) : 0.0f;
         const float jitter = Div(Mul(1.2, static_cast<float>(GetRandomUpTo(100) - 50)), 50.0);
         const float a = Add(base, jitter);
         if (damage > 0 && targetAge % 10 == 3 * bomb.duration + 1) {
-            if (StagePointer && StagePointer->particleList.HasFreeSlot()) {
+            if (Field().particleList.HasFreeSlot()) {
                 SpawnParticle(16, unit.x, unit.y, Mul(2.0, vmath::F(vmath::Sin(a))),
                               Mul(2.0, vmath::F(vmath::Cos(a))), GetRandomUpTo(2));
             }
@@ -150,8 +148,8 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         const float dx = Sub(unit.x, bomb.x);
         if ((dx < 0 ? -dx : dx) < band) {
             damage = 8;
-            if (targetAge % 3 == 0 && GetRandomUpTo(4) == targetAge % 5 && StagePointer &&
-                StagePointer->particleList.HasFreeSlot()) {
+            if (targetAge % 3 == 0 && GetRandomUpTo(4) == targetAge % 5 &&
+                Field().particleList.HasFreeSlot()) {
                 const float t = Div(Mul(vmath::kPi, static_cast<float>(GetRandomUpTo(100) - 50)), 50.0);
                 const float px = Add(unit.x, Mul(vmath::Sin(t), unit.HitRadius()));
                 SpawnParticle(19, px, Add(unit.y, 80.0), 0, 0, 0);

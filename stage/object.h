@@ -12,13 +12,8 @@
 
 #include "framework/task_list.h"
 
-class Scene_Stage;
 class MyShot;
 class MyBomb;
-
-// The running stage scene; null outside the stage. Set when the stage scene is
-// made and cleared when it is destroyed.
-extern Scene_Stage* StagePointer;
 
 constexpr float kFieldWidth = 420;
 constexpr float kFieldHeight = 540;
@@ -36,6 +31,9 @@ public:
     virtual bool IsAlive() const { return true; }
     // Plain draw (empty for objects drawn in layers).
     virtual void Draw() const {}
+    // How far from the ship bullets aimed at this object start to fade (bosses
+    // have their own).
+    virtual float BulletFadeRadius() const { return 750.0f; }
 
     // False once the object has left the field far enough, or is heading away from it.
     bool IsInField() const;

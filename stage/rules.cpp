@@ -2,7 +2,10 @@
 
 #include "framework/game_state.h"
 #include "framework/resources.h"
-#include "stage/stage_scene.h"
+#include "stage/effects/messages.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ const int64_t kExtendThresholds[kExtendCount] = {5000000,  10000000,  20000000, 
 
 // A caption that follows the ship; nothing without a ship.
 void ShipCaption(int32_t kind) {
-    const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+    const MyShip* ship = Field().Ship();
     if (ship) SpawnParticleWithOwner(kind, -100, -100, 0, *ship);
 }
 
@@ -98,12 +101,12 @@ bool IsGaugeReadyAt(int32_t gauge) { return GaugePercent(gauge) >= (g_gameState.
 bool IsGaugeReady() { return IsGaugeReadyAt(g_gameState.gauge); }
 
 int32_t AddAbsorb(int32_t value) {
-    Scene_Stage* s = StagePointer;
-    if (!s) return -1;
-    s->AddGauge(static_cast<uint16_t>(value), false, false, false);
-    ++s->absorbCount;
-    s->absorbValueSum += static_cast<uint32_t>(value);
+    StageField& s = Field();
+    if (!s.IsOpen()) return -1;
+    s.AddGauge(static_cast<uint16_t>(value), false, false, false);
+    ++s.absorbCount;
+    s.absorbValueSum += static_cast<uint32_t>(value);
     for (int32_t n = 0; n <= 24; ++n)
-        if (s->absorbCount == n * n) return n;
+        if (s.absorbCount == n * n) return n;
     return -1;
 }

@@ -1,7 +1,7 @@
 // The stage's scoring rules: the two-part score (below 100,000,000 and hundreds of
 // millions), kept for the whole game and for the current stage; extra lives at score
 // thresholds, bombs, power and the gauge's readiness. The gauge and the release
-// themselves are the stage's (Scene_Stage::AddGauge, StartRelease ...).
+// themselves are the stage's (StageField::AddGauge, StartRelease ...).
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/effects/messages.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 namespace {
 

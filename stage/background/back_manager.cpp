@@ -12,7 +12,7 @@
 #include "framework/vmath.h"
 #include "platform/byte_order.h"
 #include "platform/kit.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ BackBase::BackBase(int32_t m, float pz, float len, float s, float ox, float oy, 
 
 // ---- life ---------------------------------------------------------------------------
 
-void BackManager::Init(Scene_Stage* stage) {
+void BackManager::Init(StageField* stage) {
     ReleaseStage();
     Release();
     owner = stage;

@@ -11,7 +11,7 @@
 #include "framework/task_list.h"
 #include "stage/background/dome_mesh.h"
 
-class Scene_Stage;
+class StageField;
 class BackManager;
 
 // One command of a camera script ("dat\camera.dat", 16 bytes a record).
@@ -98,7 +98,7 @@ public:
     BackManager& operator=(const BackManager&) = delete;
 
     // Back to a new manager's defaults, freeing whatever it held.
-    void Init(Scene_Stage* stage);
+    void Init(StageField* stage);
 
     // Loads the camera script and scenery of a stage (first: also the row pool,
     // the camera set-up and the data) and lays the first pieces. False when the
@@ -149,7 +149,7 @@ public:
     void DrawModels() const;
     void DrawLayer() const;
 
-    Scene_Stage* owner = nullptr;
+    StageField* owner = nullptr;
     RecordArray<CameraCommand> camera;
     Pool<BackBase> rowPool;
     uint16_t section = 1;

@@ -6,9 +6,10 @@
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/vmath.h"
-#include "stage/bullets/ship_link.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
+#include "stage/rules.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -76,26 +77,25 @@ void Attack::UpdateNotNormal() {
         vy = 0;
         return;
     }
-    Scene_Stage* stage = StagePointer;
-    MyShip* ship = stage ? stage->Ship() : nullptr;
+    StageField& stage = Field();
+    MyShip* ship = stage.Ship();
     if (!ship) {
         vx = 0;
         vy = 0;
         return;
     }
     const bool atShip = g_gameState.character == 2;
-    const float gx = atShip ? ship->x : ShipSpriteX(*ship);
-    const float gy = atShip ? ship->y : ShipSpriteY(*ship);
+    const float gx = atShip ? ship->x : ship->spriteX;
+    const float gy = atShip ? ship->y : ship->spriteY;
     const float a = GetAngleTo(x, y, gx, gy);
     const float d = GetDistance(x, y, gx, gy);
     if (d < 15) {
         age = 0;
         const float scaled = Mul(GaugeValue(), 1.2);
         const uint16_t v = static_cast<uint16_t>(vmath::TruncToInt(scaled));
-        const int32_t n = AbsorbCancelPoint(v);
-        if (n != -1 && stage->particleList.HasFreeSlot()) {
-            stage->particleList.Spawn(24, ShipSpriteX(*ship), ShipSpriteY(*ship), n,
-                                      Handle<Character>::Of(ship));
+        const int32_t n = AddAbsorb(v);
+        if (n != -1 && stage.particleList.HasFreeSlot()) {
+            stage.particleList.Spawn(24, ship->spriteX, ship->spriteY, n, Handle<Character>::Of(ship));
         }
         state = AttackState::Dead;
         vx = Sub(ship->x, x);
@@ -316,8 +316,7 @@ uint16_t EShot::GaugeValue() const {
     const float r = Add(HitRadius(), 3);
     v = Mul(v, r);
     v = Div(v, 2.9);
-    const Scene_Stage* stage = StagePointer;
-    if (stage && stage->releaseTimer > 0) {
+    if (Field().ReleaseRuns()) {
         v = Mul(v, 1.2);
         if (g_gameState.character == 2) v = Mul(v, 1.1);
     }
@@ -332,11 +331,10 @@ void EShot::SetCancelMode3() { valueClass = CancelledClass(valueClass, 3); }
 
 // ---- creating bullets ------------------------------------------------------------------
 
-bool EShotSlotFree() { return StagePointer && StagePointer->eshotList.HasFreeSlot(); }
+bool EShotSlotFree() { return Field().eshotList.HasFreeSlot(); }
 
 EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* layers) {
-    if (!StagePointer) return nullptr;
-    return StagePointer->eshotList.Spawn<EShot>(param, autoLayers, layers);
+    return Field().eshotList.Spawn<EShot>(param, autoLayers, layers);
 }
 
 void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,

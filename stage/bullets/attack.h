@@ -4,7 +4,7 @@
 // the ship's aura absorbs it, and a cancelled bullet is collected as a cancel point.
 //
 // Bullets are created from an EShotParam record (or FireEShot / FireAccelEShot) into
-// Scene_Stage.eshotList and are silently not made when the pool is full.
+// the field's eshotList and are silently not made when the pool is full.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,6 @@
 // so the renderer batches a layer's thousands of sprites into a few draws.
 #include "stage/bullets/bullet_draw.h"
 
-#include "enemies/boss.h"
 #include "framework/config.h"
 #include "framework/image_table.h"
 #include "framework/vmath.h"
@@ -17,7 +16,7 @@
 #include "stage/bullets/attack.h"
 #include "stage/bullets/draw_batch.h"
 #include "stage/bullets/laser.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 namespace {
 
@@ -87,19 +86,12 @@ void Square(int32_t cx, int32_t cy, int32_t half, int32_t img, int transparent) 
 
 // ---- bullets ----
 
-// The boss radius the 401-418 bullets fade against: 750 when the target is no boss
-// or is gone.
-template <class B>
-float BossRadius(const B& boss) {
-    if constexpr (requires { boss.auxFloat; }) return boss.auxFloat;
-    else return 750.0f;
-}
-
 float FadeRatio(const EShot& s) {
     float radius = 750.0f;
     const Character* t = s.target.handle.Get();
-    const Scene_Stage* stage = StagePointer;
-    if (t && stage && stage->bossList.Contains(t)) radius = BossRadius(*static_cast<const Boss*>(t));
+    // The 401-418 bullets fade against their target's radius: 750 when the target
+    // is no boss or is gone.
+    if (t && Field().bossList.Contains(t)) radius = t->BulletFadeRadius();
     const float d = DistanceToShip(s.x, s.y);
     float r = (d - radius + 40) / 80;
     return r < 0 ? 0.0f : (r > 1 ? 1.0f : r);
@@ -328,7 +320,7 @@ void DrawBulletPart2(const EShot& s, float f) {
     }
 }
 
-bool ReleaseRuns() { return StagePointer && StagePointer->releaseTimer > 0; }
+bool ReleaseRuns() { return Field().releaseTimer > 0; }
 
 // The release stars seen through: brighter and sparkling while a release runs.
 // The sparks lie on another sheet: piece 0 draws the stars, 1 the sparks, -1 both.
@@ -674,7 +666,7 @@ void Attack::DrawCancelled(const Attack& attack) {
 
 // ---- the pass ----------------------------------------------------------------------------
 
-void DrawBulletLayers(const Scene_Stage& stage, int first, int last) {
+void DrawBulletLayers(const StageField& stage, int first, int last) {
     if (first < 0) first = 0;
     if (last > 10) last = 10;
     if (first > last) return;

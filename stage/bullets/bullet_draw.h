@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-class Scene_Stage;
+class StageField;
 
 // Bullets, laser nodes and generators of layers first..last (0..10), ascending.
 // Leaves blend mode 0 and a white tint.
-void DrawBulletLayers(const Scene_Stage& stage, int first, int last);
+void DrawBulletLayers(const StageField& stage, int first, int last);

@@ -14,7 +14,7 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "stage/bullets/attack.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;

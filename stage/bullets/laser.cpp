@@ -5,7 +5,7 @@
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/vmath.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -73,8 +73,8 @@ void PLaserGenerator::MoveHead() {
 }
 
 void PLaserGenerator::Emit() {
-    Scene_Stage* stage = StagePointer;
-    if (!stage) return;
+    StageField& stage = Field();
+    if (!stage.IsOpen()) return;
     const float spacing = PLaserSpacing(kind);
     for (;;) {
         PLaser* last = newest.Get();   // a gone node starts a fresh chain
@@ -107,7 +107,7 @@ void PLaserGenerator::Emit() {
         case 5: grazedByte = count % 6 == 0; break;
         default: break;
         }
-        PLaser* made = stage->plaserList.Spawn<PLaser>(kind, this, nodeMode, px, py, speed, heading,
+        PLaser* made = stage.plaserList.Spawn<PLaser>(kind, this, nodeMode, px, py, speed, heading,
                                                          grazedByte, layers);
         newest = Handle<PLaser>::Of(made);
         // During the ending at most one node a frame, and the count stands.
@@ -307,8 +307,7 @@ Laser::Laser(EShot* a, EShot* b, int32_t k, int32_t trail)
 }
 
 Laser* SpawnLaser(EShot* anchorA, EShot* anchorB, int32_t kind, int32_t trailFrames) {
-    if (!StagePointer) return nullptr;
-    return StagePointer->laserList.Spawn<Laser>(anchorA, anchorB, kind, trailFrames);
+    return Field().laserList.Spawn<Laser>(anchorA, anchorB, kind, trailFrames);
 }
 
 void Laser::SetKindParams() {
@@ -385,7 +384,7 @@ bool Laser::Update() {
             crossed = false;
         }
         if (crossed) {
-            if (StagePointer && StagePointer->laserList.HasFreeSlot()) {
+            if (Field().laserList.HasFreeSlot()) {
                 const float r = static_cast<float>(trailFrames);
                 const float tx = Sub(px, Mul(r, nvx));
                 const float ty = Sub(py, Mul(r, nvy));

@@ -18,7 +18,7 @@
 
 class PLaser;
 
-// The head of a curved laser. Creators take a slot of Scene_Stage.generatorList
+// The head of a curved laser. Creators take a slot of the field's generatorList
 // (while HasFreeSlot) and fill the fields; every creator uses the layers (4, 3, 1, 1).
 class PLaserGenerator : public Task {
 public:

@@ -3,7 +3,7 @@
 #include "framework/image_table.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -66,9 +66,7 @@ void Barrier::DrawRings() const {
 }
 
 Handle<Barrier> MakeBarrier(const Unit& owner, int32_t colour, float radius) {
-    Scene_Stage* stage = StagePointer;
-    if (!stage) return {};
-    return Handle<Barrier>::Of(stage->barrierList.Spawn(owner, colour, radius));
+    return Handle<Barrier>::Of(Field().barrierList.Spawn(owner, colour, radius));
 }
 
 Barrier* KeepBarrier(Handle<Barrier>& ring, const Unit& owner, int32_t colour, float radius, float x, float y) {

@@ -10,7 +10,8 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -60,7 +61,7 @@ bool Information::Update() {
     ++age;
     const int32_t life = Lifetime();
     if (age > life) return false;
-    Scene_Stage* s = StagePointer;
+    const InputFrame& input = Field().input;
     switch (kind) {
     case 0: case 1: case 2: case 3: case 4:
         // The caption slides in fast, creeps, and slides out fast.
@@ -71,7 +72,7 @@ bool Information::Update() {
     case 90: {
         value += vmath::TruncToInt(Mul(40.0f, Sweep(age, life)));
         while (value >= 101) {
-            if (s && s->particleList.HasFreeSlot()) {
+            if (Field().particleList.HasFreeSlot()) {
                 const float r = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0f);
                 const int32_t k = GetRandomUpTo(1);
                 const float spread = Add(Mul(60.0f, Sweep(age, life)), 40.0f);
@@ -102,7 +103,7 @@ bool Information::Update() {
         break;
     case 120:
         // Shot or the polarity switch skips to the fade-out.
-        if (s && ((s->input.pressed & InputBit::Shot) || (s->input.buttons & InputBit::Switch)) && age < 200)
+        if (((input.pressed & InputBit::Shot) || (input.buttons & InputBit::Switch)) && age < 200)
             age = 200;
         break;
     default: break;
@@ -207,7 +208,7 @@ void Information::Draw() const {
     }
     case 120: DrawIntroduction(); break;
     case 200: {
-        const MyShip* s = StagePointer ? StagePointer->Ship() : nullptr;
+        const MyShip* s = Field().Ship();
         if (!s) break;
         k.SetBlendMode(kBlendAlpha, Clamp255(255 - a * a / 15));
         const int32_t px = vmath::TruncToInt(Add(s->x, static_cast<float>(a - 45)));
@@ -221,8 +222,7 @@ void Information::Draw() const {
 }
 
 void SpawnInformation(int32_t kind, int32_t value) {
-    if (!StagePointer) return;
-    StagePointer->informationList.Spawn(kind, value);
+    Field().informationList.Spawn(kind, value);
 }
 
 // ---- GlobalInfo ---------------------------------------------------------------------------
@@ -317,19 +317,19 @@ void GlobalInfo::DrawResultBanner() const {
 
 void GlobalInfo::DrawAbsorbTally() const {
     Kit& k = kit();
-    const Scene_Stage* s = StagePointer;
-    if (!s) return;
+    const StageField& s = Field();
+    if (!s.IsOpen()) return;
     const int32_t a = age;
     const int32_t r = FramesLeft();
     const int32_t in = Min(a, 12);
     const int32_t out = Min(r, 12);
     const int32_t t = 384 + 66 * Min(in, out) / 12;
     k.SetBlendMode(kBlendAlpha, Clamp255(Min(23 * a - 21, 23 * r - 21)));
-    DrawNumber(s->absorbCount, t, 90, ImageTable.Set(Cell::Digits20), 20, 30, 5, AlignRight, LeadingZeros::No,
+    DrawNumber(s.absorbCount, t, 90, ImageTable.Set(Cell::Digits20), 20, 30, 5, AlignRight, LeadingZeros::No,
                Separators::No, 1.0f);
     if (a >= 100) {
         k.SetBlendMode(kBlendAlpha, Clamp255(Min((a - 100) * 255 / 10, 23 * r - 21)));
-        DrawNumber(s->absorbValueSum, 450, 122, ImageTable.Set(Cell::Digits14), 14, 20, 8, AlignRight,
+        DrawNumber(s.absorbValueSum, 450, 122, ImageTable.Set(Cell::Digits14), 14, 20, 8, AlignRight,
                    LeadingZeros::No, Separators::No, 1.0f);
         k.DrawImage(452, 122, ImageTable.At(Cell::AbsorbPts), 1);
     }
@@ -391,6 +391,5 @@ void GlobalInfo::Draw() const {
 }
 
 void SpawnGlobalInfo(int32_t kind, int32_t value) {
-    if (!StagePointer) return;
-    StagePointer->globalInfoList.Spawn(kind, value);
+    Field().globalInfoList.Spawn(kind, value);
 }

@@ -7,8 +7,9 @@
 #include "framework/helpers.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
-#include "stage/bullets/ship_link.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
+#include "stage/player/ship.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -19,7 +20,7 @@ namespace {
 
 float DrawSigned() { return Div(GetRandomUpTo(100) - 50, 50); }
 
-Pool<Particle>* ParticlePool() { return StagePointer ? &StagePointer->particleList : nullptr; }
+Pool<Particle>* ParticlePool() { return &Field().particleList; }
 
 bool ParticleSlotFree() {
     const Pool<Particle>* pool = ParticlePool();
@@ -284,10 +285,10 @@ void Particle::Update() {
     case 23: MakeDebrisRing(); break;
     case 24:
         if (const Character* o = owner.Get()) {
-            const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
+            const MyShip* ship = Field().Ship();
             if (ship && o == ship) {
-                x = ShipSpriteX(*ship);
-                y = ShipSpriteY(*ship);
+                x = ship->spriteX;
+                y = ship->spriteY;
             } else {
                 x = o->x;
                 y = o->y;
@@ -319,8 +320,8 @@ void Particle::Update() {
         if (!o) break;
         vx = 0;
         vy = 0;
-        const MyShip* ship = StagePointer ? StagePointer->Ship() : nullptr;
-        const float r = ship && o == ship ? ShipAuraRadius(*ship) : 0.0f;
+        const MyShip* ship = Field().Ship();
+        const float r = ship && o == ship ? ship->AuraRadius() : 0.0f;
         const float a = Div(value, 1000);
         x = Add(o->x, Mul(r, vmath::Sin(a)));
         y = Add(o->y, Mul(r, vmath::Cos(a)));

@@ -3,7 +3,7 @@
 // kinds make further particles (bursts and rings) and some draw random numbers,
 // which belong to the stage's one random sequence. They never touch play.
 //
-// Particles live in Scene_Stage.particleList; a full pool silently drops new ones.
+// Particles live in the field's particleList; a full pool silently drops new ones.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "framework/task_list.h"
 #include "stage/object.h"
 
-class Scene_Stage;
+class StageField;
 
 class Particle : public Character {
 public:
@@ -65,4 +65,4 @@ void SpawnParticle(int32_t kind, float x, float y);
 void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner);
 
 // Every particle of the layer (0..10), as the stage's field drawing walks them.
-void DrawParticleLayer(const Scene_Stage& stage, int32_t layer);
+void DrawParticleLayer(const StageField& stage, int32_t layer);

@@ -10,7 +10,7 @@
 #include "platform/kit.h"
 #include "stage/bullets/draw_batch.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 namespace {
 
@@ -382,7 +382,7 @@ void Particle::DrawLayer(const Particle& particle, int32_t layer) {
     g_brush.Reset();
 }
 
-void DrawParticleLayer(const Scene_Stage& stage, int32_t layer) {
+void DrawParticleLayer(const StageField& stage, int32_t layer) {
     if (layer < 0 || layer > 10) return;
     drawbatch::Order& order = g_order;
     order.Begin(kBuckets);

@@ -1,12 +1,18 @@
 // Bombs and bullet clears: their lives, their following, their own particles, shots
 // and sounds, and what each kind does to bullets and laser generators.
-#include "stage/player/bomb.h"
+#include "stage/bullets/attack.h"
 
 #include "framework/helpers.h"
 #include "framework/random.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
-#include "stage/stage_scene.h"
+#include "stage/bullets/laser.h"
+#include "stage/effects/messages.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
+#include "stage/player/bomb.h"
+#include "stage/player/ship.h"
+#include "stage/player/shot.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -26,7 +32,7 @@ float AbsF(float v) { return v < 0 ? -v : v; }
 
 // Takes a particle slot first; only when one is free draws its value and makes it.
 void SpawnValuedParticle(int32_t kind, float x, float y, int32_t valueRange) {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     if (!s.particleList.HasFreeSlot()) return;
     const int32_t value = GetRandomUpTo(valueRange);
     s.particleList.Spawn(kind, x, y, 0.0f, 0.0f, value);
@@ -80,7 +86,7 @@ void MyBomb::Follow() {
 }
 
 void MyBomb::MakeEffects() {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     switch (kind) {
     case MyBombKind::Collect:
         if (RemainingFrames() == 2) {
@@ -245,17 +251,15 @@ bool MyBomb::CutGenerator(PLaserGenerator& g) const {
 }
 
 void SpawnStageBomb(int32_t kind, float x, float y, int32_t duration) {
-    if (!StagePointer) return;
-    StagePointer->myBombList.Spawn(kind, x, y, duration);
+    Field().myBombList.Spawn(kind, x, y, duration);
 }
 
 void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character* owner) {
-    if (!StagePointer) return;
     if (owner && (kind == MyBombKind::AttackEnd || kind == MyBombKind::ShipDeath)) {
         // The clear of a finished attack or a dying ship grows from where its owner stands.
         x = owner->x;
         y = owner->y;
     }
-    MyBomb* b = StagePointer->myBombList.Spawn(kind, x, y, duration);
+    MyBomb* b = Field().myBombList.Spawn(kind, x, y, duration);
     if (b) b->ship = Handle<Character>::Of(owner);
 }

@@ -6,7 +6,7 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -148,6 +148,6 @@ void HomingAttack::Draw() const {
 }
 
 void SpawnHomingAttack(float x0, float y0, float x1, float y1, int32_t kind, int32_t damage, bool sound) {
-    if (!StagePointer || !StagePointer->homingList.HasFreeSlot()) return;
-    StagePointer->homingList.Spawn(x0, y0, x1, y1, kind, damage, sound);
+    if (!Field().homingList.HasFreeSlot()) return;
+    Field().homingList.Spawn(x0, y0, x1, y1, kind, damage, sound);
 }

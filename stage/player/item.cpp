@@ -5,8 +5,9 @@
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -24,7 +25,7 @@ Item::Item(int32_t kind, float x0, float y0, bool isLaunched, float angle, int32
 }
 
 void Item::Update() {
-    const Scene_Stage& s = *StagePointer;
+    const StageField& s = Field();
     const MyShip* ship = s.Ship();
     if (collect) {
         if (!ship || ship->state == ShipState::Dying) {
@@ -63,7 +64,7 @@ void Item::Update() {
         // Sparkles circling the item.
         for (int32_t i = 0; i < 2; ++i) {
             const float t = Mul(Sub(0.6, i), age);
-            if (!StagePointer->particleList.HasFreeSlot()) continue;
+            if (!Field().particleList.HasFreeSlot()) continue;
             const float r1 = Div(GetRandomUpTo(100) - 50, 50);
             const float r2 = Div(GetRandomUpTo(100) - 50, 50);
             const float px = Add(x, Mul(Add(20, Mul(8, r2)), vmath::Sin(t)));
@@ -92,7 +93,7 @@ struct Arc {
     double spreadX, spreadY;
 };
 
-Pool<Item>& Items() { return StagePointer->itemList; }
+Pool<Item>& Items() { return Field().itemList; }
 
 // One thrown item c of n: its start offsets drawn after its slot.
 Item* Throw(const Unit& unit, float angle, double spreadX, double spreadY) {
@@ -108,7 +109,7 @@ Item* Throw(const Unit& unit, float angle, double spreadX, double spreadY) {
 }  // namespace
 
 Item* DropItems(const Unit& unit, int32_t pattern) {
-    if (!StagePointer) return nullptr;
+    if (!Field().IsOpen()) return nullptr;
     Item* last = nullptr;
     auto keep = [&](Item* item) {
         if (item) last = item;

@@ -4,8 +4,15 @@
 #include "framework/helpers.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
+#include "stage/bullets/attack.h"
+#include "stage/effects/barrier.h"
+#include "stage/effects/messages.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
+#include "stage/player/bomb.h"
+#include "stage/player/homing.h"
+#include "stage/player/item.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -51,10 +58,7 @@ const ShipTraits& TraitsOf(int32_t character) {
 }
 
 MyShip::MyShip(float x0, float y0) : Character(x0, y0) {
-    if (StagePointer) {
-        StagePointer->seeThroughA = 1;
-        StagePointer->seeThroughB = 0;
-    }
+    Field().SetSeeThrough(1, 0);
     FillTrails();
     const int32_t c = PlayedCharacter();
     spriteX = x;
@@ -78,7 +82,7 @@ void MyShip::FillTrails() {
 // ---- one frame -------------------------------------------------------------------
 
 void MyShip::Update() {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     GameState& gs = g_gameState;
     const int32_t c = PlayedCharacter();
     const InputFrame& in = s.input;
@@ -133,8 +137,7 @@ void MyShip::Update() {
             if (switchCounter == 0 && (in.pressed & InputBit::Switch)) {
                 polarity ^= 1;
                 switchCounter = 1;
-                s.seeThroughA = polarity == 0 ? 1 : 0;
-                s.seeThroughB = polarity == 0 ? 0 : 1;
+                s.SetSeeThrough(polarity == 0 ? 1 : 0, polarity == 0 ? 0 : 1);
             }
             if ((in.pressed & InputBit::Bomb) && state != ShipState::Bombing &&
                 state != ShipState::DeathBombing && state != ShipState::AfterRelease) {
@@ -190,7 +193,7 @@ void MyShip::Update() {
 }
 
 void MyShip::Move(int32_t c) {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     const ShipTraits& t = kTraits[c];
     const InputFrame& in = s.input;
     const float v = t.speed;
@@ -237,7 +240,7 @@ void MyShip::RunStateTimers() {
         if (stateFrames > 89) {
             if (g_gameState.lives < 2) {
                 SetState(ShipState::GameOver);
-                if (StagePointer) StagePointer->OnGameOver();
+                Field().OnGameOver();
             } else {
                 --g_gameState.lives;
                 Respawn();
@@ -261,9 +264,9 @@ void MyShip::RunStateTimers() {
 // ---- what touches the ship ------------------------------------------------------
 
 int32_t MyShip::TestBullet(Attack& b) {
-    const Scene_Stage& s = *StagePointer;
+    const StageField& s = Field();
     if (b.delay > 0 || b.state != AttackState::Normal) return 0;
-    const Boss* boss = s.PresentBoss();
+    const Unit* boss = s.PresentBossUnit();
     if (boss && (boss->flags & UnitFlag::HomingBroken)) return 0;
     const float d = GetDistance(x, y, b.x, b.y);
     const bool samePolarity = (b.polarityA && polarity == 0) || (b.polarityB && polarity == 1);
@@ -295,11 +298,11 @@ int32_t MyShip::TestBullet(Attack& b) {
 }
 
 bool MyShip::TestBarrier(const Barrier& r) const {
-    const Scene_Stage& s = *StagePointer;
+    const StageField& s = Field();
     if (r.life < 40) return false;
     if ((r.colour == 0 && polarity == 0) || (r.colour == 1 && polarity == 1)) return false;
     if (state != ShipState::Normal) return false;
-    const Boss* boss = s.PresentBoss();
+    const Unit* boss = s.PresentBossUnit();
     if (boss && (boss->flags & UnitFlag::HomingBroken)) return false;
     const ShipTraits& t = kTraits[PlayedCharacter()];
     const float d = GetDistance(x, y, r.x, r.y);
@@ -310,7 +313,7 @@ bool MyShip::TestBarrier(const Barrier& r) const {
 float MyShip::AuraRadius() const {
     const ShipTraits& t = kTraits[PlayedCharacter()];
     const float phase = switchCounter == 0 ? 1.0f : Div(switchCounter, 12);
-    const float flash = StagePointer ? StagePointer->FlashLevel() : 0.0f;
+    const float flash = Field().FlashLevel();
     return Add(Mul(t.auraSwitch, phase), Mul(t.auraFlash, flash));
 }
 
@@ -321,7 +324,7 @@ bool MyShip::CollectItem(Item& item) {
     ++gs.itemsCollected;
     switch (item.kind) {
     case ItemKind::Point:
-        StagePointer->AddGauge(500, false, false, false);
+        Field().AddGauge(500, false, false, false);
         ++gs.specialItemsTotal;
         AddScore(30000);
         PlaySe(SE_Item_Get, true, true, 0.8f);
@@ -414,8 +417,8 @@ void MyShip::LaunchHoming() {
     --homingCharge;
     static const int32_t kKinds[2][4] = {{1, 2, 4, 0}, {6, 7, 9, 5}};
     const int32_t k = homingClass == 1 ? 0 : homingClass == 2 ? 1 : homingClass == 4 ? 2 : 3;
-    const Scene_Stage& s = *StagePointer;
-    const Boss* boss = s.CurrentBoss();
+    const StageField& s = Field();
+    const Unit* boss = s.CurrentBossUnit();
     if (!boss || !s.bossPresent || !s.homingList.HasFreeSlot()) return;
     SpawnHomingAttack(spriteX, spriteY, boss->x, boss->y, kKinds[polarity & 1][k], homingPower,
                       homingCharge % 2 == 0);

@@ -7,7 +7,7 @@
 #include "framework/vmath.h"
 #include "platform/kit.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Mul;
@@ -91,7 +91,7 @@ void MyShip::DrawHitMarker() const {
     const int32_t cy = FieldPixel(y);
     const int32_t marker = ImageTable.At(Cell::HitMarker, polarity & 1);
     k.SetBlendMode(kBlendAlpha, 255);
-    if (StagePointer && StagePointer->ReleaseRuns()) k.DrawImageStretched(cx - 14, cy - 14, cx + 15, cy + 15, marker, 1);
+    if (Field().ReleaseRuns()) k.DrawImageStretched(cx - 14, cy - 14, cx + 15, cy + 15, marker, 1);
     else k.DrawImage(cx - 12, cy - 12, marker, 1);
     k.SetBlendMode(kBlendNone, 255);
 }

@@ -8,7 +8,7 @@
 #include "framework/vmath.h"
 #include "stage/player/ship.h"
 #include "stage/player/shot.h"
-#include "stage/stage_scene.h"
+#include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -23,7 +23,7 @@ constexpr double kUp = 3.14159;   // the angle that points up the screen
 MyShot* Fire(int32_t type, float x, float y, float angle, float speed, int32_t variant) {
     const float vx = Mul(speed, vmath::Sin(angle));
     const float vy = Mul(speed, vmath::Cos(angle));
-    return StagePointer->myShotList.Spawn(type, x, y, vx, vy, variant);
+    return Field().myShotList.Spawn(type, x, y, vx, vy, variant);
 }
 
 bool FireCondition(uint8_t option, uint8_t buttons) {
@@ -42,8 +42,8 @@ double Tan(double a) { return vmath::Sin(a) / vmath::Cos(a); }
 
 void MyShip::Shoot() {
     if (switchCounter > 0 && ++switchCounter > 12) switchCounter = 0;
-    const Scene_Stage& s = *StagePointer;
-    if (s.subState == StageSubState::StageClear) return;
+    const StageField& s = Field();
+    if (s.ClearBoardRuns()) return;
     const int32_t c = PlayedCharacter();
     const bool release = s.ReleaseRuns();
     const bool fire = FireCondition(s.shotOption, s.input.buttons);
@@ -58,7 +58,7 @@ void MyShip::Shoot() {
 }
 
 void MyShip::FirePatterns(int32_t c, bool release) {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     const int32_t a = age;
     const int32_t f = focus;
     const int32_t p = g_gameState.power;
@@ -123,7 +123,7 @@ void MyShip::FirePatterns(int32_t c, bool release) {
 }
 
 void MyShip::FireVolley(int32_t c, bool release) {
-    Scene_Stage& s = *StagePointer;
+    StageField& s = Field();
     const int32_t a = age;
     const int32_t p = g_gameState.power;
     const int32_t n = (p + 8) / 16 < 3 ? (p + 8) / 16 : 3;

@@ -7,8 +7,9 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/effects/particle.h"
+#include "stage/field.h"
 #include "stage/player/ship.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Div;
@@ -77,7 +78,7 @@ void MyShot::Update() {
         vy = Mul(s, vmath::Cos(theta));
         const float d1 = Jitter();
         const float d2 = Jitter();
-        if (StagePointer->particleList.HasFreeSlot()) {
+        if (Field().particleList.HasFreeSlot()) {
             const int32_t value = vmath::TruncToInt(Mul(GetRandom01(), 20));
             const float m = Mul(Add(1, Mul(0.2, d2)), s);
             const float back = Add(theta, Mul(0.12, d1));
@@ -215,7 +216,7 @@ void MyShot::Draw() const {
 // ---- hit effects ------------------------------------------------------------------------
 
 void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
-    Pool<Particle>& particles = StagePointer->particleList;
+    Pool<Particle>& particles = Field().particleList;
     const float x = shot.x;
     const float y = shot.y;
     const float midX = Mul(Add(x, ux), 0.5);

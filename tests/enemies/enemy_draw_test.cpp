@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
+#include "enemies/stage2_large.h"
 #include "enemies/stage_script.h"
 #include "framework/image_table.h"
 #include "framework/scene_base.h"
@@ -50,6 +52,14 @@ TEST_F(EnemyDrawTest, EachClassDrawsItsOwnCellsMirroredByItsDirection) {
         {"spirit, second colour", 1006, 1, 0, Cell::SpiritB, Cell::SpiritGlow, false},
         {"dragonfly", 1007, 0, 0, Cell::DragonflyBody, Cell::DragonflyGlow, false},
         {"tengu, second colours", 1008, 1, 0, Cell::TenguB, Cell::TenguGlow, false},
+        {"dragonfly of the second stage", 2001, 0, 0, Cell::DragonflyBody, Cell::DragonflyGlow, false},
+        {"fluff ball 2, second colour, left", 2002, 1, -1, Cell::KedamaSmallBMoving, Cell::KedamaSmallBMoving, true},
+        {"crow 2, second colours, left", 2003, 1, -1, Cell::CrowBody, Cell::CrowGlow, true},
+        {"fluff ball 3", 2004, 0, 1, Cell::KedamaSmallAMoving, Cell::KedamaSmallAMoving, false},
+        {"ghost 2, second colour", 2005, 1, 1, Cell::Ghost, Cell::Ghost, false},
+        {"spirit 2", 2006, 0, 0, Cell::SpiritA, Cell::SpiritGlow, false},
+        {"elf 2 moving right", 2007, 0, 2, Cell::ElfBody, Cell::ElfGlow, false},
+        {"tengu 2", 2010, 0, 0, Cell::TenguA, Cell::TenguGlow, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,6 +93,67 @@ TEST_F(EnemyDrawTest, EachClassDrawsItsOwnCellsMirroredByItsDirection) {
         }
         EXPECT_EQ(bodies, 1);
     }
+}
+
+TEST_F(EnemyDrawTest, TheFluffTargetsPickTheirCellsByColourAndSpeed) {
+    struct Case {
+        const char* what;
+        uint16_t id;
+        uint8_t flag;
+        float vx, vy;
+        Cell cell;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"still", 9001, 0, 0, 0, Cell::KedamaLargeA, false},
+        {"falling fast", 9002, 0, 0, 2.5f, Cell::KedamaSmallAMoving, false},
+        {"sliding left", 9002, 0, -1, 0, Cell::KedamaLargeA, true},
+        {"second colour, still", 9005, 1, 0, 0, Cell::KedamaSmallBStill, false},
+        {"second colour, falling fast, left", 9005, 1, -1, -3, Cell::KedamaSmallBMoving, true},
+        {"laser thrower coming down", 2012, 0, 0, 3, Cell::KedamaSmallAMoving, false},
+        {"spinning laser thrower, second colour, holding", 2015, 1, 0, 0, Cell::KedamaSmallBStill, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->enemyList.Clear();
+        Enemy* e = Create(c.id, 100, 100, 0, c.flag);
+        ASSERT_NE(e, nullptr);
+        e->x = 100.7f;
+        e->y = 200.2f;
+        e->vx = c.vx;
+        e->vy = c.vy;
+        e->age = 16;   // frame (16 - 1) / 7 = 2
+        hk->ClearCalls();
+        e->DrawInLayer(e->layer);
+        int drawn = 0;
+        for (const DrawCall& d : hk->calls) {
+            if (d.op.find("DrawImage") != 0) continue;
+            ++drawn;
+            EXPECT_EQ(d.img, ImageTable.At(c.cell, 2));
+            EXPECT_EQ(d.op, c.mirrored ? "DrawImageMirrored" : "DrawImage");
+            EXPECT_EQ(d.x, 80);
+            EXPECT_EQ(d.y, 180);
+        }
+        EXPECT_EQ(drawn, 1);
+    }
+}
+
+TEST_F(EnemyDrawTest, TheCartTurnsItsWheelUnderAStillBody) {
+    Enemy* cart = Create(2011, 150, 200);
+    ASSERT_NE(cart, nullptr);
+    auto* kasya = static_cast<Kasya1*>(cart);
+    kasya->arms.spin[0] = 1.25f;
+    hk->ClearCalls();
+    cart->DrawInLayer(cart->layer);
+    std::vector<DrawCall> draws;
+    for (const DrawCall& d : hk->calls)
+        if (d.op.find("DrawImage") == 0) draws.push_back(d);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].img, ImageTable.At(Cell::KasyaWheel));
+    EXPECT_FLOAT_EQ(draws[0].angle, 1.25f);
+    EXPECT_EQ(draws[1].img, ImageTable.At(Cell::KasyaBody));
+    EXPECT_EQ(draws[1].angle, 0);
+    EXPECT_EQ(draws[1].x, 160);
 }
 
 TEST_F(EnemyDrawTest, RingsDrawTheirGlowThenThreeTintedRingsBeforeTheEnemies) {

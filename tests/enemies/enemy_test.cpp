@@ -17,28 +17,12 @@
 
 namespace {
 
-// FNV-1a over the bits of what a trace sees.
-struct Digest {
-    uint64_t h = 1469598103934665603ULL;
-    template <class T>
-    void Add(const T& v) {
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ULL;
-    }
-};
-
 class EnemyTest : public EnemyFixture {
 protected:
     void SetUp() override {
         EnemyFixture::SetUp();
         ResetSoundHandles();
         ASSERT_TRUE(LoadSounds());
-    }
-    // One play frame of the enemies and the rings (bullets stay where they were made).
-    void EnemyFrame() {
-        UpdateTaskList(stage->enemyList);
-        stage->UpdateBarriers();
     }
     int Plays(SeId id) { return hk->FindSound(SoundTable.se[id])->plays; }
 };
@@ -130,70 +114,13 @@ TEST_F(EnemyTest, TheFlagVariantsBurstInTheirSecondColours) {
 
 // ---- the stage-1 classes --------------------------------------------------------------
 
-// A class from its event, flown for some frames at a difficulty with the ship at
-// (210, 450), then killed: where it went, what it fired, how many numbers it drew,
-// what its death left, and a digest of its path and of every bullet it made.
 TEST_F(EnemyTest, Stage1ClassesFlyAndFireAsRecorded) {
-    struct Case {
-        const char* name;
-        uint16_t id;
-        int32_t x, arg2, arg3;
-        uint8_t flag;
-        int32_t difficulty, frames;
-        const char* trace;
-    };
-    const Case cases[] = {
+    const TraceCase cases[] = {
 #include "stage1_traces.inc"
     };
-    for (const Case& c : cases) {
+    for (const TraceCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " d" + std::to_string(c.difficulty));
-        stage->enemyList.Clear();
-        stage->eshotList.Clear();
-        stage->barrierList.Clear();
-        stage->myBombList.Clear();
-        stage->particleList.Clear();
-        stage->spawnCounter = 0;
-        g_gameState.difficulty = static_cast<uint16_t>(c.difficulty);
-        SeedRandom(777);
-        const uint64_t draws = RandomWordsDrawn();
-        Enemy* e = Create(c.id, c.x, c.arg2, c.arg3, c.flag);
-        ASSERT_NE(e, nullptr);
-        const Handle<Enemy> handle = Handle<Enemy>::Of(e);
-        Digest path;
-        int maxRings = 0;
-        for (int f = 0; f < c.frames && handle.Get(); ++f) {
-            EnemyFrame();
-            if (const Enemy* live = handle.Get()) {
-                path.Add(live->x);
-                path.Add(live->y);
-                path.Add(live->flags);
-            }
-            maxRings = std::max(maxRings, stage->barrierList.Count());
-        }
-        const int fired = stage->eshotList.Count();
-        char where[64] = "gone";
-        if (Enemy* live = handle.Get()) {
-            std::snprintf(where, sizeof where, "%.6g,%.6g", live->x, live->y);
-            live->Explode(false);
-            live->OnDeath();
-            stage->enemyList.Delete(live);
-        }
-        Digest shots;
-        stage->eshotList.ForEach([&](const EShot& b) {
-            shots.Add(b.x), shots.Add(b.y), shots.Add(b.vx), shots.Add(b.vy), shots.Add(b.graphic);
-            shots.Add(b.movement), shots.Add(b.param1), shots.Add(b.param2), shots.Add(b.param3);
-            shots.Add(b.iparam1), shots.Add(b.iparam2), shots.Add(b.group), shots.Add(b.valueClass);
-        });
-        std::string bombs;
-        stage->myBombList.ForEach([&](const MyBomb& b) {
-            bombs += std::to_string(b.kind) + ":" + std::to_string(b.duration) + " ";
-        });
-        char trace[256];
-        std::snprintf(trace, sizeof trace, "at %s fired %d revenge %d draws %d rings %d bombs %spath %016llx shots %016llx",
-                      where, fired, stage->eshotList.Count() - fired, static_cast<int>(RandomWordsDrawn() - draws),
-                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.h),
-                      static_cast<unsigned long long>(shots.h));
-        EXPECT_EQ(std::string(trace), c.trace);
+        EXPECT_EQ(Trace(c, false), c.trace);
     }
 }
 

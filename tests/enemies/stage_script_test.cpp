@@ -8,7 +8,7 @@
 #include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "harness.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

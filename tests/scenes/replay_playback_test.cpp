@@ -12,12 +12,12 @@
 #include "framework/data_pack.h"
 #include "framework/resources.h"
 #include "menu_scene_fixture.h"
+#include "play/stage_scene.h"
+#include "play/state_hash.h"
 #include "scenes/replay.h"
 #include "scenes/result.h"
 #include "scenes/spell.h"
 #include "sim_runner.h"
-#include "stage/stage_scene.h"
-#include "stage/state_hash.h"
 
 namespace {
 

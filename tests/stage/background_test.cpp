@@ -17,7 +17,7 @@
 #include "framework/random.h"
 #include "framework/resources.h"
 #include "harness.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

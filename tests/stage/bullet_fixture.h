@@ -13,10 +13,10 @@
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "harness.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/laser.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
 
 class BulletTest : public KitTest {
 protected:

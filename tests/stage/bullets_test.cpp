@@ -8,7 +8,7 @@
 #include "bullet_fixture.h"
 #include "framework/helpers.h"
 #include "framework/vmath.h"
-#include "stage/state_hash.h"
+#include "play/state_hash.h"
 #include "test_shooter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The stage-clear board: its count at the edges (stage, fast-forward, presses, freeze,
 // replays) and its report as drawn.
-#include "stage/clear_board.h"
+#include "play/clear_board.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "framework/image_table.h"
 #include "framework/input.h"
 #include "harness.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "framework/random.h"
 #include "framework/records.h"
 #include "harness.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 // A straight bullet with a hit radius, a speed and a polarity of its own.
 inline EShotParam TestBulletParam(float x, float y, float speed) {
@@ -117,7 +117,7 @@ protected:
     // A boss on the field (present unless told otherwise).
     StandingBoss& PutBoss(float x, float y, bool present = true) {
         StandingBoss* b = stage->bossList.Spawn<StandingBoss>(x, y);
-        stage->boss = Handle<Boss>::Of(b);
+        stage->boss = Handle<Unit>::Of(b);
         stage->bossPresent = present ? 1 : 0;
         return *b;
     }

@@ -66,30 +66,43 @@ TEST_F(SimTest, GoldenTracesHold) {
 }
 
 TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
-    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / "tests/golden/practice1.args");
-    o.hashEvery = 1;
-    const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
-    o.record = replay.string();
-    const SimResult recorded = Run(o);
-    ASSERT_EQ(recorded.lastScene, 1);   // left for the title from the practice menu
-    ASSERT_TRUE(fs::exists(replay));
+    struct Case {
+        const char* golden;
+        int32_t recordedLast;   // the scene the recording left for
+        size_t minSteps;
+    };
+    const Case cases[] = {
+        {"tests/golden/practice1.args", 1, 3900},   // left for the title from the practice menu
+        {"tests/golden/stage2.args", 1, 14000},     // the whole second stage, then the title
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / c.golden);
+        o.hashEvery = 1;
+        const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
+        o.record = replay.string();
+        const SimResult recorded = Run(o);
+        ASSERT_EQ(recorded.lastScene, c.recordedLast);
+        ASSERT_TRUE(fs::exists(replay));
 
-    SimOptions p;
-    p.gameDir = VELMORA_GAME_DIR;
-    p.replay = replay.string();
-    p.hashEvery = 1;
-    p.endlessLives = o.endlessLives;   // as the recording ran
-    const SimResult played = Run(p);
-    fs::remove(replay);
-    EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
-    // The recording paused for 60 frames and waited at the clear board; playback
-    // has neither, so steps line up, not frames. Playback ends in the step where
-    // the board has counted (that step alone differs: the stage marks the replay
-    // finished there).
-    ASSERT_GT(played.hashes.size(), 3900u);
-    ASSERT_LE(played.hashes.size(), recorded.hashes.size());
-    for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
-        ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+        SimOptions p;
+        p.gameDir = VELMORA_GAME_DIR;
+        p.replay = replay.string();
+        p.hashEvery = 1;
+        p.endlessLives = o.endlessLives;   // as the recording ran
+        p.testBoss = o.testBoss;
+        const SimResult played = Run(p);
+        fs::remove(replay);
+        EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
+        // The recording paused or waited at the clear board; playback has neither,
+        // so steps line up, not frames. Playback ends in the step where the board
+        // has counted (that step alone differs: the stage marks the replay finished
+        // there).
+        ASSERT_GT(played.hashes.size(), c.minSteps);
+        ASSERT_LE(played.hashes.size(), recorded.hashes.size());
+        for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+        }
     }
 }
 
@@ -126,7 +139,8 @@ TEST_F(SimTest, DrawingChangesNothing) {
     // A practice run, and the test shooter's bullets, lasers and particles.
     // And the test boss's first fight: its display, captions and banners; and two
     // spells of stage 1 (spirits, rain and fans; lasers, bursts and a barrier ring).
-    for (auto [golden, frames] : {std::pair{"tests/golden/practice2.args", 1850},   // past the mid-boss's talk
+    for (auto [golden, frames] : {std::pair{"tests/golden/practice2.args", 1850},
+                                  {"tests/golden/stage2.args", 5600},   // past the mid-boss slot
                                   {"tests/golden/shooter1.args", 1850},
                                   {"tests/golden/testboss1.args", 4300},
                                   {"tests/golden/spell0.args", 1000},

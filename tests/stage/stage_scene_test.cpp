@@ -1,4 +1,4 @@
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +264,6 @@ TEST_F(StageSceneTest, RecordingPastTheLastRunStopsAndMarksTheReplayUnsavable) {
 }
 
 TEST_F(StageSceneTest, FrozenPlayPassesOverTheEventsOfItsFrames) {
-    stage->script.owner = stage.get();
     // A notice at frame 1 freezes play for 300 frames; the event of frame 100 is lost,
     // the one of frame 302 runs.
     std::vector<StageEvent> events(3);
@@ -357,16 +356,19 @@ TEST_F(StageSceneTest, AReplayThatCannotBeReadSendsThePlayerBack) {
         EXPECT_EQ(s.Update(), c.next);
         EXPECT_EQ(g_gameState.mode, c.modeAfter);
         EXPECT_TRUE(s.Leave());
-        EXPECT_EQ(StagePointer, &s);
+        EXPECT_EQ(&Field(), &s);
     }
 }
 
-TEST(StagePointerTest, IsClearedWhenTheStageGoes) {
+TEST(FieldTest, IsEmptyWhenTheStageGoes) {
     {
         Scene_Stage s;
-        EXPECT_EQ(StagePointer, &s);
+        EXPECT_EQ(&Field(), &s);
+        EXPECT_TRUE(Field().IsOpen());
     }
-    EXPECT_EQ(StagePointer, nullptr);
+    EXPECT_FALSE(Field().IsOpen());
+    EXPECT_EQ(Field().Ship(), nullptr);
+    EXPECT_FALSE(Field().particleList.HasFreeSlot());
 }
 
 }  // namespace

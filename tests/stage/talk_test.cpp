@@ -11,7 +11,7 @@
 #include "framework/image_table.h"
 #include "framework/resources.h"
 #include "harness.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 
@@ -184,7 +184,6 @@ protected:
         g_gameState = GameState();
         stage = std::make_unique<Scene_Stage>();
         ASSERT_TRUE(stage->CreateTaskLists());
-        stage->script.owner = stage.get();
     }
     void TearDown() override {
         stage.reset();

@@ -12,7 +12,7 @@
 #include "demo_player.h"
 #include "sim_runner.h"
 #include "sim_setup.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace fs = std::filesystem;
 

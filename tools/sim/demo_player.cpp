@@ -20,8 +20,8 @@
 #include "platform/headless/headless_kit.h"
 #include "sim_runner.h"
 #include "sim_setup.h"
-#include "stage/stage_scene.h"
-#include "stage/state_hash.h"
+#include "play/stage_scene.h"
+#include "play/state_hash.h"
 
 namespace fs = std::filesystem;
 

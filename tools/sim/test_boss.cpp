@@ -2,8 +2,8 @@
 
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/attack.h"
-#include "stage/stage_scene.h"
 
 const BossAttackParams TestBoss::kAttacks[2] = {
     // spellId, timeLimit, maxHp, bonus, immune, dropClass, damageCap, volley, gauge

@@ -1,10 +1,10 @@
 #include "test_shooter.h"
 
 #include "framework/resources.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/laser.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "gl_fixture.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/bullet_draw.h"
-#include "stage/stage_scene.h"
 
 namespace {
 

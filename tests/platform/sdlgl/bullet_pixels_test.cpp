@@ -13,11 +13,11 @@
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "gl_fixture.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/bullet_draw.h"
 #include "stage/bullets/laser.h"
 #include "stage/effects/particle.h"
-#include "stage/stage_scene.h"
 
 namespace {
 

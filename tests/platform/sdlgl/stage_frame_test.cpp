@@ -6,7 +6,7 @@
 #include "framework/image_table.h"
 #include "framework/scene_base.h"
 #include "gl_fixture.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "stage/bullets/bullet_draw.h"
-#include "stage/stage_scene.h"
 
 namespace {
 

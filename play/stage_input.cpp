@@ -6,7 +6,7 @@
 #include "framework/game_state.h"
 #include "framework/replay_file.h"
 #include "platform/kit.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 void Scene_Stage::StoreRun() {
     GameState& gs = g_gameState;

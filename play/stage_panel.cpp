@@ -6,8 +6,8 @@
 #include "framework/records.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 namespace {
 

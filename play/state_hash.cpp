@@ -1,11 +1,11 @@
-#include "stage/state_hash.h"
+#include "play/state_hash.h"
 
 #include <cstring>
 #include <type_traits>
 
 #include "framework/game_state.h"
 #include "framework/random.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "stage/clear_board.h"
+#include "play/clear_board.h"
 
 #include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/input.h"
 #include "platform/kit.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 StageClearBoard::StageClearBoard(Scene_Stage& stage, int32_t stageNumber) : owner(stage) {
     bonus = stageNumber * 1000000;

@@ -5,8 +5,8 @@
 #include "framework/random.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
+#include "play/stage_scene.h"
 #include "stage/rules.h"
-#include "stage/stage_scene.h"
 
 using vmath::Add;
 using vmath::Mul;
@@ -49,10 +49,6 @@ void Scene_Stage::AddGauge(uint16_t a, bool fromShip, bool withBoss, bool raw) {
         PlaySe(SE_Charged, true);
         if (s) SpawnParticleWithOwner(84, s->x, s->y, 0, *s);
     }
-}
-
-void Scene_Stage::FadeLeaves() {
-    leafList.Pass([](OmbrelParticle& leaf) { leaf.fadeOut = 1; });
 }
 
 void Scene_Stage::StartRelease() {

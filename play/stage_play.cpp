@@ -6,9 +6,9 @@
 #include "enemies/enemy.h"
 #include "framework/game_state.h"
 #include "framework/resources.h"
-#include "stage/rules.h"
 #include "framework/vmath.h"
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
+#include "stage/rules.h"
 
 void Scene_Stage::UpdatePlay() {
     ++playSteps;
@@ -115,14 +115,6 @@ void Scene_Stage::UpdateStageClear() {
         subState = StageSubState::ReplayFinished;
         endFrame = 1;
     }
-}
-
-bool Scene_Stage::HaveHomingAttacksLanded() const {
-    bool landed = true;
-    homingList.ForEach([&](const HomingAttack& h) {
-        if (h.hitIndex == -1) landed = false;
-    });
-    return landed;
 }
 
 // ---- targets and collisions --------------------------------------------------------------

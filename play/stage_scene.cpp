@@ -1,4 +1,4 @@
-#include "stage/stage_scene.h"
+#include "play/stage_scene.h"
 
 #include <cstdio>
 
@@ -55,19 +55,17 @@ Scene_Stage::Scene_Stage() {
     replayRuns.reset(new (std::nothrow) ReplayRun[kMaxRuns]);
     if (replayRuns)
         for (int32_t i = 0; i < kMaxRuns; ++i) replayRuns[i] = ReplayRun{0, 127, 127, 127};
-    StagePointer = this;
+    Open();
 }
 
 Scene_Stage::~Scene_Stage() {
     if (!released) ReleaseAll();
-    if (StagePointer == this) StagePointer = nullptr;
 }
 
 bool Scene_Stage::Enter(bool allowSkip) {
     AppendLogLine("ステージ画面へ遷移しました。\n");
     Scene_Base::Enter(allowSkip);
-    StagePointer = this;
-    script.owner = this;
+    Open();
     script.Clear();
     talk = Talk();
     background.Init(this);
@@ -420,10 +418,7 @@ void Scene_Stage::OnGameOver() {
     }
 }
 
-void Scene_Stage::SetTalkState(int32_t state) {
-    if (state != 2) EndRelease();
-    talk.state = state;
-}
+void Scene_Stage::TriggerExtraScenery() { background.TriggerExtraObjects(); }
 
 void Scene_Stage::ScheduleEnd() {
     EndRelease();
