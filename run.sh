@@ -9,9 +9,16 @@ packages=(build-essential cmake ninja-build pkg-config git
   libogg-dev libvorbis-dev libfreetype-dev libfontconfig-dev fonts-ipaexfont-mincho xvfb
   libgtest-dev clang libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user)
 
+# One dpkg-query for all of them: the installed ones are listed with their
+# status, the unknown ones not at all.
+declare -A installed=()
+while IFS= read -r p; do
+  [ -n "$p" ] && installed[$p]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  sed -n 's/ install ok installed$//p')
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -2,10 +2,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "archive/archive_routing.h"
 #include "framework/config.h"
 #include "framework/data_pack.h"
+#include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/records.h"
@@ -85,6 +88,23 @@ bool LoadDataPacks() {
         }
     }
     return true;
+}
+
+// Temp files of saves that were cut off (the game killed while writing): the file
+// they were to replace is whole, so they only take room.
+void RemoveStaleTempFiles() {
+    std::vector<std::string> paths = {Config::kPath, ScoreData::kPath, SpellResults::kPath,
+                                      Scene_Replay::kSaveLogPath};
+    for (int s = 0; s <= 9; ++s) {
+        paths.push_back(StageStartPath(s));
+        paths.push_back(InputRecordPath(s));
+    }
+    for (int n = 1; n <= kReplaySlots; ++n) paths.push_back(ReplaySlotPath(n));
+    for (const std::string& p : paths) {
+        const std::string temp = TempPathOf(p.c_str());
+        if (DataFileExists(temp.c_str()) && DeleteDataFile(temp.c_str()))
+            LogFileNotice(temp + ": 保存の途中で残った一時ファイルを削除しました。");
+    }
 }
 
 void ReleaseDataPacks() {
@@ -169,7 +189,12 @@ int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
 }  // namespace
 
 int GameMain() {
+    // A second copy in this folder stops before it reads or writes a file: the
+    // records, settings and per-stage files are the running copy's.
+    if (kit().AllowSecondInstance(0) != 0)
+        return Fail("ゲームの初期化に失敗しました。\nこのゲームはすでに起動しています。");
     PrimeGlobals();
+    RemoveStaleTempFiles();
     EnableArchiveAccess(1);
     SetArchiveExtension("qzp");
     std::setlocale(LC_ALL, "C");   // texts are CP932 throughout; no locale to select
@@ -189,12 +214,13 @@ int GameMain() {
     kit().SetWindowTitle("Velmora");
     kit().EnableDepthTest3D(0);
     if (!g_config.ApplyWindowMode()) return -1;
-    kit().AllowSecondInstance(0);
     kit().SetWindowIconResource(103);
     if (kit().InitSystem() == -1)
         return Fail(kit().LastInitFailure() == InitFailure::AnotherCopy
                         ? "ゲームの初期化に失敗しました。\nこのゲームはすでに起動しています。"
                         : "ゲームの初期化に失敗しました。");
+    // The log exists now: what start-up found wrong with the game's files goes in.
+    FlushFileNotices();
 
     // From here on the window is open: failures close the kit before leaving.
     auto failOpen = [](const char* message) {

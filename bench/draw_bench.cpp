@@ -6,7 +6,7 @@
 // worst, so a hitch every few frames shows), the slowest frames by number, and
 // GL draw calls per frame.
 //
-//   draw_bench [--background SECTION [--alone] [--game DIR] [--ahead N] [--shot FILE.png]]
+//   draw_bench [--background SECTION [--alone] [--ungrouped] [--game DIR] [--ahead N] [--shot FILE.png]]
 //              [frames [times.txt]]
 //   draw_bench --game DIR [frames]
 //
@@ -18,7 +18,8 @@
 // camera script every frame with the built content (DIR, default the build's
 // game folder): section 1 is stage 1's paddies, 2 the meadow that opens stage 2,
 // 3 the forest that stage 2 turns into. --alone draws the background without
-// the bullets, particles, lasers and text. --ahead runs the camera script N
+// the bullets, particles, lasers and text; --ungrouped sends every part of every
+// model as a draw call of its own, as before model draws were grouped. --ahead runs the camera script N
 // frames further before the timing starts; --shot writes the field image of the
 // last frame as a PNG picture.
 //
@@ -26,6 +27,7 @@
 // bullet, laser and particle drawing at peak load with the pictures of the built
 // game folder DIR, and its floor from a fill probe.
 #include <png.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,6 +107,13 @@ bool WritePicture(const char* path, int w, int h, const std::vector<uint32_t>& a
     return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
 }
 
+// Page faults the process has taken (a heap handed back and taken again shows here).
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 // CPU time of the whole process (every rasteriser thread) or of this thread.
 double CpuMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec ts;
@@ -182,6 +191,7 @@ bool StartBackground(BackManager& b, int section, int ahead) {
 int main(int argc, char** argv) {
     int section = 0;
     bool alone = false;
+    bool ungrouped = false;
     std::string game = VELMORA_GAME_DIR;
     int ahead = 0;
     std::string shot;
@@ -193,6 +203,7 @@ int main(int argc, char** argv) {
         if (a == "--help") help = true;
         else if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
         else if (a == "--alone") alone = true;
+        else if (a == "--ungrouped") ungrouped = true;
         else if (a == "--game" && i + 1 < argc) game = argv[++i], gameNamed = true;
         else if (a == "--ahead" && i + 1 < argc) ahead = std::max(0, std::atoi(argv[++i]));
         else if (a == "--shot" && i + 1 < argc) shot = std::filesystem::absolute(argv[++i]).string();
@@ -200,12 +211,13 @@ int main(int argc, char** argv) {
     }
     if (help || section < 0 || section > 3 || (alone && section == 0) || rest.size() > 3) {
         std::fprintf(help ? stdout : stderr,
-                     "usage: draw_bench [--background 1|2|3 [--alone] [--game DIR] [--ahead N] "
+                     "usage: draw_bench [--background 1|2|3 [--alone] [--ungrouped] [--game DIR] [--ahead N] "
                      "[--shot FILE.png]] [frames [times.txt]]\n"
                      "  --background  the stage's 3D background under the field: 1 the paddies,\n"
                      "                2 the meadow, 3 the forest (built content from DIR,\n"
                      "                default %s)\n"
                      "  --alone       the background without the bullets, particles, lasers and text\n"
+                     "  --ungrouped   each part of each model its own draw call (as before grouping)\n"
                      "  --game DIR    with --background: its content; without: the real frame of play\n"
                      "                (the game's bullets, lasers and particles at peak load)\n"
                      "  --ahead N     run the camera script N frames on before timing\n"
@@ -245,6 +257,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "draw_bench: the kit did not start\n");
         return 1;
     }
+    SdlGlGroupModels(*k, !ungrouped);
     int bullets[2][64], particles[64], lasers[4];
     if (k->LoadImageSheet("bullet1.png", 64, 8, 8, 40, 40, bullets[0]) != 0 ||
         k->LoadImageSheet("bullet2.png", 64, 8, 8, 40, 40, bullets[1]) != 0 ||
@@ -284,6 +297,7 @@ int main(int argc, char** argv) {
     const char* phaseNames[] = {"background", "bullets", "particles", "lasers and text", "composing", "presenting"};
     constexpr int kPhases = 6;
     std::vector<double> phaseTimes[kPhases];
+    long faults = 0;
     auto phaseStart = std::chrono::steady_clock::now();
     auto mark = [&](int phase, int f) {
         if (!phases) return;
@@ -294,6 +308,7 @@ int main(int argc, char** argv) {
     };
     for (int f = 0; f < frames + 10; ++f) {
         const long callsBefore = SdlGlDrawCalls(*k);
+        const long faultsBefore = MinorFaults();
         const auto t0 = std::chrono::steady_clock::now();
         const double c0 = CpuMs(), m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID);
         phaseStart = t0;
@@ -353,6 +368,7 @@ int main(int argc, char** argv) {
             cpu.push_back(CpuMs() - c0);
             mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - m0);
             calls.push_back(SdlGlDrawCalls(*k) - callsBefore);
+            faults += MinorFaults() - faultsBefore;
         }
         // Out of the timing: keeps the present's 16 ms spacing from pacing us.
         k->WaitMilliseconds(17);
@@ -412,8 +428,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::sort(cpu.begin(), cpu.end());
     std::sort(mainCpu.begin(), mainCpu.end());
-    std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f\n",
-                cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2]);
+    std::printf("CPU ms per frame (median): all threads %.2f, drawing thread %.2f; page faults per frame %.1f\n",
+                cpu[cpu.size() / 2], mainCpu[mainCpu.size() / 2], static_cast<double>(faults) / times.size());
     for (int p = 0; p < kPhases && phases; ++p) {
         std::sort(phaseTimes[p].begin(), phaseTimes[p].end());
         if (!phaseTimes[p].empty())

@@ -3,7 +3,10 @@
 #include "enemies/boss.h"
 
 #include "enemies/boss_orbelk1.h"
+#include "enemies/boss_sprelle1.h"
+#include "enemies/boss_tindrel1.h"
 #include "enemies/boss_vessane1.h"
+#include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/records.h"
 #include "framework/resources.h"
@@ -27,7 +30,7 @@ namespace {
 
 // The boss of each number (1 Orbelk1, 2 Vessane1, 3 Tindrel1, 4 Sprelle1): a boss
 // class puts its maker here; tools and tests may stand in with SetBossMaker.
-BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, nullptr, nullptr};
+BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, MakeBoss_Tindrel1, MakeBoss_Sprelle1};
 
 MyShip* StageShip() { return Field().Ship(); }
 
@@ -296,9 +299,9 @@ void Boss::EndAttack(int32_t result) {
     ++attackIndex;
     attackRunning = 0;
     // The bullets of the attack are cancelled and made collectable.
-    SpawnBomb(6, x, y, 30, this);
-    SpawnBomb(3, 0, 0, 45, nullptr);
-    SpawnBomb(2, x, y, 30, this);
+    SpawnBomb(MyBombKind::AttackEnd, x, y, 30, this);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 45, nullptr);
+    SpawnBomb(MyBombKind::Silent, x, y, 30, this);
     NextPhase();
     if (g_gameState.mode == GameMode::SpellPractice) {
         phase = -2;
@@ -351,7 +354,7 @@ void Boss::GiveSpellResult(int32_t spellId, int32_t result, int32_t bonusBase) {
     if (result == SpellResult::HomingHalf) AddPower(1);
     if (result == SpellResult::HomingFull) AddPower(3);
     PlaySe(kSounds[result], true);
-    SpawnGlobalInfo(result + 1, Shown(bonus));
+    SpawnGlobalInfo(BannerKind::SpellResult + result, Shown(bonus));
     PayBonus(bonus, kFactors[result]);
     Field().EndSpell();
     EndAttack(result);
@@ -363,9 +366,37 @@ void Boss::CountSpell(int32_t spellId, bool capture) const {
     if (index < 0) return;
     SpellResults& r = g_spellResults;
     if (gs.mode == GameMode::Story || gs.mode == GameMode::StagePractice) {
-        ++(capture ? r.gameCaptures : r.gameAttempts)[index];
+        SpellResults::CountOne((capture ? r.gameCaptures : r.gameAttempts)[index]);
     } else if (gs.mode == GameMode::SpellPractice) {
-        ++(capture ? r.practiceCaptures : r.practiceAttempts)[index];
+        SpellResults::CountOne((capture ? r.practiceCaptures : r.practiceAttempts)[index]);
+    }
+}
+
+void Boss::JumpToPhase(int32_t attackNumber, int32_t to, bool gatherWaypoints) {
+    attackIndex = attackNumber;
+    phase = to;
+    phaseKind = PhaseKind();
+    x = 210;
+    y = 120;
+    if (gatherWaypoints) {
+        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
+        moveTo = kWaypoints - 1;
+    }
+    SetAttackParams();
+    InitPhase();
+}
+
+// ---- music -------------------------------------------------------------------------------
+
+void Boss::FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const {
+    if (phaseFrame < 60) {
+        const float left = Sub(1.0, Mul(0.02, phaseFrame));
+        int32_t v = vmath::TruncToInt(Mul(static_cast<float>(g_config.bgmVolume), left));
+        if (v > 100) v = 100;
+        if (v > 0) SetBgmVolume(v, stageTheme);
+    } else if (phaseFrame == 60) {
+        StopBgm(stageTheme);
+        PlayBgm(bossTheme, false);
     }
 }
 
@@ -460,7 +491,7 @@ void Boss::LaunchHomingVolley() {
         flags |= UnitFlag::HomingBroken;
         Field().FreezePlay(70);
         PlaySe(SE_Absorb_Finish, true);
-        SpawnGlobalInfo(11, gs.character);
+        SpawnGlobalInfo(BannerKind::HomingCutIn, gs.character);
         homingClass = 4;
     }
     if (MyShip* ship = StageShip()) ship->AddHomingCharge(count, vmath::TruncToInt(power), homingClass);

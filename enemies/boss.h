@@ -134,12 +134,22 @@ public:
     // Power per shot of a volley at a chain level for a character (factor 1.0).
     static float VolleyPower(int32_t character, int32_t chainLevel);
 
+    // Straight to a phase (a spell practice's jump): the attack's record, the boss at
+    // (210, 120), the phase's set-up; gathering puts every waypoint there too, with
+    // the last one as the target.
+    void JumpToPhase(int32_t attack, int32_t phase, bool gatherWaypoints);
+
     // ---- movement ----
     void MoveToWaypoint(int32_t frames, int32_t toIndex, int32_t mode);
     void MoveTo(int32_t frames, float tx, float ty);
     void UpdateMove();
     void Wander();
     void MoveAttackWaypoints();
+
+    // ---- music ----
+    // One frame of a boss's music change: the stage theme fades out over phase
+    // frames 0..59, and at 60 it stops and the boss theme starts.
+    void FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const;
 
     // ---- spell background and defeat ----
     void UpdateSpellBackground();

@@ -87,10 +87,10 @@ void Boss::DrawSpellName(int32_t spellId, int32_t fade) const {
     }
     if (index >= 0 && captures) {
         const int32_t* digits = ImageTable.Set(Cell::Digits14);
-        DrawNumber(captures[index], 300, 68, digits, 14, 20, 3, AlignRight, LeadingZeros::No, Separators::Yes, 1.0f);
+        DrawNumber(SpellResults::Shown(captures[index]), 300, 68, digits, 14, 20, 3, AlignRight, LeadingZeros::No, Separators::Yes, 1.0f);
         k.DrawImage(300, 70, ImageTable.At(Cell::SpellHistorySlash), 1);
         // The running declaration counts its attempt before the spell does.
-        const int32_t tries = attempts[index] + (fade != -1 ? 1 : 0);
+        const int32_t tries = SpellResults::Shown(int64_t{attempts[index]} + (fade != -1 ? 1 : 0));
         DrawNumber(tries, 400, 68, digits, 14, 20, 3, AlignRight, LeadingZeros::No, Separators::Yes, 1.0f);
     }
     k.SetBlendMode(0, 255);

@@ -97,14 +97,7 @@ Boss_Orbelk1::Boss_Orbelk1(int32_t practiceSpell) : Boss(practiceSpell, 1) {
     const int32_t rb = GetRandomUpTo(100);
     ringAngleB = Div(Mul(vmath::kPi, rb - 50), 50.0);
     // Down into the field, slower when a spell is practised.
-    waypoints[0] = Waypoint{210, -100};
-    waypoints[1] = Waypoint{210, 120};
-    moveFrom = 0;
-    moveTo = 1;
-    moveFrame = 0;
-    moveDuration = g_gameState.mode == GameMode::SpellPractice ? 120 : 90;
-    moveMode = 1;
-    moving = 1;
+    MoveTo(g_gameState.mode == GameMode::SpellPractice ? 120 : 90, 210, 120);
 }
 
 std::span<const int32_t> Boss_Orbelk1::PhaseTable() const { return kPhases; }
@@ -115,7 +108,7 @@ bool Boss_Orbelk1::IsPhaseOver() { return MidBossLeaves(*this); }
 
 void Boss_Orbelk1::InitPhase() {
     // Leaving: a clear that takes every spirit with it.
-    if (phase == 4) SpawnBomb(2, x, y, 30, this);
+    if (phase == 4) SpawnBomb(MyBombKind::Silent, x, y, 30, this);
 }
 
 void Boss_Orbelk1::PhaseExtras() {
@@ -193,14 +186,7 @@ void Boss_Orbelk1::PatternRain() {
     }
 }
 
-int32_t Boss_Orbelk1::SpriteFrame() const {
-    if (phase == -2 && phaseFrame > 60) return -1;
-    if (phase == 0 && age < 50) return 3 + (age / 6) % 2;
-    if (phase == 4 && phaseFrame >= 40) return 5;
-    static constexpr int32_t kIdle[4] = {0, 1, 0, 2};
-    const int32_t shown = age < 0 ? 0 : age;
-    return kIdle[(shown / 10) % 4];
-}
+int32_t Boss_Orbelk1::SpriteFrame() const { return MidBossFrame(*this); }
 
 void Boss_Orbelk1::DrawInLayer(int32_t) const {
     const int32_t f = SpriteFrame();
@@ -213,6 +199,15 @@ Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell) {
 }
 
 // ---- shared with the other mid-boss --------------------------------------------------------
+
+int32_t MidBossFrame(const Boss& boss) {
+    if (boss.phase == -2 && boss.phaseFrame > 60) return -1;
+    if (boss.phase == 0 && boss.age < 50) return 3 + (boss.age / 6) % 2;
+    if (boss.phase == 4 && boss.phaseFrame >= 40) return 5;
+    static constexpr int32_t kIdle[4] = {0, 1, 0, 2};
+    const int32_t shown = boss.age < 0 ? 0 : boss.age;
+    return kIdle[(shown / 10) % 4];
+}
 
 bool MidBossLeaves(Boss& boss) {
     if (boss.phase != 4) return false;
@@ -228,14 +223,7 @@ bool MidBossLeaves(Boss& boss) {
 }
 
 void MidBossStartPractice(Boss& boss, int32_t spell) {
-    if (spell != 1) return;
-    boss.x = 210;
-    boss.y = 120;
-    boss.attackIndex = 1;
-    boss.phase = 2;
-    boss.phaseKind = PhaseKinds::SpellDeclare;
-    boss.SetAttackParams();
-    boss.InitPhase();
+    if (spell == 1) boss.JumpToPhase(1, 2, false);
 }
 
 // ---- the spirits ---------------------------------------------------------------------------

@@ -41,7 +41,10 @@ private:
 // The maker of boss number 1.
 Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell);
 
-// The two mid-bosses leave and start spell practice alike.
+// The two mid-bosses leave, start spell practice and choose their frames alike.
+// The frame (0..5) shown this frame, -1 for none: coming in 3 and 4 by turns, 5
+// leaving, else the idle cycle 0, 1, 0, 2; nothing after a practised spell.
+int32_t MidBossFrame(const Boss& boss);
 // The exit phase (4): stand 60 frames, scatter the items, fly up and out.
 bool MidBossLeaves(Boss& boss);
 // Spell practice of the mid-boss's one spell (1): straight to its declaration.

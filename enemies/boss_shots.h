@@ -1,5 +1,5 @@
-// Small builders the boss patterns share: a bullet record flying along an angle, a
-// point on a ray, and a curved-laser head with the fields every boss pattern fills.
+// Small builders the boss patterns share: a point on a ray and a curved-laser head
+// with the fields every boss pattern fills.
 #pragma once
 
 #include <cstdint>
@@ -10,20 +10,6 @@
 
 namespace boss_shots {
 
-// A bullet at (x, y) whose velocity is speed x (sin a, cos a).
-inline EShotParam Along(float x, float y, float angle, float speed, uint16_t graphic, int32_t movement,
-                        int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.vx = vmath::Mul(speed, vmath::Sin(angle));
-    p.vy = vmath::Mul(speed, vmath::Cos(angle));
-    p.graphic = graphic;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    return p;
-}
-
 // x + distance x sin a and y + distance x cos a.
 inline float RayX(float x, float angle, float distance) {
     return vmath::Add(x, vmath::Mul(distance, vmath::Sin(angle)));
@@ -32,13 +18,15 @@ inline float RayY(float y, float angle, float distance) {
     return vmath::Add(y, vmath::Mul(distance, vmath::Cos(angle)));
 }
 
-// What a boss's laser head differs in; every other field stays as made (path mode 0,
-// layers 4, 3, 1, 1, no owner).
+// What a boss's laser head differs in; every other field stays as made (layers
+// 4, 3, 1, 1, no owner).
 struct LaserHead {
     float x = 0;
     float y = 0;
     float heading = 0;
     float speed = 0;
+    uint8_t pathMode = 0;   // 0 straight on; 2 turning by `step` a frame
+    float step = 0;
     int32_t kind = 0;
     int32_t nodeMode = 0;
     int32_t duration = 0;

@@ -16,7 +16,6 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
-using boss_shots::Along;
 using boss_shots::RayX;
 using boss_shots::RayY;
 
@@ -29,7 +28,8 @@ PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
     g->speed = head.speed;
     g->kind = head.kind;
     g->nodeMode = head.nodeMode;
-    g->pathMode = 0;
+    g->pathMode = head.pathMode;
+    g->step = head.step;
     g->duration = head.duration;
     g->cooldown = head.cooldown;
     g->endLength = 30;
@@ -110,14 +110,7 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
     if (g_gameState.mode == GameMode::SpellPractice) {
         x = 210;
         y = -100;
-        waypoints[0] = Waypoint{210, -100};
-        waypoints[1] = Waypoint{210, 120};
-        moveFrom = 0;
-        moveTo = 1;
-        moveMode = 1;
-        moveFrame = 0;
-        moveDuration = 120;
-        moving = 1;
+        MoveTo(120, 210, 120);
     }
 }
 
@@ -162,17 +155,7 @@ void Boss_Vessane1::SetAttackParams() { AttackParams(attackIndex, g_gameState.di
 void Boss_Vessane1::JumpToAttack(int32_t n) {
     static constexpr int32_t kPhaseOf[5] = {4, 6, 8, 10, 13};
     if (n < 0 || n > 4) return;
-    attackIndex = n;
-    phase = kPhaseOf[n];
-    phaseKind = kPhases[phase];
-    x = 210;
-    y = 120;
-    if (n == 1) {
-        for (Waypoint& w : waypoints) w = Waypoint{210, 120};
-        moveTo = 10;
-    }
-    SetAttackParams();
-    InitPhase();
+    JumpToPhase(n, kPhaseOf[n], n == 1);
 }
 
 void Boss_Vessane1::StartPractice(int32_t spell) {
@@ -188,7 +171,7 @@ void Boss_Vessane1::InitPhase() {
     case 8: MoveTo(90, 210, 120); break;
     case 6:
     case 10:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 210, 120);
         break;
     case 7:
@@ -205,7 +188,7 @@ void Boss_Vessane1::InitPhase() {
         break;
     case 12: MoveTo(120, 211, 120); break;
     case 13:
-        SpawnInformation(5, 2);
+        SpawnInformation(CaptionKind::SpellPicture, 2);
         MoveTo(240, 211, 357);
         break;
     case 14:
@@ -236,7 +219,7 @@ bool Boss_Vessane1::IsPhaseOver() {
 
 void Boss_Vessane1::PhaseExtras() {
     switch (phase) {
-    case 4: FadeMusic(); break;
+    case 4: FadeMusicInto(1, 2); break;
     case 7: MoveAttack1(); break;
     case 9: MoveAttack2(); break;
     case 11: MoveAttackWaypoints(); break;
@@ -260,18 +243,6 @@ void Boss_Vessane1::UpdatePattern() {
 }
 
 // ---- music and movement --------------------------------------------------------------------
-
-void Boss_Vessane1::FadeMusic() {
-    if (phaseFrame < 60) {
-        const float left = Sub(1.0, Mul(0.02, phaseFrame));
-        int32_t v = vmath::TruncToInt(Mul(static_cast<float>(g_config.bgmVolume), left));
-        if (v > 100) v = 100;
-        if (v > 0) SetBgmVolume(v, 1);
-    } else if (phaseFrame == 60) {
-        StopBgm(1);
-        PlayBgm(2, false);
-    }
-}
 
 void Boss_Vessane1::MoveAttack1() {
     const int32_t step = CycleStep();
@@ -381,7 +352,7 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = Along(x, y, a, 0.01f, 302, 30, 1);
+                EShotParam p = EShotAlong(x, y, a, 0.01, 302, 30, 1);
                 p.param1 = a;
                 p.param2 = Mul(-vmath::kHalfPi, s);
                 p.param3 = vmath::F(t.fanSpeed);
@@ -432,7 +403,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             if (narrowed) turn = Mul(turn, r.narrow);
             uint16_t graphic = w >= r.keep ? 254 : 252;
             if (c == r.rows && (i == 0 || i == c - 1)) graphic = 502;
-            SpawnEShot(Along(x, y, Add(angleA, turn), speed, graphic, 0, 4));
+            SpawnEShot(EShotAlong(x, y, Add(angleA, turn), speed, graphic, 0, 4));
         }
     }
     // Rings, twisted away from the side she stands on.
@@ -443,7 +414,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             for (int32_t k = 0; k < r.ringCount; ++k) {
                 const float base = Add(angleA, Div(Mul(vmath::kTwoPi, k), r.ringCount));
                 const float a = Add(base, Mul(sigma * j, r.twist));
-                SpawnEShot(Along(x, y, a, speed, 108, 0, 0));
+                SpawnEShot(EShotAlong(x, y, a, speed, 108, 0, 0));
             }
         }
     }
@@ -462,7 +433,8 @@ void Boss_Vessane1::Spell1Flowers(int32_t t) {
                 const int32_t order = n % 2 == 0 ? r.flowerCount - b : b;
                 const float speed = Sub(waveSpeed, Mul(r.petalSlow, order));
                 const bool marked = b % r.mark == 1;
-                const EShotParam p = Along(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, 0, 5);
+                const EShotParam p =
+                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, 0, 5);
                 if (marked) SpawnEShot(p, 0, kMarkLayers);
                 else SpawnEShot(p);
             }
@@ -502,7 +474,7 @@ void Boss_Vessane1::Pattern2() {
         const float aim = AngleToShip(x, y);
         for (int32_t k = 0; k < t.ringCount; ++k) {
             const float a = Add(aim, Div(Mul(vmath::kTwoPi, k), t.ringCount));
-            SpawnEShot(Along(x, y, a, vmath::F(t.ringSpeed), 322, 0, 5));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), 322, 0, 5));
         }
     }
 }

@@ -41,7 +41,6 @@ public:
     float anchorY = 0;
 
 private:
-    void FadeMusic();
     void MoveAttack1();
     void MoveAttack2();
     void MoveAttack4();

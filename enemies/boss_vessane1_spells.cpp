@@ -13,7 +13,6 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
-using boss_shots::Along;
 using boss_shots::RayX;
 using boss_shots::RayY;
 
@@ -151,8 +150,9 @@ void Boss_Vessane1::Pattern3() {
                 const float bx = RayX(anchorX, a, 40);
                 const float by = RayY(anchorY, a, 40);
                 const float speed = vmath::F(t.laserSpeed);
-                Burst([&](int32_t, uint16_t graphic, int32_t movement,
-                          int32_t valueClass) { return Along(bx, by, a, speed, graphic, movement, valueClass); },
+                Burst([&](int32_t, uint16_t graphic, int32_t movement, int32_t valueClass) {
+                          return EShotAlong(bx, by, a, speed, graphic, movement, valueClass);
+                      },
                       t.emitters, 232, 502, 0, 2, t.emitSpeed, t.emitSpread, t.emitEvery, 232);
             }
         }
@@ -169,7 +169,7 @@ void Boss_Vessane1::Pattern3() {
                     const float a = Add(ray, Mul(turn, offset));
                     const float speed = Add(Add(t.ringSpeed, Mul(t.ringStep, q)), Mul(0.1, w - 0.5));
                     const bool star = q == t.ringRows - 1 && w == 1 && r % 2 == 0;
-                    SpawnEShot(Along(RayX(x, a, 25), RayY(y, a, 25), a, speed, star ? 501 : 301, 0, 5));
+                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, star ? 501 : 301, 0, 5));
                 }
             }
         }
@@ -252,7 +252,7 @@ void Boss_Vessane1::Pattern3Hard() {
             const double off = k - (n - 1) / 2.0;
             const bool star = w == 2 * d + 5 && (off == 1 || off == -1);
             const float a = Add(aim, Mul(k - m, step));
-            SpawnEShot(Along(x, y, a, speed, star ? 502 : 302, 0, 1));
+            SpawnEShot(EShotAlong(x, y, a, speed, star ? 502 : 302, 0, 1));
         }
     }
     KeepRing(BarrierColour::Red);
@@ -337,7 +337,7 @@ void Boss_Vessane1::Spell3BossRings() {
         for (int32_t i = 0; i <= 1; ++i) {
             const Ring& ring = kRings[d][i];
             if (a % ring.period != 1 + 50 * i) continue;
-            const float dx = Mul(Mul(Div(static_cast<float>(GetRandomUpTo(100)), 100.0), 50.0), i == 0 ? -1 : 1);
+            const float dx = Mul(Mul(RandomUnit(), 50.0), i == 0 ? -1 : 1);
             const float dy = static_cast<float>(GetRandomUpTo(100) - 50);
             const float bx = Add(x, dx);
             const float by = Add(y, dy);
@@ -345,7 +345,7 @@ void Boss_Vessane1::Spell3BossRings() {
             for (int32_t k = 0; k < ring.count; ++k) {
                 const float angle = Div(Mul(vmath::kTwoPi, k), ring.count);
                 const uint16_t graphic = static_cast<uint16_t>((k % every == 0 ? 501 : 201) + i);
-                SpawnEShot(Along(bx, by, angle, vmath::F(ring.speed), graphic, 0, 1));
+                SpawnEShot(EShotAlong(bx, by, angle, vmath::F(ring.speed), graphic, 0, 1));
             }
         }
     } else if (d == 3 || d == 5) {
@@ -366,7 +366,7 @@ void Boss_Vessane1::Spell3BossRings() {
                 if (s == 0) graphic = (off < 0 ? -off : off) < 0.1 ? 501 : 201;
                 for (int32_t k = 0; k < wave.count; ++k) {
                     const float angle = Add(Div(Mul(vmath::kTwoPi, k), wave.count), a0);
-                    SpawnEShot(Along(x, y, angle, vmath::F(wave.speed), graphic, 0, 1));
+                    SpawnEShot(EShotAlong(x, y, angle, vmath::F(wave.speed), graphic, 0, 1));
                 }
             }
             if (s == 0) angleA = Add(angleA, wave.turn);
@@ -377,13 +377,13 @@ void Boss_Vessane1::Spell3BossRings() {
         const bool four = d == 4;
         const int32_t n = four ? 8 : 4;
         const double tilt = four ? 0.08 : 0.05;
-        const float speed = four ? 3.2f : 2.5f;
+        const double speed = four ? 3.2 : 2.5;
         for (int32_t k = 0; k < n; ++k) {
             const float angle = Add(Div(Mul(k + 0.5, vmath::kTwoPi), n), tilt);
             const bool even = k % 2 == 0;
             uint16_t graphic = even ? 202 : 201;
             if (moveFrame == 1) graphic = (even != four) ? 502 : 501;
-            EShotParam p = Along(x, y, angle, speed, graphic, 28, 4);
+            EShotParam p = EShotAlong(x, y, angle, speed, graphic, 28, 4);
             p.iparam1 = 20;
             SpawnEShot(p);
         }

@@ -2,6 +2,9 @@
 // from an event's id to the class it creates.
 #include "enemies/enemy.h"
 
+#include "enemies/boss_orbelk1.h"
+#include "enemies/boss_sprelle1.h"
+#include "enemies/boss_tindrel1.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage2_enemies.h"
 #include "enemies/stage2_large.h"
@@ -36,7 +39,6 @@ void Enemy::Explode(bool silent) {
 namespace {
 
 // One signed draw u in -1..1.
-float U() { return GetRandomSigned(0); }
 
 bool Room() { return Field().particleList.HasFreeSlot(); }
 
@@ -58,11 +60,11 @@ struct Flight {
     float s, a;
 };
 Flight DrawFlight(double base, double spread, double step, int32_t k, double wobble) {
-    const float su = U();
+    const float su = RandomSigned();
     const float s = Add(base, Mul(spread, su));
     const float turn = Mul(step, k);
     if (wobble == 0) return {s, turn};   // a straight spread: no draw for the angle
-    const float au = U();
+    const float au = RandomSigned();
     const float a = Add(turn, Mul(wobble, au));
     return {s, a};
 }
@@ -70,9 +72,9 @@ Flight DrawFlight(double base, double spread, double step, int32_t k, double wob
 // The spark ring R(n): n sparks flying out at random angles.
 void SparkRing(int32_t n, float x, float y) {
     for (int32_t i = 0; i < n; ++i) {
-        const float su = U();
+        const float su = RandomSigned();
         const float s = Add(4.5, Mul(2.5, su));
-        const float au = U();
+        const float au = RandomSigned();
         const float a = Mul(vmath::kPi, au);
         if (!Room()) continue;
         Moving(35, x, y, GetRandomUpTo(299), s, a, false);
@@ -101,9 +103,9 @@ void OffsetSets(float x, float y, double reach, double base, double spread, doub
                 int32_t valueRange, int32_t valueAdd, const int32_t* kinds, int32_t kindCount, bool crossed) {
     Set sets[N];
     for (int32_t k = 0; k < N; ++k) {
-        const float ux = U();
+        const float ux = RandomSigned();
         sets[k].dx = Mul(reach, ux);
-        const float uy = U();
+        const float uy = RandomSigned();
         sets[k].dy = Mul(reach, uy);
         sets[k].f = DrawFlight(base, spread, step, k, wobble);
         sets[k].value = GetRandomUpTo(valueRange) + valueAdd;
@@ -119,8 +121,8 @@ void OffsetSets(float x, float y, double reach, double base, double spread, doub
 void JitteredSparks(int32_t n, int32_t kind, float x, float y, double spread, double base, double range,
                     double step, bool crossed) {
     for (int32_t k = 0; k < n; ++k) {
-        const float ox = U();
-        const float oy = U();
+        const float ox = RandomSigned();
+        const float oy = RandomSigned();
         const Flight f = DrawFlight(base, range, step, k, 0.4);
         if (!Room()) continue;
         const int32_t value = GetRandomUpTo(299);
@@ -168,9 +170,9 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
             int32_t age;
         } puffs[5];
         for (Puff& p : puffs) {
-            const float ux = U();
+            const float ux = RandomSigned();
             p.dx = Mul(30, ux);
-            const float uy = U();
+            const float uy = RandomSigned();
             p.dy = Mul(30, uy);
             p.age = GetRandomUpTo(10);
         }
@@ -223,6 +225,8 @@ size_t EnemyCellBytes() {
     return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
                            DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
                            Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
+                           Orbelk1_Spirit, Tindrel1_Web1, Tindrel1_Web2, Tindrel1_Spiral,             // bosses'
+                           Sprelle1_Bird1, Sprelle1_BlindLove, Sprelle1_Heart,
                            Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
 }
 

@@ -16,7 +16,7 @@ namespace enemy_parts {
 
 int32_t Level() { return GetDifficultyIndex(); }
 
-float U() { return GetRandomSigned(0); }
+float U() { return RandomSigned(); }
 
 EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic) {
     EShotParam p;

@@ -19,6 +19,9 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 
+// The difficulty tables hold decimals: a table that enters a step is double, so its
+// value takes part unrounded; one that only fills a float field or parameter is float.
+
 using namespace enemy_parts;
 
 namespace {
@@ -64,12 +67,12 @@ void Elf1::Fire(int32_t volley) {
     // then volley 1, by difficulty.
     static const int32_t R[12] = {1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 1, 2};
     static const int32_t N[12] = {3, 5, 8, 8, 10, 12, 0, 0, 1, 3, 5, 5};
-    static const float B[12] = {1.8f, 1.8f, 2.0f, 1.2f, 1.2f, 0.9f, 0, 0, 2, 2, 2, 2};
-    static const float S[12] = {0, 0, 0, 1.4f, 1.4f, 1.4f, 0, 0, 0, 0, 0, 0.3f};
-    static const float J[12] = {0.2f, 0.2f, 0.2f, 0.25f, 0.3f, 0.3f, 0, 0, 0, 0, 0, 0.1f};
-    static const float W[12] = {0.12f, 0.12f, 0.12f, 0.14f, 0.14f, 0.14f, 0, 0, 0, 0, 0.3f, 0.3f};
+    static const double B[12] = {1.8, 1.8, 2.0, 1.2, 1.2, 0.9, 0, 0, 2, 2, 2, 2};
+    static const double S[12] = {0, 0, 0, 1.4, 1.4, 1.4, 0, 0, 0, 0, 0, 0.3};
+    static const double J[12] = {0.2, 0.2, 0.2, 0.25, 0.3, 0.3, 0, 0, 0, 0, 0, 0.1};
+    static const double W[12] = {0.12, 0.12, 0.12, 0.14, 0.14, 0.14, 0, 0, 0, 0, 0.3, 0.3};
     const int32_t i = volley == 0 ? Level() : Level() + 6;
-    const float u = U();
+    const float u = RandomSigned();
     const float a = Add(AngleToShip(x, y), Mul(u, J[i]));
     const uint16_t graphic = volley == 0 ? ByFlag(*this, 201, 202) : 203;
     for (int32_t r = 0; r < R[i]; ++r) {
@@ -79,7 +82,7 @@ void Elf1::Fire(int32_t volley) {
     FiringSound();
 }
 
-void Elf1::OnDeath() { SpawnBomb(13, x, y, 40 - 3 * Level(), nullptr); }
+void Elf1::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 40 - 3 * Level(), nullptr); }
 
 void Elf1::DrawInLayer(int32_t) const { DrawElf(*this); }
 
@@ -112,9 +115,9 @@ void Crow1::Fire() {
 void Crow1::OnDeath() {
     // Revenge: a fan of rows of bullets that slow, wait, then speed toward the ship.
     static const int32_t N[6] = {0, 1, 3, 3, 5, 7};
-    static const float W[6] = {0, 0, 1, 1, 0.65f, 0.65f};
+    static const double W[6] = {0, 0, 1, 1, 0.65, 0.65};
     static const int32_t R[6] = {0, 1, 1, 2, 2, 2};
-    static const float S[6] = {0, 0, 0, 0.2f, 0.2f, 0.15f};
+    static const double S[6] = {0, 0, 0, 0.2, 0.2, 0.15};
     constexpr double kSpeedChange = (1.5 - 0.15) / 30;
     const int32_t d = Level();
     const float a = AngleToShip(x, y);
@@ -160,7 +163,7 @@ void Kedama1::Update() {
 void Kedama1::Fire() {
     static const int32_t I[6] = {1000, 1000, 200, 120, 90, 90};
     static const int32_t N[6] = {0, 0, 1, 1, 2, 3};
-    static const float W[6] = {0, 0, 0, 0, 0.03f, 0.03f};
+    static const double W[6] = {0, 0, 0, 0, 0.03, 0.03};
     static const float V[6] = {0, 0, 2.4f, 3, 3.6f, 4};
     const int32_t d = Level();
     if ((firePhase + age) % I[d] != 1) return;
@@ -169,7 +172,9 @@ void Kedama1::Fire() {
     FiringSound();
 }
 
-void Kedama1::OnDeath() { SpawnBomb(Variant(*this) ? 12 : 11, x, y, 2 * (15 - Level()), nullptr); }
+void Kedama1::OnDeath() {
+    SpawnBomb(Variant(*this) ? MyBombKind::PolarityB : MyBombKind::PolarityA, x, y, 2 * (15 - Level()), nullptr);
+}
 
 void Kedama1::DrawInLayer(int32_t) const { DrawSmallKedama(*this); }
 
@@ -204,8 +209,8 @@ void OoKedama1::Update() {
 
 void OoKedama1::Fire(int32_t c) {
     // Base speed B, wave step S, wait P, twist T, wave interval I, ring size N, waves Wv.
-    static const float B[6] = {1.7f, 1.8f, 2.0f, 2.25f, 2.5f, 2.8f};
-    static const float S[6] = {0, 0, -0.2f, -0.2f, -0.16f, -0.16f};
+    static const double B[6] = {1.7, 1.8, 2.0, 2.25, 2.5, 2.8};
+    static const double S[6] = {0, 0, -0.2, -0.2, -0.16, -0.16};
     static const int32_t P[6] = {45, 45, 60, 70, 75, 80};
     static const float T[6] = {0, 0, 0.2f, 0.3f, 0.4f, 0.65f};
     static const int32_t I[6] = {1, 80, 70, 50, 35, 25};
@@ -241,7 +246,7 @@ Ghost1::Ghost1(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
     const double a = turn ? -vmath::kQuarterPi : vmath::kQuarterPi;
     vx = Mul(2.2, vmath::Sin(a));
     vy = Mul(2.2, vmath::Cos(a));
-    turnRate = Add(30, Mul(3, U()));
+    turnRate = Add(30, Mul(3, RandomSigned()));
 }
 
 void Ghost1::Update() {
@@ -255,7 +260,7 @@ void Ghost1::Fire() {
     static const int32_t I[6] = {3, 2, 3, 2, 2, 2};
     static const int32_t R[6] = {1, 1, 2, 2, 3, 4};
     static const int32_t N[6] = {1, 1, 2, 2, 3, 3};
-    static const float S[6] = {0, 0, 0.3f, 0.3f, 0.25f, 0.25f};
+    static const double S[6] = {0, 0, 0.3, 0.3, 0.25, 0.25};
     static const int32_t Q[6] = {12, 12, 13, 15, 18, 22};
     static const int32_t P[6] = {0, 0, 0, 10, 8, 5};
     const int32_t d = Level();
@@ -311,8 +316,8 @@ void Spirit1::Fire() {
     // Rays N, layers L, layer turn A, layer slowdown G.
     static const int32_t N[6] = {6, 8, 6, 8, 8, 8};
     static const int32_t L[6] = {1, 1, 2, 2, 3, 4};
-    static const float A[6] = {0, 0, 0.4f, 0.3f, 0.2f, 0.16f};
-    static const float G[6] = {0, 0, 0.3f, 0.3f, 0.24f, 0.2f};
+    static const double A[6] = {0, 0, 0.4, 0.3, 0.2, 0.16};
+    static const double G[6] = {0, 0, 0.3, 0.3, 0.24, 0.2};
     const int32_t d = Level();
     const int32_t dir = side ? 1 : -1;
     const float o = variant ? 0.0f : 0.5f;
@@ -366,7 +371,7 @@ bool DragonFly1::IsAlive() const { return age < 360 && IsInField(); }
 void DragonFly1::Fire(int32_t t) {
     static const int32_t I[6] = {12, 10, 8, 6, 8, 6};
     static const int32_t R[6] = {1, 1, 1, 2, 2, 3};
-    static const float V[6] = {4.4f, 4.7f, 5, 3, 3.3f, 2.4f};
+    static const double V[6] = {4.4, 4.7, 5, 3, 3.3, 2.4};
     const int32_t d = Level();
     if (t % I[d] != 0) return;
     const float mouth = facing ? -13.0f : 13.0f;
@@ -381,9 +386,9 @@ void DragonFly1::Fire2(int32_t t) {
     static const int32_t J[6] = {0, 0, 20, 20, 12, 7};
     static const int32_t Wv[6] = {0, 0, 1, 2, 2, 3};
     static const int32_t N[6] = {0, 0, 2, 4, 6, 6};
-    static const float S[6] = {0, 0, 0.3f, 0.25f, 0.2f, 0.18f};
-    static const float E0[6] = {0, 0, 2, 2, 2.2f, 2.4f};
-    static const float Es[6] = {0, 0, 0, 0.4f, 0.5f, 0.4f};
+    static const double S[6] = {0, 0, 0.3, 0.25, 0.2, 0.18};
+    static const double E0[6] = {0, 0, 2, 2, 2.2, 2.4};
+    static const double Es[6] = {0, 0, 0, 0.4, 0.5, 0.4};
     const int32_t d = Level();
     const float mouth = facing ? -13.0f : 13.0f;
     for (int32_t w = 1; w <= Wv[d]; ++w) {
@@ -453,11 +458,11 @@ void Tengu1::FireNormal(int32_t c) {
     static const int32_t I[4] = {8, 6, 4, 3};
     static const int32_t L[4] = {200, 240, 270, 300};
     static const int32_t N[4] = {2, 3, 5, 8};
-    static const float B[4] = {3.5f, 3.5f, 3.2f, 3};
-    static const float S[4] = {1, 0.8f, 0.7f, 0.6f};
+    static const double B[4] = {3.5, 3.5, 3.2, 3};
+    static const double S[4] = {1, 0.8, 0.7, 0.6};
     const int32_t d = Level();
     if (c % I[d] != 1 || c >= L[d]) return;
-    const float u = U();
+    const float u = RandomSigned();
     const float spin = Add(u, c);
     const float angle = Mul(spin, 2.481856);
     for (int32_t k = 0; k < N[d]; ++k)
@@ -468,16 +473,16 @@ void Tengu1::FireHard(int32_t c) {
     static const int32_t I[2] = {22, 16};
     static const int32_t L[2] = {260, 300};
     static const int32_t N[2] = {10, 16};
-    static const float V[2] = {3.6f, 4.4f};
+    static const double V[2] = {3.6, 4.4};
     static const int32_t T[2] = {150, 110};
     const int32_t h = Level() - 4;
     if (c % I[h] != 1 || c >= L[h]) return;
-    const float base = Mul(vmath::kPi, U());
+    const float base = Mul(vmath::kPi, RandomSigned());
     for (int32_t j = 0; j < N[h]; ++j) {
         const float step = Mul(vmath::kTwoPi, j);
         const float aj = Add(base, Div(step, N[h]));
         for (int32_t s = -1; s <= 1; s += 2) {
-            const float u2 = U();
+            const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
             EShotParam p = BulletAt(*this, 6, 5, ByFlag(*this, 251, 252));
             p.vx = Mul(V[h], vmath::Sin(a));
@@ -499,7 +504,7 @@ void Tengu1::FireExtra(int32_t c) {
     static const int32_t G[6] = {8, 8, 7, 7, 6, 5};
     static const int32_t Wv[6] = {3, 3, 3, 5, 6, 8};
     static const int32_t N[6] = {1, 1, 3, 3, 5, 5};
-    static const float S[6] = {0, 0, 0.5f, 0.5f, 0.4f, 0.35f};
+    static const double S[6] = {0, 0, 0.5, 0.5, 0.4, 0.35};
     static const float V[6] = {3.5f, 4.2f, 4.4f, 4.6f, 4.8f, 5};
     const int32_t d = Level();
     for (int32_t w = 0; w < Wv[d]; ++w) {
@@ -512,8 +517,8 @@ void Tengu1::FireExtra(int32_t c) {
 }
 
 void Tengu1::OnDeath() {
-    SpawnBomb(18, x, y, group, nullptr);
-    SpawnBomb(3, 0, 0, 30, nullptr);
+    SpawnBomb(MyBombKind::Group, x, y, group, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 30, nullptr);
 }
 
 void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }

@@ -53,9 +53,9 @@ bool StageEvent::Execute() const {
         return true;
     case StageEventKind::BombEffect:
         switch (id) {
-        case 0: SpawnStageBomb(0, 210, 270, 20); break;
-        case 2: SpawnStageBomb(2, 210, 270, 20); break;
-        case 3: SpawnStageBomb(3, 0, 0, 2); break;
+        case 0: SpawnStageBomb(MyBombKind::Erase, 210, 270, 20); break;
+        case 2: SpawnStageBomb(MyBombKind::Silent, 210, 270, 20); break;
+        case 3: SpawnStageBomb(MyBombKind::Collect, 0, 0, 2); break;
         default: break;
         }
         return true;
@@ -74,7 +74,7 @@ bool StageEvent::Execute() const {
         return true;
     case StageEventKind::TextNotice:
         stage.FreezePlay(300);
-        SpawnGlobalInfo(20, id);
+        SpawnGlobalInfo(BannerKind::TextBox, id);
         return true;
     default:
         return false;

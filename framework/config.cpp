@@ -12,7 +12,7 @@ Config g_config;
 
 namespace {
 
-constexpr const char* kFile = "config.ini";
+constexpr const char* kFile = Config::kPath;
 constexpr const char* kSection = "config";
 constexpr int32_t kDefaultButtons[5] = {0x10, 0x20, 0x40, 0x80, 0x1000};
 constexpr const char* kShotTypeNames[3] = {"normal", "slow", "anti"};
@@ -106,6 +106,9 @@ bool Config::Load() {
     IniFile ini;
     bool valid = true;
     if (!ini.Load(kFile)) {
+        // A file that is there but cannot be read (larger than any settings file) is
+        // kept aside before the rewrite replaces it.
+        if (DataFileExists(kFile)) SetAsideDamagedFile(kFile, "大きすぎるか読み込めません");
         // No file at all: the first key falls back, every other field keeps its value.
         windowSize = 3;
         valid = false;

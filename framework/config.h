@@ -7,6 +7,8 @@
 
 class Config {
 public:
+    static constexpr const char* kPath = "config.ini";
+
     Config();
 
     // Reads "config.ini" (section config). An invalid or missing key takes its own

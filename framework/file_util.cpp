@@ -74,22 +74,44 @@ bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out, size_t maxByt
     return true;
 }
 
-bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
-    std::string path;
-    if (!MapGamePath(gamePath, path)) return false;
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+std::string TempPathOf(const char* gamePath) { return std::string(gamePath ? gamePath : "") + ".tmp"; }
+
+bool AtomicFile::Create(const char* gamePath) {
+    Discard();
+    failed_ = false;
+    if (!MapGamePath(gamePath, path_)) {
+        failed_ = true;
+        return false;
+    }
+    temp_ = path_ + ".tmp";
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    if (!WriteAll(fd_, static_cast<const uint8_t*>(data), size)) failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) ok = false;
     if (!ok) {
-        ::unlink(temp.c_str());
+        ::unlink(temp_.c_str());
+        failed_ = true;
         return false;
     }
     // Make the rename itself durable; a folder that cannot be synced is no error.
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    size_t slash = path_.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -97,6 +119,68 @@ bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     }
     return true;
 }
+
+void AtomicFile::Discard() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+}
+
+bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
+    AtomicFile file;
+    return file.Create(gamePath) && file.Write(data, size) && file.Commit();
+}
+
+std::string BackUpDataFile(const char* gamePath) {
+    std::string from;
+    if (!MapGamePath(gamePath, from)) return "";
+    for (int n = 1; n <= 99; ++n) {
+        std::string backup = std::string(gamePath) + ".bak";
+        if (n > 1) backup += std::to_string(n);
+        std::string to;
+        if (!MapGamePath(backup.c_str(), to)) return "";
+        // A hard link never replaces what is there; the damaged name then goes.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return backup;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: rename, only onto a free name.
+        struct stat st;
+        if (::lstat(to.c_str(), &st) == 0) continue;
+        return ::rename(from.c_str(), to.c_str()) == 0 ? backup : "";
+    }
+    return "";
+}
+
+void SetAsideDamagedFile(const char* gamePath, const std::string& reason) {
+    const std::string backup = BackUpDataFile(gamePath);
+    std::string line = std::string(gamePath) + ": " + reason + "。";
+    line += backup.empty() ? "退避できないまま置き換えます。" : backup + "に退避しました。";
+    LogFileNotice(line);
+}
+
+namespace {
+std::vector<std::string> g_heldNotices;
+constexpr size_t kMaxHeldNotices = 64;
+}  // namespace
+
+void LogFileNotice(const std::string& line) {
+    const std::string text = line + "\n";
+    if (AppendLogLine(text.c_str()) == 0) return;
+    if (g_heldNotices.size() < kMaxHeldNotices) g_heldNotices.push_back(text);
+}
+
+void FlushFileNotices() {
+    std::vector<std::string> held;
+    held.swap(g_heldNotices);
+    for (const std::string& text : held)
+        if (AppendLogLine(text.c_str()) != 0 && g_heldNotices.size() < kMaxHeldNotices)
+            g_heldNotices.push_back(text);
+}
+
+void DiscardFileNotices() { g_heldNotices.clear(); }
 
 bool RenameDataFile(const char* fromGamePath, const char* toGamePath) {
     std::string from, to;

@@ -21,12 +21,57 @@ bool DataFileExists(const char* gamePath);
 bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out,
                   size_t maxBytes = kMaxDataFileBytes);
 
+// A file written whole or not at all: Create makes the temp file beside the target
+// (the target's name plus ".tmp"), Write adds to it, Commit flushes it to disk and
+// renames it over the target. A temp file that is not committed is removed again
+// (at the latest when the object goes), and the old file stays as it was.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile() { Discard(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False when the temp file cannot be made.
+    bool Create(const char* gamePath);
+    // False when nothing was created or a write failed; once false, it stays false.
+    bool Write(const void* data, size_t size);
+    // False, temp file removed, when any step failed.
+    bool Commit();
+    void Discard();
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string path_;
+    std::string temp_;
+};
+
+// The temp file name AtomicFile uses for a game path ("dat\score.dat.tmp").
+std::string TempPathOf(const char* gamePath);
+
 // Writes the bytes to a temp file beside the target, flushes it to disk and renames
 // it over the target. On any failure the old file stays as it was and false results.
 bool WriteFileAtomic(const char* gamePath, const void* data, size_t size);
 inline bool WriteFileAtomic(const char* gamePath, const std::vector<uint8_t>& bytes) {
     return WriteFileAtomic(gamePath, bytes.data(), bytes.size());
 }
+
+// Moves a damaged file aside to "<name>.bak"; when that is taken, to "<name>.bak2",
+// "<name>.bak3" ... up to ".bak99", so no earlier backup is ever replaced. Returns
+// the backup's game path, or "" when the file could not be moved (or every name is
+// taken).
+std::string BackUpDataFile(const char* gamePath);
+// A damaged file the game is about to replace: moved aside with BackUpDataFile, and
+// one log line (LogFileNotice) names the file, why it was refused and where it went.
+void SetAsideDamagedFile(const char* gamePath, const std::string& reason);
+
+// Log lines about the game's own files. Start-up reads the records and settings
+// before the kit has made the log: those lines are held and written, in order, by
+// FlushFileNotices once the log exists. Later lines go straight to the log.
+void LogFileNotice(const std::string& line);   // CP932, without the line end
+void FlushFileNotices();
+void DiscardFileNotices();   // forgets the held lines (a test's fresh start)
 
 // Renames a file (replacing the target). False when it fails.
 bool RenameDataFile(const char* fromGamePath, const char* toGamePath);

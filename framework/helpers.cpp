@@ -112,7 +112,7 @@ float CountFramesToFieldEdge(float x, float y, float a) {
 float GetRandom01() { return Div(GetRandomUpTo(100), 100); }
 
 float GetRandomSigned(int32_t n) {
-    if (n == 0) return Div(GetRandomUpTo(100) - 50, 50);
+    if (n == 0) return RandomSigned();
     // 5n in 32 bits as the game computes it; the window start is floor(8.3 k).
     int32_t five = static_cast<int32_t>(static_cast<uint32_t>(n) * 5u);
     int32_t k;

@@ -8,6 +8,13 @@
 #include "framework/config.h"
 #include "framework/input.h"
 
+// What a menu widget's Update reports.
+namespace MenuResult {
+constexpr int32_t None = 0;
+constexpr int32_t Decided = 1;     // MenuCursor: decide; NameEntry: END was chosen
+constexpr int32_t Cancelled = 2;   // MenuCursor: cancel; NameEntry: cancel at the name's start
+}  // namespace MenuResult
+
 struct MenuCursor {
     static constexpr int32_t kMaxItems = 20;
 

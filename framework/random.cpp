@@ -1,5 +1,7 @@
 #include "framework/random.h"
 
+#include "framework/vmath.h"
+
 namespace {
 
 constexpr int kN = 624;
@@ -73,3 +75,7 @@ int32_t SeedRandom(int32_t seed) {
 uint64_t RandomWordsDrawn() { return g_random.drawn; }
 
 void ResetRandomForTests() { g_random = Generator{}; }
+
+float RandomSigned() { return vmath::Div(GetRandomUpTo(100) - 50, 50); }
+
+float RandomUnit() { return vmath::Div(GetRandomUpTo(100), 100); }

@@ -11,6 +11,11 @@ int32_t SeedRandom(int32_t seed);
 // 0..n inclusive for n >= 0 (0 for n = -1); always consumes exactly one word.
 int32_t GetRandomUpTo(int32_t n);
 
+// (GetRandomUpTo(100) - 50) / 50: -1..1 in steps of 0.02. Draws one word.
+float RandomSigned();
+// GetRandomUpTo(100) / 100: 0..1 in steps of 0.01. Draws one word.
+float RandomUnit();
+
 // The next tempered word. Before any seeding the generator seeds itself with 4357
 // and starts with that seed's 625th output.
 uint32_t NextRandomWord();

@@ -1,5 +1,6 @@
 #include "framework/records.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -20,10 +21,35 @@ constexpr int32_t kDefaultNames[4][8] = {
     {16, 9, 22, 14, 9, 20, 0, 0},
 };
 
-// Keeps a damaged record file aside so the player can still recover it.
-void BackUp(const char* path, const char* backup) {
-    if (!RenameDataFile(path, backup))
-        AppendLogLine("記録ファイルの退避に失敗しました。\n");
+constexpr int32_t kMaxNameCode = 80;        // the last name glyph
+constexpr int32_t kMaxScoreLow = 99999999;  // the low part's eight digits
+constexpr int32_t kMaxScoreHigh = 99;       // two more digits above them
+
+// What a score table line must hold: name codes of drawn glyphs and a score within
+// its digits. Empty text when it does.
+std::string EntryFault(const ScoreEntry& e) {
+    for (int32_t c : e.name)
+        if (c < 0 || c > kMaxNameCode) return "名前の文字コードが範囲外です";
+    if (e.scoreLow < 0 || e.scoreLow > kMaxScoreLow || e.scoreHigh < 0 || e.scoreHigh > kMaxScoreHigh)
+        return "スコアが桁数を超えています";
+    return "";
+}
+
+bool Below(const ScoreEntry& a, const ScoreEntry& b) {
+    return a.scoreHigh < b.scoreHigh || (a.scoreHigh == b.scoreHigh && a.scoreLow < b.scoreLow);
+}
+
+// Every line valid, and each story table in rank order (ties allowed: a new score
+// goes below an equal one). Empty text when the tables hold.
+std::string TableFault(const ScoreData& s) {
+    for (const ScoreEntry& e : s.ranking)
+        if (std::string why = EntryFault(e); !why.empty()) return why;
+    for (const ScoreEntry& e : s.practiceBest)
+        if (std::string why = EntryFault(e); !why.empty()) return why;
+    for (int t = 0; t < ScoreData::kRankingCount; t += 10)
+        for (int r = 1; r < 10; ++r)
+            if (Below(s.ranking[t + r - 1], s.ranking[t + r])) return "順位表のスコアの並びが違います";
+    return "";
 }
 
 }  // namespace
@@ -88,22 +114,30 @@ std::vector<uint8_t> ScoreData::Serialize() const {
 bool ScoreData::Load() {
     if (!DataFileExists(kPath)) return false;
     std::vector<uint8_t> bytes;
-    bool read = ReadDataFile(kPath, bytes, kFileSize);
+    const bool read = ReadDataFile(kPath, bytes, kFileSize);
     ByteReader r(bytes);
-    int32_t fileSize = r.I32();
-    int32_t fileVersion = r.I32();
-    if (!read || bytes.size() != static_cast<size_t>(kFileSize) || fileSize != kFileSize ||
-        fileVersion != kVersion) {
+    ScoreData file;
+    file.size = r.I32();
+    file.version = r.I32();
+    for (ScoreEntry& e : file.ranking) e.Read(r);
+    for (ScoreEntry& e : file.practiceBest) e.Read(r);
+    r.Bytes(file.unlock, sizeof file.unlock);
+    std::string why;
+    if (!read || bytes.size() != static_cast<size_t>(kFileSize))
+        why = "ファイルの長さが違います";
+    else if (file.size != kFileSize)
+        why = "サイズの値が違います";
+    else if (file.version != kVersion)
+        why = "バージョンが違います";
+    else
+        why = TableFault(file);
+    if (!why.empty()) {
         kit().ShowMessageBox("存在するデータのバージョンが違います。\nデータを初期化します。",
                              "エラー", MsgIcon::Warning, MsgButtons::Ok);
-        BackUp(kPath, kBackupPath);
+        SetAsideDamagedFile(kPath, why);
         return false;
     }
-    size = fileSize;
-    version = fileVersion;
-    for (ScoreEntry& e : ranking) e.Read(r);
-    for (ScoreEntry& e : practiceBest) e.Read(r);
-    r.Bytes(unlock, sizeof unlock);
+    *this = file;
     return true;
 }
 
@@ -148,12 +182,15 @@ int SpellResults::Index(int character, int spell, int difficulty) {
 bool SpellResults::Load() {
     Clear();
     std::vector<uint8_t> bytes;
-    bool exists = DataFileExists(kPath);
-    bool read = exists && ReadDataFile(kPath, bytes, kFileSize);
+    const bool exists = DataFileExists(kPath);
+    const bool read = exists && ReadDataFile(kPath, bytes, kFileSize);
     ByteReader r(bytes);
-    int32_t fileCount = r.I32();
+    const int32_t fileCount = r.I32();
     if (!read || bytes.size() != static_cast<size_t>(kFileSize) || fileCount != kCount) {
-        if (exists) BackUp(kPath, kBackupPath);
+        if (exists)
+            SetAsideDamagedFile(kPath, !read || bytes.size() != static_cast<size_t>(kFileSize)
+                                           ? "ファイルの長さが違います"
+                                           : "記録の数が違います");
         Save();
         return false;
     }
@@ -162,6 +199,14 @@ bool SpellResults::Load() {
     for (int32_t& v : practiceAttempts) v = r.I32();
     for (int32_t& v : practiceCaptures) v = r.I32();
     return true;
+}
+
+void SpellResults::CountOne(int32_t& counter) {
+    if (counter < INT32_MAX) ++counter;
+}
+
+int32_t SpellResults::Shown(int64_t count) {
+    return static_cast<int32_t>(count < 0 ? 0 : count > kShownMax ? kShownMax : count);
 }
 
 bool SpellResults::Save() const {

@@ -46,8 +46,11 @@ public:
     // The default contents: a zeroed record with the default tables and flags.
     void Reset();
     // Reads "dat\score.dat". False, record untouched: silently when the file is missing;
-    // with the version warning when it has another size or version (the file is then
-    // kept as "dat\score.dat.bak"). The caller resets and saves.
+    // with the version warning when it is damaged: another size or version, or tables
+    // that no play writes (a story table out of rank order, a name code above 80, a
+    // score beyond its ten digits). A damaged file is kept as "dat\score.dat.bak" (or
+    // the next free ".bak2", ".bak3" ...) and logged with its fault. The caller resets
+    // and saves.
     bool Load();
     // Writes the whole record atomically. False when it cannot be written.
     bool Save() const;
@@ -81,12 +84,19 @@ public:
     void Clear();
     // Reads "dat\spellresult.dat". When it is missing or damaged the counters stay zero
     // and an all-zero file is written (a damaged one is first kept as
-    // "dat\spellresult.dat.bak"); the result is then false.
+    // "dat\spellresult.dat.bak", or the next free numbered backup, and logged); the
+    // result is then false.
     bool Load();
     // Writes count and the four arrays atomically. False when it cannot be written.
     bool Save() const;
     // Element of character, spell and difficulty; -1 when any is out of range.
     static int Index(int character, int spell, int difficulty);
+
+    // A file may hold any count: adding one stops at the largest count, and what the
+    // screens show is clamped to 0..999 (three digits).
+    static constexpr int32_t kShownMax = 999;
+    static void CountOne(int32_t& counter);
+    static int32_t Shown(int64_t count);
 
     int32_t count = kCount;
     int32_t gameAttempts[kCount];       // started in the story game or stage practice

@@ -32,12 +32,25 @@ std::string Numbered(const char* format, int n) {
     return buf;
 }
 
+// The game's running totals (grazes, special items, kills) a stage can start with.
+// One stage at its longest (108000 runs of 255 frames) grazes, kills and collects far
+// fewer; a start beyond this is no play's, and counting on from it could overflow.
+constexpr int32_t kMaxStartTotal = 99999999;
+
+bool TotalInRange(int32_t v) { return v >= 0 && v <= kMaxStartTotal; }
+
 bool StartInRange(const StageStartRecord& s) {
     return s.scoreLow >= 0 && s.scoreLow <= 99999999 && s.scoreHigh >= 0 && s.scoreHigh <= 99 &&
            s.power >= 0 && s.power <= 99 && s.lives >= 0 && s.lives <= 99 && s.bombs >= 0 &&
            s.bombs <= 10 && s.gauge >= 0 && s.gauge <= 50000 && s.extendIndex >= 0 &&
-           s.extendIndex <= 7 && s.grazeTotal >= 0 && s.specialItemsTotal >= 0 &&
-           s.killsTotal >= 0;
+           s.extendIndex <= 7 && TotalInRange(s.grazeTotal) && TotalInRange(s.specialItemsTotal) &&
+           TotalInRange(s.killsTotal);
+}
+
+// One log line for a refused replay: the file, then the check that failed.
+void LogReplayFault(const char* gamePath, const char* line) {
+    const std::string text = gamePath ? std::string(gamePath) + ": " + line : std::string(line);
+    AppendLogLine(text.c_str());
 }
 
 // Reads one stage block: the optional start record, the input header and the runs.
@@ -279,9 +292,9 @@ const char* CheckReplay(const uint8_t* data, size_t size, ReplayFile* file, Repl
     return nullptr;
 }
 
-bool ReadReplayInfo(const uint8_t* data, size_t size, ReplayInfo& info) {
+bool ReadReplayInfo(const uint8_t* data, size_t size, ReplayInfo& info, const char* gamePath) {
     if (const char* bad = CheckReplay(data, size, nullptr, &info)) {
-        AppendLogLine(bad);
+        LogReplayFault(gamePath, bad);
         info.status = ReplayStatus::Invalid;
         return false;
     }
@@ -296,21 +309,21 @@ bool ReadReplayInfoFile(const char* gamePath, ReplayInfo& info) {
         return false;
     }
     if (!ReadDataFile(gamePath, bytes)) {
-        AppendLogLine(kBadLength);
+        LogReplayFault(gamePath, kBadLength);
         info.status = ReplayStatus::Invalid;
         return false;
     }
-    return ReadReplayInfo(bytes.data(), bytes.size(), info);
+    return ReadReplayInfo(bytes.data(), bytes.size(), info, gamePath);
 }
 
 bool LoadReplayFile(const char* gamePath, ReplayFile& out) {
     std::vector<uint8_t> bytes;
     if (!ReadDataFile(gamePath, bytes)) {
-        AppendLogLine(kCannotOpen);
+        LogReplayFault(gamePath, kCannotOpen);
         return false;
     }
     if (const char* bad = CheckReplay(bytes.data(), bytes.size(), &out, nullptr)) {
-        AppendLogLine(bad);
+        LogReplayFault(gamePath, bad);
         return false;
     }
     return true;
@@ -348,13 +361,17 @@ bool ReplayAssembler::AddRecordFile(const char* gamePath, size_t n) {
     return true;
 }
 
-bool ReplayAssembler::Commit(const char* gamePath, std::string* failure) const {
+bool ReplayAssembler::Commit(AtomicFile& file, std::string* failure) const {
     if (const char* bad = CheckReplay(bytes_.data(), bytes_.size(), nullptr, nullptr)) {
-        if (failure) *failure = bad;
+        if (failure) {
+            *failure = bad;
+            while (!failure->empty() && failure->back() == '\n') failure->pop_back();
+        }
+        file.Discard();
         return false;
     }
-    if (!WriteFileAtomic(gamePath, bytes_)) {
-        if (failure) *failure = std::string("ファイル") + gamePath + "の作成に失敗しました。";
+    if (!file.Write(bytes_.data(), bytes_.size()) || !file.Commit()) {
+        if (failure) failure->clear();   // the check passed: the write itself failed
         return false;
     }
     return true;
@@ -371,6 +388,12 @@ bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, ui
         say("ファイルの書き出しに失敗しました。");
         return false;
     };
+
+    // The slot's file is made first (as a temp file beside it); it replaces the slot
+    // only once the whole replay is in it.
+    AtomicFile file;
+    if (!file.Create(gamePath)) return fail(std::string("ファイル") + gamePath + "の作成に失敗しました。");
+    say(std::string("ファイル") + gamePath + "を作成しました。");
 
     ReplayAssembler a;
     ReplayHeader h;
@@ -434,11 +457,8 @@ bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, ui
     }
 
     std::string why;
-    if (!a.Commit(gamePath, &why)) {
-        while (!why.empty() && why.back() == '\n') why.pop_back();
-        return fail(why);
-    }
-    say(std::string("ファイル") + gamePath + "を作成しました。");
+    if (!a.Commit(file, &why))
+        return fail(why.empty() ? std::string("ファイル") + gamePath + "の書き込みに失敗しました。" : why);
     say("ファイルの書き込みを正常に終了しました。");
     return true;
 }

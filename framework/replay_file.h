@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class AtomicFile;
 class ByteReader;
 class ByteWriter;
 struct GameState;
@@ -175,12 +176,13 @@ int32_t ReadInputRunCount(int stage);
 const char* CheckReplay(const uint8_t* data, size_t size, ReplayFile* file, ReplayInfo* info);
 
 // Fills info from a replay image and checks it. Valid: status 3, true. Otherwise
-// status 2, exactly one log line, false.
-bool ReadReplayInfo(const uint8_t* data, size_t size, ReplayInfo& info);
+// status 2, false, and exactly one log line: the file's game path (when given) and
+// the check that failed.
+bool ReadReplayInfo(const uint8_t* data, size_t size, ReplayInfo& info, const char* gamePath = nullptr);
 // The same from a file; a missing file gives status 1 (no log line).
 bool ReadReplayInfoFile(const char* gamePath, ReplayInfo& info);
-// Reads a replay or demo for playback. False, with one log line, when it is missing
-// or fails the check.
+// Reads a replay or demo for playback. False, with one log line naming the file and
+// why, when it is missing or fails the check.
 bool LoadReplayFile(const char* gamePath, ReplayFile& out);
 
 // ---- assembling replays ---------------------------------------------------------
@@ -194,9 +196,11 @@ public:
     // Appends the first `bytes` bytes of a record file. False, nothing appended, when
     // it is missing or shorter than that (nothing is padded).
     bool AddRecordFile(const char* gamePath, size_t bytes);
-    // Checks the image as the replay list will, then writes it atomically. False when
-    // the check or the write fails; *failure (when given) then names the fault.
-    bool Commit(const char* gamePath, std::string* failure = nullptr) const;
+    // Checks the image as the replay list will, then writes it into the created file
+    // and commits it. False when the check or the write fails (the file is then
+    // discarded and the old one stays); *failure (when given) then holds the check's
+    // line, or is empty when the write itself failed.
+    bool Commit(AtomicFile& file, std::string* failure = nullptr) const;
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -207,9 +211,10 @@ private:
 // Saves the play just finished as a replay: the header from info (date, mode, name,
 // difficulty, character, stage), shotType, the summary (story: each played stage's
 // score and run count from its input record, info's final score; practice: info's
-// final score, the stage's run count and seed) and the per-stage record files. `step` receives one line (CP932,
-// no line end) per step for the save log. The slot file is replaced only when every
-// step succeeded.
+// final score, the stage's run count and seed) and the per-stage record files.
+// `step` receives one line (CP932, no line end) per step for the save log, in the
+// order of the steps: the file made, header, summary, each stage, the end. The slot
+// file is replaced only when every step succeeded.
 bool SaveReplayFromStageRecords(const char* gamePath, const ReplayInfo& info, uint8_t shotType,
                                 int32_t seed, const std::function<void(const std::string&)>& step);
 

@@ -1,6 +1,9 @@
 #include "framework/scene_base.h"
 
+#include <algorithm>
+
 #include "framework/config.h"
+#include "framework/frame_times.h"
 #include "framework/input.h"
 #include "platform/kit.h"
 
@@ -32,7 +35,11 @@ int32_t Scene_Base::Frame(bool draw) {
     Kit& k = kit();
     ++frameCount;
     if (nextScene != 0) ++leaveFrames;
+    FrameTimes* times = FrameTimes::Active();
+    const double t0 = times ? FrameTimes::NowMs() : 0;
     const int32_t result = Update();
+    const double t1 = times ? FrameTimes::NowMs() : 0;
+    double t2 = t1, t3 = t1;
     if (draw) {
         k.SelectRenderTarget(ScreenImage);
         k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
@@ -45,8 +52,11 @@ int32_t Scene_Base::Frame(bool draw) {
         k.SetClipRect(0, 0, w, h);
         if (w == 800) k.DrawImage(0, 0, ScreenImage, 0);
         else k.DrawImageStretched(0, 0, w, h, ScreenImage, 0);
+        if (times) t2 = FrameTimes::NowMs();
         k.PresentFrame();
+        if (times) t3 = FrameTimes::NowMs() - k.PresentWaitMs();
     }
+    if (times) times->Add({t1 - t0, t2 - t1, std::max(0.0, t3 - t2), frameCount}, FrameTimes::NowMs());
     return result;
 }
 

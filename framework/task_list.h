@@ -117,6 +117,12 @@ public:
     template <class F>
     void Pass(F&& fn);
 
+    // Visits live objects oldest first, objects spawned during the walk included,
+    // until fn(Task*) returns true (then true). fn may delete the object it visits
+    // (nothing else); the next object is read after the visit, as in Pass.
+    template <class F>
+    bool WalkUntil(F&& fn);
+
     // The oldest live object, and the one after t; null at the end.
     Task* First() const { return sentinel && sentinel->next != sentinel ? sentinel->next : nullptr; }
     Task* After(const Task* t) const { return t->next != sentinel ? t->next : nullptr; }
@@ -201,6 +207,21 @@ void TaskList::Pass(F&& fn) {
     }
 }
 
+template <class F>
+bool TaskList::WalkUntil(F&& fn) {
+    if (!sentinel) return false;
+    Task* cursor = sentinel->next;
+    while (cursor != sentinel) {
+        Task* back = cursor->prev;
+        int32_t visited = cursor->slot;
+        uint32_t generation = slots_[visited].generation;
+        if (fn(cursor)) return true;
+        if (slots_[visited].generation != generation) cursor = back;   // fn deleted it
+        cursor = cursor->next;
+    }
+    return false;
+}
+
 // ---- typed pools ---------------------------------------------------------------
 
 // A generation-checked reference to a pooled object of class T (or a class derived
@@ -280,6 +301,12 @@ public:
     template <class F>
     void Pass(F&& fn) {
         list_.Pass([&](Task* t) { return fn(*static_cast<T*>(t)); });
+    }
+    // Visits objects oldest first until fn(T&) returns true (then true), objects
+    // spawned during the walk included; fn may delete the object it visits.
+    template <class F>
+    bool WalkUntil(F&& fn) {
+        return list_.WalkUntil([&](Task* t) { return static_cast<bool>(fn(*static_cast<T*>(t))); });
     }
     // Reads every live object oldest first (drawing, hashing, searches).
     template <class F>

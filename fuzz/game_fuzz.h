@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/file_util.h"
+#include "fuzz_require.h"
 #include "platform/headless/headless_kit.h"
 
 namespace fuzzgame {
@@ -96,10 +97,6 @@ inline void ResetKit() {
 }
 
 // A check of the game's own promises; a broken one is a fault like a crash.
-inline void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "velmora fuzz: %s\n", what);
-    std::abort();
-}
+using fuzzcheck::Require;
 
 }  // namespace fuzzgame

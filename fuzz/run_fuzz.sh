@@ -26,6 +26,10 @@ targets=(
   "records $short 16384"
   "data_pack $short 16384"
   "config $short 4096"
+  "mqo $short 16384"
+  "x $short 16384"
+  "bmp $short 16384"
+  "wave $short 8192"
 )
 
 # The targets' working folders, in memory where there is room; gone afterwards.
@@ -39,7 +43,7 @@ for entry in "${targets[@]}"; do
   read -r target time maxlen <<<"$entry"
   found="$build/corpus/$target"
   kept="$here/corpus/$target"
-  mkdir -p "$found" "$kept"
+  mkdir -p "$found" "$kept" "$build/seeds/$target"   # targets without built seeds start from the kept ones
   "$build/fuzz_$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=1536 \
     -max_len="$maxlen" -artifact_prefix="$kept/" "$found" "$kept" "$build/seeds/$target" \
     >"$build/$target.log" 2>&1 &

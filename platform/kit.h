@@ -236,6 +236,7 @@ public:
     virtual int ShutdownSystem() = 0;
     virtual int SetWindowTitle(const char* sjis) = 0;
     virtual int SetWindowIconResource(int id) = 0;
+    // 0 takes the working folder's lock at once: -1 when another copy holds it.
     virtual int AllowSecondInstance(int allow) = 0;
     virtual int SetScreenMode(int w, int h, int bits, int hz) = 0;
     virtual int SetWindowedMode(int windowed) = 0;
@@ -267,6 +268,9 @@ public:
     virtual int SetTextureWrapMode(int mode) = 0;
     virtual int SetAlphaTestRule(AlphaTest rule, int ref) = 0;
     virtual int PresentFrame() = 0;
+    // Milliseconds the last PresentFrame slept to keep presents apart (the
+    // frame-time report leaves them out of the present's time).
+    virtual double PresentWaitMs() const { return 0; }
 
     // Images and 2D drawing
     virtual int LoadImageFile(const char* path, int flag) = 0;
@@ -307,6 +311,12 @@ public:
     // 3D
     virtual int LoadModelFile(const char* path) = 0;
     virtual int DrawModel(int model) = 0;
+    // Model draws between these may be sent to the GPU grouped by model part
+    // and state (the parts of one model and one state in the order they came);
+    // what shows may then differ only where draws of different parts overlap at
+    // the same depth or blend over one another. Other draws end the grouping.
+    virtual int BeginModelGroup() { return 0; }
+    virtual int EndModelGroup() { return 0; }
     virtual int SetModelPosition(int model, float x, float y, float z) = 0;
     virtual int SetModelScale(int model, float sx, float sy, float sz) = 0;
     virtual int SetModelRotation(int model, float ax, float ay, float az) = 0;
@@ -341,3 +351,9 @@ void SetKit(Kit* backend);
 
 // Sound level (hundredths of a decibel, 10000 = unity) to linear gain.
 double SoundLevelToGain(int level);
+
+// The loudest sample the mixer lets out (about -0.9 dBFS). Below it the mix goes
+// out untouched; above it the mixer's limiter turns the whole mix down. The
+// content builder masters the music and the effects so that the loudest effect
+// over the loudest music stays below it.
+constexpr double kMixLimit = 0.9;

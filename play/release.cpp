@@ -73,9 +73,9 @@ void Scene_Stage::StartRelease() {
     if (s) {
         s->state = ShipState::AfterRelease;
         s->stateFrames = 0;
-        SpawnBomb(10, s->x, s->y, s->polarity & 1, s);
+        SpawnBomb(MyBombKind::Release, s->x, s->y, s->polarity & 1, s);
     }
-    SpawnBomb(3, 0, 0, 60, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 60, nullptr);
 }
 
 void Scene_Stage::UpdateRelease() {

@@ -163,50 +163,52 @@ void Scene_Stage::DrawMenu() const {
         nameEntry.DrawName(240, 414, letters, 20, frameCount, false);
     };
     switch (menuPage) {
-    case 0:
-    case 8: {
+    case StageMenuPage::Pause:
+    case StageMenuPage::SpellPause: {
         Text(374, 250, StringTable[69], White());
         const char* items[3] = {"ゲームを続ける", "もう一度初めから",
-                                menuPage == 0 ? "タイトルに戻る" : "スペル選択に戻る"};
+                                menuPage == StageMenuPage::Pause ? "タイトルに戻る" : "スペル選択に戻る"};
         const int32_t ys[3] = {294, 324, 354};
         Items(items, 3, ys, menuCursor.current);
         break;
     }
-    case 1:
-    case 2: {
-        Text(374, 250, menuPage == 1 ? "本当にやり直しますか？" : "本当にタイトルに戻りますか？", White());
+    case StageMenuPage::ConfirmRestart:
+    case StageMenuPage::ConfirmTitle: {
+        Text(374, 250,
+             menuPage == StageMenuPage::ConfirmRestart ? "本当にやり直しますか？" : "本当にタイトルに戻りますか？",
+             White());
         const char* items[2] = {StringTable[67], StringTable[68]};
         const int32_t ys[2] = {294, 324};
         Items(items, 2, ys, confirmCursor.current);
         break;
     }
-    case 3:
-    case 5: {
-        Text(414, 160, StringTable[menuPage == 3 ? 70 : 71], White());
+    case StageMenuPage::PracticeClear:
+    case StageMenuPage::PracticeOver: {
+        Text(414, 160, StringTable[menuPage == StageMenuPage::PracticeClear ? 70 : 71], White());
         recordLines();
         scoreLine();
         const char* cleared[3] = {"再挑戦", "リプレイを保存", "タイトルに戻る"};
         const char* over[3] = {StringTable[78], StringTable[79], StringTable[80]};
         const int32_t ys[3] = {300, 324, 348};
-        Items(menuPage == 3 ? cleared : over, 3, ys, menuCursor.current);
+        Items(menuPage == StageMenuPage::PracticeClear ? cleared : over, 3, ys, menuCursor.current);
         break;
     }
-    case 4:
-    case 6:
-        Text(414, 160, StringTable[menuPage == 4 ? 70 : 71], White());
+    case StageMenuPage::PracticeClearRecord:
+    case StageMenuPage::PracticeOverRecord:
+        Text(414, 160, StringTable[menuPage == StageMenuPage::PracticeClearRecord ? 70 : 71], White());
         Text(414, 200, "New Record!", White());
         Text(414, 220, "Enter Your Name:", White());
         nameEntry.DrawName(240, 414, letters, 20, frameCount, true);
         nameEntry.DrawGridCompact(letters, frameCount);
         scoreLine();
         break;
-    case 7:
+    case StageMenuPage::Continue:
         Text(374, 250, StringTable[71], White());
         Text(414, 300, StringTable[75], continueCursor.current == 0 ? White() : Grey());
         Text(414, 348, StringTable[76], continueCursor.current == 1 ? White() : Grey());
         Text(534, 324, StringTable[77], continueCursor.current == 0 ? White() : Grey());
         break;
-    case 9: {
+    case StageMenuPage::SpellPracticeOver: {
         Text(374, 250, "練習終わり", White());
         const char* items[2] = {"もう一度初めから", "スペル選択に戻る"};
         const int32_t ys[2] = {294, 324};

@@ -10,7 +10,7 @@
 
 void Scene_Stage::StoreRun() {
     GameState& gs = g_gameState;
-    if (replayRun.buttons == 0xFF) return;   // no run has started
+    if (replayRun.length == 0) return;   // no run has started (every button value is a real frame)
     if (gs.runCount >= kMaxRuns) {
         if (gs.replaySavable) {
             AppendLogLine("入力の記録が上限に達したため、このステージはリプレイに保存できません。\n");
@@ -56,7 +56,7 @@ bool Scene_Stage::SaveInputChunk() {
     int stage = gs.stage;
     if (gs.mode == GameMode::Story && stageFinished) stage = gs.stage - 1;
     StoreRun();
-    replayRun.buttons = 0xFF;   // stored once
+    replayRun.length = 0;   // stored once
     return WriteInputRecord(stage, gs.stageScoreLow, gs.stageScoreHigh, replayRuns.get(), gs.runCount);
 }
 

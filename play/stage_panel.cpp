@@ -96,9 +96,13 @@ void Scene_Stage::DrawPanel() const {
     k.SetBlendMode(kBlendAlpha, 255);
     DrawNumber(gs.power, 130, 160, ImageTable.Set(Cell::Digits40), 40, 60, 2, AlignLeft, LeadingZeros::Yes, Separators::No, 1);
     if (const Boss* b = CurrentBoss()) b->DrawGauge();
-    // Three digits' room from x 260, the percent sign after them.
-    DrawNumber(GaugePercent(gs.gauge), 320, 230, ImageTable.Set(Cell::Digits20), 20, 30, 3, AlignRight, LeadingZeros::No, Separators::No, 1);
-    k.DrawImage(320, 230, ImageTable.At(Cell::Digits20Percent), 1);
+    // The percentage in the gauge box's lower right corner (the box ends at x 313):
+    // three digits' room from x 260, the number right-aligned in it, and the percent
+    // sign after the room, every glyph squeezed to 13 px.
+    constexpr int32_t kPercentX = 260, kPercentY = 230, kGlyph = 13, kSignX = kPercentX + 3 * kGlyph;
+    DrawNumber(GaugePercent(gs.gauge), kSignX, kPercentY, ImageTable.Set(Cell::Digits20), kGlyph, 30, 3, AlignRight,
+               LeadingZeros::No, Separators::No, 1);
+    k.DrawImageStretched(kSignX, kPercentY, kSignX + kGlyph, kPercentY + 30, ImageTable.At(Cell::Digits20Percent), 1);
 
     DrawIcons(gs.lives - 1, 4, gs.lives > 5, 270, 263, Cell::LifeIcon, Cell::LifeIconSmall);
     DrawIcons(gs.bombs, 5, gs.bombs > 5, 309, 302, Cell::BombIcon, Cell::BombIconSmall);

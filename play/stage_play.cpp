@@ -145,15 +145,11 @@ void Scene_Stage::CollectItems() {
 namespace {
 
 // Walks a pool oldest first until fn(object) returns true; fn may delete the object
-// it is given (nothing else). True when fn stopped the walk.
+// it is given (nothing else). True when fn stopped the walk. An object appended while
+// the walk visits the last one is visited too.
 template <class T, class F>
 bool WalkUntil(Pool<T>& pool, F&& fn) {
-    for (T* o = pool.First(); o;) {
-        T* next = pool.After(o);
-        if (fn(*o)) return true;
-        o = next;
-    }
-    return false;
+    return pool.WalkUntil(std::forward<F>(fn));
 }
 
 // Absorbing a bullet: gauge, counters, and a Normal bullet turns Absorbed.

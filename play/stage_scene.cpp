@@ -21,6 +21,15 @@ constexpr int32_t kFieldImageHeight = 560;
 void PlayOk() { PlaySe(SE_System_OK, true); }
 void PlayCancel() { PlaySe(SE_System_Cancel, true); }
 
+// The cell of a pool: its class's size; enemies and bosses take the cells of their
+// largest classes.
+template <class T>
+size_t PoolCellBytes(const Pool<T>&) {
+    return sizeof(T);
+}
+size_t PoolCellBytes(const Pool<Enemy>&) { return EnemyCellBytes(); }
+size_t PoolCellBytes(const Pool<Boss>&) { return kBossCellBytes; }
+
 // The stage-practice best of the played character, difficulty and stage.
 ScoreEntry& PracticeEntry() {
     const GameState& gs = g_gameState;
@@ -138,14 +147,14 @@ void Scene_Stage::Reset() {
 }
 
 bool Scene_Stage::CreateTaskLists() {
-    const bool ok = myShipList.CreateFor<MyShip>(2) && myShotList.CreateFor<MyShot>(300) &&
-                    myBombList.CreateFor<MyBomb>(30) && enemyList.Create(100, EnemyCellBytes()) &&
-                    eshotList.CreateFor<EShot>(4096) && laserList.CreateFor<Laser>(100) &&
-                    plaserList.CreateFor<PLaser>(3000) && generatorList.CreateFor<PLaserGenerator>(100) &&
-                    informationList.CreateFor<Information>(10) && particleList.CreateFor<Particle>(3000) &&
-                    itemList.CreateFor<Item>(1024) && bossList.Create(2, kBossCellBytes) &&
-                    barrierList.CreateFor<Barrier>(60) && leafList.CreateFor<OmbrelParticle>(500) &&
-                    globalInfoList.CreateFor<GlobalInfo>(3) && homingList.CreateFor<HomingAttack>(30);
+    // Capacities in the pools' order; a pool is made only while those before it were.
+    static constexpr int32_t kCapacity[] = {2, 300, 30, 100, 4096, 100, 3000, 100, 10, 3000, 1024, 2, 60, 500, 3, 30};
+    bool ok = true;
+    size_t i = 0;
+    ForEachPool([&](auto& pool) {
+        ok = ok && pool.Create(kCapacity[i], PoolCellBytes(pool));
+        ++i;
+    });
     if (!ok) {
         AppendLogLine("ステージのオブジェクト領域を確保できませんでした。\n");
         return false;
@@ -199,6 +208,10 @@ bool Scene_Stage::LoadStageData() {
     fieldScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     effectScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     k.SetCreateRenderableImages(0);
+    if (fieldScreen <= 0 || effectScreen <= 0) {
+        AppendLogLine("ステージの描画先の画像を作成できませんでした。\n");
+        return false;   // the enter releases whichever was made
+    }
     if (gs.mode == GameMode::StagePractice || (gs.mode == GameMode::ReplayPlayback && replayMode == 1)) {
         static const int32_t kStartPower[4] = {0, 10, 25, 40};
         if (gs.stage >= 1 && gs.stage <= 4) gs.power = kStartPower[gs.stage - 1];
@@ -210,22 +223,7 @@ void Scene_Stage::ReleaseAll() {
     background.FreeCamera();
     background.ReleaseStage();
     // Pool by pool in their order, oldest object first.
-    myShipList.Release();
-    myShotList.Release();
-    myBombList.Release();
-    enemyList.Release();
-    eshotList.Release();
-    laserList.Release();
-    plaserList.Release();
-    generatorList.Release();
-    informationList.Release();
-    particleList.Release();
-    itemList.Release();
-    bossList.Release();
-    barrierList.Release();
-    leafList.Release();
-    globalInfoList.Release();
-    homingList.Release();
+    ForEachPool([](auto& pool) { pool.Release(); });
     clearBoard.reset();
     script.Clear();
     background.Release();
@@ -286,7 +284,7 @@ void Scene_Stage::ReadInput() {
         if (pad.pressed & static_cast<uint32_t>(g_config.buttons[4])) {
             if (subState == StageSubState::Play) {
                 subState = StageSubState::Pause;
-                menuPage = mode == GameMode::SpellPractice ? 8 : 0;
+                menuPage = mode == GameMode::SpellPractice ? StageMenuPage::SpellPause : StageMenuPage::Pause;
                 menuCursor.current = 0;
             } else if (subState == StageSubState::Pause) {
                 subState = StageSubState::Play;
@@ -356,10 +354,10 @@ int32_t Scene_Stage::UpdateFlow() {
             menuCursor.current = 0;
             if (PracticeRecordBeaten(true)) {
                 subState = StageSubState::PracticeRecordClear;
-                menuPage = 4;
+                menuPage = StageMenuPage::PracticeClearRecord;
                 recordBroken = 1;
             } else {
-                menuPage = 3;
+                menuPage = StageMenuPage::PracticeClear;
                 subState = StageSubState::PracticeOver;
             }
         }
@@ -390,17 +388,17 @@ void Scene_Stage::OnGameOver() {
             subState = StageSubState::GameOver;
         } else {
             subState = StageSubState::Continue;
-            menuPage = 7;
+            menuPage = StageMenuPage::Continue;
         }
         break;
     case GameMode::StagePractice:
         if (PracticeRecordBeaten(false)) {
             subState = StageSubState::PracticeRecordOver;
-            menuPage = 6;
+            menuPage = StageMenuPage::PracticeOverRecord;
             recordBroken = 1;
         } else {
             subState = StageSubState::Continue;
-            menuPage = 5;
+            menuPage = StageMenuPage::PracticeOver;
         }
         menuCursor.current = 0;
         break;
@@ -410,7 +408,7 @@ void Scene_Stage::OnGameOver() {
         break;
     case GameMode::SpellPractice:
         subState = StageSubState::SpellPracticeOver;
-        menuPage = 9;
+        menuPage = StageMenuPage::SpellPracticeOver;
         menuCursor.current = 0;
         confirmCursor.current = 0;
         break;
@@ -443,48 +441,48 @@ int32_t Scene_Stage::UpdateMenu() {
     };
     switch (subState) {
     case StageSubState::Pause:
-        if (menuPage == 0 || menuPage == 8) {
+        if (menuPage == StageMenuPage::Pause || menuPage == StageMenuPage::SpellPause) {
             const int32_t r = menuCursor.Update();
             const int32_t item = menuCursor.current;
-            if (r == 2 || (r == 1 && item == 0)) {
+            if (r == MenuResult::Cancelled || (r == MenuResult::Decided && item == 0)) {
                 PlayCancel();
                 subState = StageSubState::Play;
-            } else if (r == 1 && menuPage == 0) {
+            } else if (r == MenuResult::Decided && menuPage == StageMenuPage::Pause) {
                 PlayOk();
-                menuPage = item == 1 ? 1 : 2;
+                menuPage = item == 1 ? StageMenuPage::ConfirmRestart : StageMenuPage::ConfirmTitle;
                 confirmCursor.current = 0;
-            } else if (r == 1) {   // spell practice
+            } else if (r == MenuResult::Decided) {   // spell practice
                 PlayOk();
                 restart(false);
                 return item == 1 ? SceneId::Stage : SceneId::Spell;
             }
-        } else if (menuPage == 1 || menuPage == 2) {
+        } else if (menuPage == StageMenuPage::ConfirmRestart || menuPage == StageMenuPage::ConfirmTitle) {
             const int32_t r = confirmCursor.Update();
-            if (r == 2 || (r == 1 && confirmCursor.current == 0)) {
+            if (r == MenuResult::Cancelled || (r == MenuResult::Decided && confirmCursor.current == 0)) {
                 PlayCancel();
-                menuPage = 0;
-            } else if (r == 1 && menuPage == 1) {
+                menuPage = StageMenuPage::Pause;
+            } else if (r == MenuResult::Decided && menuPage == StageMenuPage::ConfirmRestart) {
                 PlayOk();
                 restart(gs.mode == GameMode::StagePractice);
                 // Restarting with the slow button held lowers the difficulty by one.
                 if (input.buttons & InputBit::Slow) gs.difficulty = static_cast<uint16_t>((gs.difficulty + 5) % 6);
                 return SceneId::Stage;
-            } else if (r == 1) {
+            } else if (r == MenuResult::Decided) {
                 PlayOk();
                 return SceneId::Title;
             }
         }
         return SceneId::Stay;
     case StageSubState::Continue:
-        if (menuPage == 7) {
+        if (menuPage == StageMenuPage::Continue) {
             const int32_t r = continueCursor.Update();
-            if (r == 1 && continueCursor.current == 0) {
+            if (r == MenuResult::Decided && continueCursor.current == 0) {
                 gs.scoreLow = gs.scoreLow % 100 + 1;
                 gs.lives = 3;
                 gs.replaySavable = 0;
                 subState = StageSubState::Play;
                 if (MyShip* s = Ship()) s->Respawn();
-            } else if (r == 1) {
+            } else if (r == MenuResult::Decided) {
                 subState = StageSubState::GameOver;
             }
             return SceneId::Stay;
@@ -492,7 +490,7 @@ int32_t Scene_Stage::UpdateMenu() {
         [[fallthrough]];
     case StageSubState::PracticeOver: {
         const int32_t r = menuCursor.Update();
-        if (r != 1) return SceneId::Stay;
+        if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         switch (menuCursor.current) {
         case 0: restart(true); return SceneId::Stage;
@@ -502,7 +500,7 @@ int32_t Scene_Stage::UpdateMenu() {
     }
     case StageSubState::PracticeRecordOver:
     case StageSubState::PracticeRecordClear:
-        if (nameEntry.Update() == 1) {
+        if (nameEntry.Update() == MenuResult::Decided) {
             ScoreEntry& best = PracticeEntry();
             best.date = GetTodayYmd();
             for (int i = 0; i < 8; ++i) best.name[i] = nameEntry.letters[i];
@@ -511,10 +509,10 @@ int32_t Scene_Stage::UpdateMenu() {
             best.stage = static_cast<int16_t>(gs.stage);
             if (subState == StageSubState::PracticeRecordOver) {
                 subState = StageSubState::Continue;
-                menuPage = 5;
+                menuPage = StageMenuPage::PracticeOver;
             } else {
                 subState = StageSubState::PracticeOver;
-                menuPage = 3;
+                menuPage = StageMenuPage::PracticeClear;
             }
             menuCursor.current = 0;
         }
@@ -524,7 +522,7 @@ int32_t Scene_Stage::UpdateMenu() {
         return SceneId::Replay;
     case StageSubState::SpellPracticeOver: {
         const int32_t r = confirmCursor.Update();
-        if (r != 1) return SceneId::Stay;
+        if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         restart(false);
         return confirmCursor.current == 0 ? SceneId::Stage : SceneId::Spell;

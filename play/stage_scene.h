@@ -46,6 +46,21 @@ constexpr int32_t SpellPracticeOver = 9;
 constexpr int32_t GameOver = 10;           // no continue: on to the result
 }  // namespace StageSubState
 
+// The page of the stage's menus: what the menu shows and reads.
+namespace StageMenuPage {
+constexpr int32_t Pause = 0;                // continue, restart, back to the title
+constexpr int32_t ConfirmRestart = 1;
+constexpr int32_t ConfirmTitle = 2;
+constexpr int32_t PracticeClear = 3;        // retry, save the replay, back to the title
+constexpr int32_t PracticeClearRecord = 4;  // name entry for a practice record, cleared
+constexpr int32_t PracticeOver = 5;         // as PracticeClear, after a game over
+constexpr int32_t PracticeOverRecord = 6;   // name entry for a practice record, game over
+constexpr int32_t Continue = 7;             // continue or give up
+constexpr int32_t SpellPause = 8;           // continue, restart, back to the spell choice
+constexpr int32_t SpellPracticeOver = 9;    // restart or back to the spell choice
+constexpr int32_t None = 10;
+}  // namespace StageMenuPage
+
 class Scene_Stage : public Scene_Base, public StageField {
 public:
     static constexpr int32_t kMaxRuns = kMaxReplayRuns;
@@ -87,14 +102,14 @@ public:
 
     int32_t replayMode = -1;   // -1, or the mode of the replay being played
     uint8_t recordBroken = 0;
-    int32_t menuPage = 10;
+    int32_t menuPage = StageMenuPage::None;
     MenuCursor menuCursor;
     MenuCursor confirmCursor;
     MenuCursor continueCursor;
     NameEntry nameEntry;
 
     uint8_t lastPlayedButtons = 0;   // buttons of the last played frame
-    ReplayRun replayRun{0xFF, 127, 127, 0};
+    ReplayRun replayRun{0, 127, 127, 0};   // length 0: no run started yet
     std::unique_ptr<ReplayRun[]> replayRuns;
 
     int32_t stageFrame = 0;

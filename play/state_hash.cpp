@@ -1,36 +1,13 @@
 #include "play/state_hash.h"
 
-#include <cstring>
-#include <type_traits>
-
+#include "framework/fnv_hash.h"
 #include "framework/game_state.h"
 #include "framework/random.h"
 #include "play/stage_scene.h"
 
-namespace {
-
-// FNV-1a over the values fed to it.
-class Digest {
-public:
-    template <class T>
-    Digest& Add(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h_ = (h_ ^ c) * 1099511628211ULL;
-        return *this;
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 1469598103934665603ULL;
-};
-
-}  // namespace
-
 uint64_t StageStateHash(const Scene_Stage& s) {
     const GameState& gs = g_gameState;
-    Digest d;
+    Fnv1a d;
     d.Add(RandomWordsDrawn());
     d.Add(gs.scoreLow).Add(gs.scoreHigh).Add(gs.stageScoreLow).Add(gs.stageScoreHigh);
     d.Add(gs.lives).Add(gs.bombs).Add(gs.power).Add(gs.gauge).Add(gs.stage);
@@ -45,13 +22,7 @@ uint64_t StageStateHash(const Scene_Stage& s) {
     d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbStage).Add(gs.specialItemsTotal);
     s.myShotList.ForEach([&](const MyShot& shot) { d.Add(shot.x).Add(shot.y); });
     s.itemList.ForEach([&](const Item& item) { d.Add(item.x).Add(item.y).Add(item.collect); });
-    const int32_t counts[] = {s.myShipList.Count(),      s.myShotList.Count(),    s.myBombList.Count(),
-                              s.enemyList.Count(),       s.eshotList.Count(),     s.laserList.Count(),
-                              s.plaserList.Count(),      s.generatorList.Count(), s.informationList.Count(),
-                              s.particleList.Count(),    s.itemList.Count(),      s.bossList.Count(),
-                              s.barrierList.Count(),     s.leafList.Count(),      s.globalInfoList.Count(),
-                              s.homingList.Count()};
-    for (int32_t c : counts) d.Add(c);
+    s.ForEachPool([&](const auto& pool) { d.Add(pool.Count()); });
     // What flies: an empty pool adds nothing.
     s.eshotList.ForEach([&](const EShot& b) {
         d.Add(b.x).Add(b.y).Add(b.vx).Add(b.vy).Add(b.age).Add(b.state).Add(b.movement).Add(b.flags);

@@ -112,8 +112,7 @@ bool Scene_Replay::SaveReplay(int32_t slot) {
     } else {
         // The step that failed comes just before the closing failure line.
         const std::string why = lines.size() >= 2 ? lines[lines.size() - 2] : std::string();
-        if (!why.empty()) AppendLogLine((why + "\n").c_str());
-        AppendLogLine("リプレイを保存できませんでした。\n");
+        AppendLogLine((path + ": " + (why.empty() ? std::string() : why + " ") + "リプレイを保存できませんでした。\n").c_str());
     }
     std::string log;
     for (const std::string& line : lines) log += line + "\n";

@@ -26,6 +26,8 @@ constexpr int32_t ReplayError = 6;
 class Scene_Replay : public Scene_Base {
 public:
     static constexpr int32_t kLeaveFrames = 61;
+    // The stage choice's first row, below the chosen slot's row at y 80.
+    static constexpr int32_t kStageChoiceTop = 140;
     static constexpr const char* kSaveLogPath = "dat\\saveReplayLog.txt";
 
     Scene_Replay();

@@ -41,7 +41,9 @@ void Scene_Replay::Draw() const {
     if (state == ReplayMenuState::NoReplays) {
         Notice(200, 200, "リプレイデータがありません。");
     } else {
-        DrawSlotRows();
+        // Choosing a story replay's stage, the chosen slot's row stands alone
+        // above the stage rows (the list would run under them).
+        if (state != ReplayMenuState::StageChoice) DrawSlotRows();
         // The list dims under a dialog and brightens again when it is back.
         if (state == ReplayMenuState::SlotList) {
             DrawBlackCover(127 - 6 * framesInState);
@@ -73,8 +75,10 @@ void Scene_Replay::Draw() const {
 
 void Scene_Replay::DrawSlotRows() const {
     const ReplayRowArt art = RowArt();
+    // Only the list itself marks the cursor's row; under a dialog the rows are plain.
+    const bool marked = state == ReplayMenuState::SlotList;
     for (int32_t i = 0; i < kReplaySlots; ++i) {
-        Tint(i == slotCursor.current ? 255 : 96);
+        Tint(!marked || i == slotCursor.current ? 255 : 96);
         DrawReplayInfo(80 + 32 * i, slots[i], true, art);
     }
     Tint(255);
@@ -95,10 +99,12 @@ void Scene_Replay::DrawStageChoice() const {
     Kit& k = kit();
     const ReplayInfo& info = slots[slotCursor.current];
     const int32_t stages = info.stage < 2 ? info.stage : 2;
+    Tint(255);
+    DrawReplayInfo(80, info, true, RowArt());
     for (int32_t i = 0; i < stages; ++i) {
         Tint(i == stageCursor.current ? 255 : 127);
-        k.DrawImage(120, 80 + 40 * i, ImageTable.At(i == 0 ? Cell::StageLabel1 : Cell::StageLabel2), 1);
-        DrawScoreDigits(info.scoreLow[i], 680, 90 + 40 * i);
+        k.DrawImage(120, kStageChoiceTop + 40 * i, ImageTable.At(i == 0 ? Cell::StageLabel1 : Cell::StageLabel2), 1);
+        DrawScoreDigits(info.scoreLow[i], 680, kStageChoiceTop + 10 + 40 * i);
     }
     Tint(255);
 }

@@ -114,6 +114,47 @@ public:
     bool HaveHomingAttacksLanded() const;
 
     // ---- the pools ----
+    // Visits the sixteen pools in their one order: they are made, released and
+    // counted by the state hash in it.
+    template <class F>
+    void ForEachPool(F&& f) {
+        f(myShipList);
+        f(myShotList);
+        f(myBombList);
+        f(enemyList);
+        f(eshotList);
+        f(laserList);
+        f(plaserList);
+        f(generatorList);
+        f(informationList);
+        f(particleList);
+        f(itemList);
+        f(bossList);
+        f(barrierList);
+        f(leafList);
+        f(globalInfoList);
+        f(homingList);
+    }
+    template <class F>
+    void ForEachPool(F&& f) const {
+        f(myShipList);
+        f(myShotList);
+        f(myBombList);
+        f(enemyList);
+        f(eshotList);
+        f(laserList);
+        f(plaserList);
+        f(generatorList);
+        f(informationList);
+        f(particleList);
+        f(itemList);
+        f(bossList);
+        f(barrierList);
+        f(leafList);
+        f(globalInfoList);
+        f(homingList);
+    }
+
     Pool<MyShip> myShipList;
     Pool<MyShot> myShotList;
     Pool<MyBomb> myBombList;

@@ -112,7 +112,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
             const float raw = Div(Sub(180.0, d), 10.0);
             damage = vmath::TruncToInt(Clamp(raw, 0, 18));
             const float toUnit = GetAngleTo(bomb.x, bomb.y, unit.x, unit.y);
-            const float jitter = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
+            const float jitter = RandomSigned();
             const float a = Add(Add(toUnit, jitter), vmath::kHalfPi);
             if (damage > 0) {
                 if (targetAge % 10 == 1 && Field().particleList.HasFreeSlot()) {

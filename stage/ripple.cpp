@@ -75,6 +75,7 @@ bool RippleMesh::SetScreen(int32_t image, float scale) {
     }
     kit().SetCreateRenderableImages(0);
     screenImage = kit().CreateRenderTargetImage(w, h, 0);
+    if (screenImage <= 0) screenImage = 0;   // none: the ripple draws its picture
     useScreenImage = 0;
     return true;
 }
@@ -105,7 +106,11 @@ bool RippleMesh::AddRipple(float time, float speed, const float rest[14]) {
 bool InitRipple() {
     ResetRippleMeshes();
     RippleMesh& m = RippleMeshes[0];
-    if (!m.Create(-20, -10, 460, 560)) return false;
+    if (!m.Create(-20, -10, 460, 560)) {
+        // Without its grid the ripple stays off; start-up goes on.
+        AppendLogLine("波紋効果の頂点を確保できないため、波紋効果を無効にします。\n");
+        return true;
+    }
     if (!m.SetScreen(ImageTable.Of(Pic::Sippou), 1.0f)) {
         // Without its picture the ripple stays off; spell backgrounds then skip it.
         m.enabled = 0;
@@ -123,7 +128,7 @@ void DrawRipple() {
     if (!m.enabled || !m.vertices) return;
     kit().SetTextureWrapMode(1);
     kit().DrawVertexArray3D(m.vertices, RippleMesh::kVertexCount, Primitive::TriangleList,
-                            m.useScreenImage ? m.screenImage : m.texture, 0);
+                            m.useScreenImage && m.screenImage > 0 ? m.screenImage : m.texture, 0);
 }
 
 bool AddRipple(float time) {

@@ -40,6 +40,7 @@ struct RippleMesh {
 extern RippleMesh RippleMeshes[3];
 
 void ResetRippleMeshes();
+// Makes the ripple at start-up; true, also when the ripple had to stay off.
 bool InitRipple();
 void FreeRipple();
 void DrawRipple();

@@ -54,7 +54,7 @@ void ExtendLife() {
     GameState& gs = g_gameState;
     if (gs.lives < 11) {
         PlaySe(SE_Item_Extend, true);
-        SpawnInformation(13, 0);
+        SpawnInformation(CaptionKind::Extend, 0);
         ++gs.lives;
         return;
     }

@@ -122,7 +122,7 @@ bool Talk::ReadLine() {
         PushSpeaker();
         return true;
     case TalkCommand::Introduce:
-        SpawnInformation(120, line->param);
+        SpawnInformation(CaptionKind::Introduction, line->param);
         active = 0;
         return true;
     case TalkCommand::Pause:

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/file_util.h"
+
 namespace fs = std::filesystem;
 
 namespace testing_support {
@@ -63,6 +65,7 @@ void KitTest::SetUp() {
     hk = std::make_unique<HeadlessKit>();
     SetKit(hk.get());
     ResetLogForTests();
+    DiscardFileNotices();
     GetFileAccessTable() = PlainFileAccessTable();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/fnv_hash.h"
 #include "framework/scene_base.h"
 #include "platform/headless/headless_kit.h"
 
@@ -32,23 +33,7 @@ private:
 };
 
 // FNV-1a over what a test feeds it; runs that feed the same values agree.
-class StateHash {
-public:
-    void Bytes(const void* p, size_t n) {
-        auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) h_ = (h_ ^ b[i]) * 1099511628211ULL;
-    }
-    template <typename T>
-    StateHash& Add(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        Bytes(&v, sizeof v);
-        return *this;
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 1469598103934665603ULL;
-};
+using StateHash = Fnv1a;
 
 }  // namespace testing_support
 

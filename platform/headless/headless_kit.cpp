@@ -165,7 +165,7 @@ int HeadlessKit::SetWindowTitle(const char* sjis) {
 int HeadlessKit::SetWindowIconResource(int) { return 0; }
 int HeadlessKit::AllowSecondInstance(int allow) {
     allowSecond = allow;
-    return 0;
+    return allow == 0 && anotherCopyRunning ? -1 : 0;
 }
 int HeadlessKit::SetScreenMode(int w, int h, int bits, int) {
     if (w <= 0 || h <= 0 || (bits != 32 && bits != 16 && bits != 8)) return -1;
@@ -232,6 +232,10 @@ int HeadlessKit::SetCreateRenderableImages(int) { return 0; }
 
 int HeadlessKit::CreateRenderTargetImage(int w, int h, int withAlpha) {
     if (w <= 0 || h <= 0) return -1;
+    if (failRenderTargets > 0) {
+        --failRenderTargets;
+        return -1;
+    }
     int handle = nextImage_++;
     Image im;
     im.w = w;

@@ -44,7 +44,10 @@ public:
     int CountCalls(const std::string& op) const;
 
     void SetClock(int ms) { clock_ = ms & 0x7FFFFFFF; }
-    void AdvanceClock(int ms) { clock_ = (clock_ + ms) & 0x7FFFFFFF; }
+    // Wraps within 31 bits like the real clock (unsigned sum: no overflow near the top).
+    void AdvanceClock(int ms) {
+        clock_ = static_cast<int>((static_cast<uint32_t>(clock_) + static_cast<uint32_t>(ms)) & 0x7FFFFFFFu);
+    }
     // Called at every GetMillisecondClock; lets a test make frames "slow".
     int clockStepPerRead = 0;
 
@@ -62,6 +65,7 @@ public:
     bool failInit = false;
     InitFailure failInitReason = InitFailure::Other;   // what a failing start reports
     bool failFonts = false;
+    int failRenderTargets = 0;         // the next n render-target images fail
     MsgResult yesNoAnswer = MsgResult::No;
     struct MessageBoxRecord { std::string text, caption; MsgIcon icon; MsgButtons buttons; };
     std::vector<MessageBoxRecord> messageBoxes;
@@ -71,6 +75,7 @@ public:
     int screenW = 0, screenH = 0, windowed = 1;
     bool initialised = false;
     int allowSecond = 1;
+    bool anotherCopyRunning = false;   // AllowSecondInstance(0) then finds the folder taken
 
     struct Image { int w = 1, h = 1; bool target = false; bool alpha = false; int parent = 0;
                    int sx = 0, sy = 0; std::string path; };

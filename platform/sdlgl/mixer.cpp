@@ -144,6 +144,8 @@ struct MixerVoice {
     bool done = false;
     // No-device mode: where the voice is, in source frames.
     double silentPos = 0;
+    // Fading out after a stop: output frames left of the ramp, of rampTotal.
+    int rampLeft = 0, rampTotal = 0;
 };
 
 struct MixerSound {
@@ -157,6 +159,7 @@ struct MixerSound {
     int64_t loopFrame = -1;
     int64_t remembered = 0;
     std::vector<MixerVoice> voices;   // oldest first
+    std::vector<MixerVoice> tails;    // stopped voices fading out (mixed, not counted)
 };
 
 namespace {
@@ -185,8 +188,17 @@ Pop Fetch(const MixerSound& s, MixerVoice& v, float* f, int64_t& pos) {
 // Adds frames of one voice into out. Stops early (leaving the rest silent) when
 // a stream has not been decoded far enough yet.
 void MixVoice(const MixerSound& s, MixerVoice& v, float* out, int frames, double step) {
-    const float g = s.gain;
+    float g = s.gain;
     for (int i = 0; i < frames; ++i) {
+        if (v.rampTotal > 0) {
+            // The stop ramp: (n-1)/n of the level down to 0 over its n frames.
+            if (v.rampLeft <= 0) {
+                v.done = true;
+                return;
+            }
+            --v.rampLeft;
+            g = s.gain * static_cast<float>(v.rampLeft) / static_cast<float>(v.rampTotal);
+        }
         if (v.needB) {
             Pop p = Fetch(s, v, v.b, v.bPos);
             if (p == Pop::Underrun) return;
@@ -224,13 +236,59 @@ int64_t VoicePosition(const MixerVoice& v, bool silent) {
     return v.frac >= 1.0 ? v.bPos : v.aPos;
 }
 
+// Lets a voice go: its stream (if any) is freed by the worker, never here.
+void RetireVoice(MixerVoice& v, std::vector<std::shared_ptr<StreamVoice>>& retired) {
+    if (!v.stream) return;
+    v.stream->abandoned.store(true);
+    retired.push_back(std::move(v.stream));
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Limiter
+// ---------------------------------------------------------------------------
+
+Limiter::Limiter(int rate)
+    : holdFrames_(static_cast<int>(kHoldMs * rate / 1000)),
+      release_(static_cast<float>(1.0 - std::exp(-1000.0 / (kReleaseMs * rate)))) {}
+
+void Limiter::Process(float* stereo, int frames) {
+    constexpr float kLimit = static_cast<float>(kMixLimit);
+    for (int i = 0; i < frames; ++i) {
+        float& l = stereo[2 * i];
+        float& r = stereo[2 * i + 1];
+        // NaN to silence; infinities to a finite size the gain can bring down.
+        l = l == l ? std::clamp(l, -1e6f, 1e6f) : 0.0f;
+        r = r == r ? std::clamp(r, -1e6f, 1e6f) : 0.0f;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (peak >= 1.0f) facts_.overFullScale += (std::fabs(l) >= 1.0f) + (std::fabs(r) >= 1.0f);
+        facts_.peakIn = std::max(facts_.peakIn, peak);
+        if (peak * gain_ > kLimit) {
+            gain_ = kLimit / peak;
+            holdLeft_ = holdFrames_;
+        } else if (holdLeft_ > 0) {
+            --holdLeft_;
+        } else if (gain_ < 1.0f) {
+            gain_ += (1.0f - gain_) * release_;
+            if (gain_ > 0.999f) gain_ = 1.0f;   // under a hundredth of a decibel
+        }
+        if (gain_ < 1.0f) {
+            ++facts_.limitedFrames;
+            facts_.lowestGain = std::min(facts_.lowestGain, gain_);
+            l = std::clamp(l * gain_, -kLimit, kLimit);
+            r = std::clamp(r * gain_, -kLimit, kLimit);
+        }
+    }
+    facts_.frames += frames;
+}
 
 // ---------------------------------------------------------------------------
 // Mixer
 // ---------------------------------------------------------------------------
 
-Mixer::Mixer(int outputRate) : outputRate_(outputRate > 0 ? outputRate : 48000) {
+Mixer::Mixer(int outputRate)
+    : outputRate_(outputRate > 0 ? outputRate : 48000), limiter_(outputRate_) {
     retired_.reserve(64);
 }
 
@@ -274,6 +332,9 @@ bool Mixer::OpenDevice() {
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = dev;
         outputRate_ = have.freq;
+        deviceFrames_ = have.samples;
+        limiter_ = Limiter(outputRate_);
+        closeRampLeft_ = -1;
         mode_ = Mode::Device;
         const char* driver = SDL_GetCurrentAudioDriver();
         deviceName_ = driver ? driver : "";
@@ -285,9 +346,28 @@ bool Mixer::OpenDevice() {
 
 void Mixer::CloseDevice() {
     if (device_) {
+        // Fade the mix out and let the device play it before it goes: the fading
+        // mix and one silent one handed over, and that long again to be heard
+        // (bounded, should the device have stopped pulling).
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closeRampLeft_ = StopRampFrames();
+            mixesSinceQuiet_ = 0;
+        }
+        const int64_t until = SteadyMs() + 200;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (mixesSinceQuiet_ >= 2) break;
+            }
+            if (SteadyMs() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * deviceFrames_ / outputRate_ + 5));
         SDL_CloseAudioDevice(device_);   // returns once the callback has finished
         std::lock_guard<std::mutex> lock(mutex_);
         device_ = 0;
+        closeRampLeft_ = -1;
         mode_ = Mode::Manual;
     }
     StopWorker();
@@ -303,9 +383,12 @@ void Mixer::RunSilent(std::function<int64_t()> clockMs) {
     mode_ = Mode::Silent;
     silentClock_ = std::move(clockMs);
     silentLastMs_ = silentClock_ ? silentClock_() : 0;
-    // Voices already sounding go on from where they are.
-    for (auto& [h, snd] : sounds_)
+    // Voices already sounding go on from where they are; nothing fades in silence.
+    for (auto& [h, snd] : sounds_) {
         for (MixerVoice& v : snd->voices) v.silentPos = static_cast<double>(VoicePosition(v, false));
+        for (MixerVoice& v : snd->tails) RetireVoice(v, retired_);
+        snd->tails.clear();
+    }
 }
 
 void Mixer::AudioCallback(void* self, uint8_t* stream, int len) {
@@ -369,25 +452,35 @@ void Mixer::Mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& [h, sp] : sounds_) {
         MixerSound& snd = *sp;
-        if (snd.voices.empty()) continue;
+        if (snd.voices.empty() && snd.tails.empty()) continue;
         const double step = static_cast<double>(snd.rate) / outputRate_;
         for (MixerVoice& v : snd.voices) MixVoice(snd, v, out, frames, step);
+        for (MixerVoice& v : snd.tails) MixVoice(snd, v, out, frames, step);
         // Voices that reached their end go; their streams are freed by the worker.
         auto it = std::remove_if(snd.voices.begin(), snd.voices.end(), [&](MixerVoice& v) {
             if (!v.done) return false;
-            if (v.stream) {
-                v.stream->abandoned.store(true);
-                retired_.push_back(std::move(v.stream));
-            }
+            RetireVoice(v, retired_);
             snd.remembered = 0;
             return true;
         });
         snd.voices.erase(it, snd.voices.end());
+        auto tt = std::remove_if(snd.tails.begin(), snd.tails.end(), [&](MixerVoice& v) {
+            if (!v.done) return false;
+            RetireVoice(v, retired_);
+            return true;
+        });
+        snd.tails.erase(tt, snd.tails.end());
     }
-    // Clamped; a damaged stream's NaN becomes silence rather than noise.
-    for (int i = 0; i < 2 * frames; ++i) {
-        const float v = out[i];
-        out[i] = v >= 1.0f ? 1.0f : v <= -1.0f ? -1.0f : (v == v ? v : 0.0f);
+    limiter_.Process(out, frames);
+    if (closeRampLeft_ >= 0) {
+        const int total = std::max(1, StopRampFrames());
+        for (int i = 0; i < frames; ++i) {
+            if (closeRampLeft_ > 0) --closeRampLeft_;
+            const float g = static_cast<float>(closeRampLeft_) / static_cast<float>(total);
+            out[2 * i] *= g;
+            out[2 * i + 1] *= g;
+        }
+        if (closeRampLeft_ == 0) ++mixesSinceQuiet_;
     }
 }
 
@@ -482,17 +575,36 @@ int Mixer::Load(const char* path, int voices) {
 // their file right here, under the lock the callback waits on: with toRetired
 // they go to the worker (or the next PumpStreams) to be freed instead.
 void Mixer::EndVoicesLocked(MixerSound& snd, bool toRetired) {
-    for (MixerVoice& v : snd.voices) {
-        if (!v.stream) continue;
-        v.stream->abandoned.store(true);
-        if (toRetired) retired_.push_back(std::move(v.stream));
+    for (std::vector<MixerVoice>* list : {&snd.voices, &snd.tails}) {
+        for (MixerVoice& v : *list) {
+            if (!v.stream) continue;
+            v.stream->abandoned.store(true);
+            if (toRetired) retired_.push_back(std::move(v.stream));
+        }
+        list->clear();
     }
-    snd.voices.clear();
+}
+
+// Moves the oldest count voices to the tails, fading out; without a mix to
+// fade them (no device) they simply end.
+void Mixer::FadeOutLocked(MixerSound& snd, size_t count) {
+    count = std::min(count, snd.voices.size());
+    const int ramp = StopRampFrames();
+    for (size_t i = 0; i < count; ++i) {
+        MixerVoice& v = snd.voices[i];
+        if (mode_ == Mode::Silent || ramp <= 0) {
+            RetireVoice(v, retired_);
+            continue;
+        }
+        v.rampLeft = v.rampTotal = ramp;
+        snd.tails.push_back(std::move(v));
+    }
+    snd.voices.erase(snd.voices.begin(), snd.voices.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void Mixer::StopLocked(MixerSound& snd) {
     if (!snd.voices.empty()) snd.remembered = VoicePosition(snd.voices.back(), mode_ == Mode::Silent);
-    EndVoicesLocked(snd, true);
+    FadeOutLocked(snd, snd.voices.size());
 }
 
 int Mixer::Delete(int s) {
@@ -554,14 +666,7 @@ int Mixer::Play(int s, int playType, int fromTop) {
         workerWake_.notify_all();
     }
 
-    if (static_cast<int>(snd->voices.size()) >= snd->maxVoices) {
-        MixerVoice& oldest = snd->voices.front();
-        if (oldest.stream) {
-            oldest.stream->abandoned.store(true);
-            retired_.push_back(std::move(oldest.stream));
-        }
-        snd->voices.erase(snd->voices.begin());
-    }
+    if (static_cast<int>(snd->voices.size()) >= snd->maxVoices) FadeOutLocked(*snd, 1);
     v.serial = ++voiceSerial_;
     const uint64_t serial = v.serial;
     snd->voices.push_back(std::move(v));
@@ -649,6 +754,11 @@ int64_t Mixer::PlayPosition(int s) const {
     const MixerSound* snd = Find(s);
     if (!snd || snd->voices.empty()) return -1;
     return VoicePosition(snd->voices.back(), mode_ == Mode::Silent);
+}
+
+Limiter::Facts Mixer::LimiterFacts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return limiter_.facts();
 }
 
 int Mixer::VoiceCount(int s) const {

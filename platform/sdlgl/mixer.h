@@ -17,6 +17,38 @@
 #include <thread>
 #include <vector>
 
+// Keeps the mix at or under kMixLimit. A frame that would go over it sets the
+// gain (both sides alike) so that it lands on the limit, at once; the gain holds
+// a while, then returns to unity slowly, so one loud moment turns the mix down
+// smoothly instead of clipping it, and what stays under the limit passes
+// unchanged, bit for bit. NaN becomes silence.
+class Limiter {
+public:
+    static constexpr double kHoldMs = 40;
+    static constexpr double kReleaseMs = 150;   // time constant back towards unity
+
+    explicit Limiter(int rate);
+    // Limits frames x 2 interleaved floats in place.
+    void Process(float* stereo, int frames);
+
+    struct Facts {
+        int64_t frames = 0;          // frames processed
+        int64_t overFullScale = 0;   // samples at or past full scale as they came in
+        int64_t limitedFrames = 0;   // frames let out at a gain below unity
+        float peakIn = 0;            // the loudest sample that came in
+        float lowestGain = 1;
+    };
+    const Facts& facts() const { return facts_; }
+    float gain() const { return gain_; }
+
+private:
+    float gain_ = 1.0f;
+    int holdLeft_ = 0;
+    int holdFrames_;
+    float release_;   // share of the distance to unity covered each frame
+    Facts facts_;
+};
+
 struct MixerSound;    // a loaded handle (internal)
 struct StreamVoice;   // the decoder of one streamed voice (internal)
 
@@ -25,6 +57,9 @@ public:
     // Sounds that decode to at most this long are kept decoded in memory;
     // longer Ogg files are streamed from the file while they play.
     static constexpr int kMemorySeconds = 10;
+    // A voice stopped while it sounds (Stop, a voice cut for a new one, the
+    // device closing) fades out over this long rather than ending on a click.
+    static constexpr int kStopRampMs = 5;
 
     explicit Mixer(int outputRate = 48000);
     ~Mixer();
@@ -38,6 +73,7 @@ public:
     // silent on the monotonic clock (RunSilent) and every call still works.
     bool OpenDevice();
     // Closes the device (and the audio subsystem it opened); sounds stay loaded.
+    // What sounds is first faded out over the stop ramp and let play out.
     void CloseDevice();
     bool HasDevice() const { return device_ != 0; }
     int OutputRate() const { return outputRate_; }
@@ -63,6 +99,8 @@ public:
     // another voice; past its voice count the oldest voice is cut.
     int Play(int s, int playType, int fromTop);
     // Stops every voice of the handle and remembers the newest one's position.
+    // The handle stops at once (IsPlaying 0, no voice counted); what it was
+    // playing fades out over the stop ramp in the mix.
     int Stop(int s);
     // 1 while any voice sounds, 0 when none, -1 for an invalid handle.
     int IsPlaying(int s);
@@ -76,7 +114,8 @@ public:
 
     // ---- mixing ----------------------------------------------------------
     // Adds every sounding voice into out (frames x 2 interleaved floats,
-    // overwritten), linear resampling, mono to both sides, clamped to -1..1.
+    // overwritten), linear resampling, mono to both sides, then through the
+    // limiter: never past kMixLimit.
     void Mix(float* out, int frames);
     // Decodes ahead for streamed voices: the worker's step, for tests in the
     // manual mode. Never called from the audio callback.
@@ -88,13 +127,16 @@ public:
     bool IsStreamed(int s) const;
     int64_t RememberedPosition(int s) const;   // where a fromTop 0 play starts
     int64_t PlayPosition(int s) const;   // the newest voice's next frame (as of the last mix), else -1
-    int VoiceCount(int s) const;            // voices sounding now
+    int VoiceCount(int s) const;            // voices sounding now (not those fading out)
+    int StopRampFrames() const { return outputRate_ * kStopRampMs / 1000; }
+    Limiter::Facts LimiterFacts() const;
 
 private:
     enum class Mode { Manual, Device, Silent };
     MixerSound* Find(int s) const;
     void AdvanceSilentLocked();
     void StopLocked(MixerSound& snd);
+    void FadeOutLocked(MixerSound& snd, size_t count);
     void EndVoicesLocked(MixerSound& snd, bool toRetired);
     void WorkerLoop();
     void StartWorker();
@@ -110,6 +152,12 @@ private:
     bool audioSubsystem_ = false;
     std::string deviceName_;
     uint64_t voiceSerial_ = 0;
+    Limiter limiter_;
+    // The device closing: the whole mix fades over the stop ramp, then stays
+    // silent; the mixes handed out since are counted.
+    int closeRampLeft_ = -1;   // -1 while not closing
+    int mixesSinceQuiet_ = 0;
+    int deviceFrames_ = 1024;   // the device's buffer
 
     std::function<int64_t()> silentClock_;
     int64_t silentLastMs_ = 0;

@@ -120,7 +120,13 @@ void PictureDecoder::Start() {
     // from the system, and the next ones would be carved from the heaps, leaving
     // holes there once they go. A fixed threshold keeps them mapped on their
     // own, so a picture let go of (or trimmed) gives its memory back.
-    static const bool fixedThreshold = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    // A fixed threshold also stops the library raising the threshold for giving
+    // the top of a heap back, which would stay at 128 KiB: the GL driver's
+    // buffers of every frame would then be handed back and taken again each
+    // frame (hundreds of page faults a frame, and the drawing thread copying in
+    // the driver). Up to 32 MiB free at a heap's top is kept for the next frame.
+    static const bool fixedThreshold =
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024) == 1;
     (void)fixedThreshold;
     // The game thread reads the files and uploads; the rest of the machine decodes.
     const unsigned cores = std::thread::hardware_concurrency();

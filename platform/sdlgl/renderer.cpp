@@ -127,40 +127,82 @@ void main() {
 }
 )";
 
-const char* kVertex3D = R"(#version 330 core
+// The 3D shaders. With GROUPED defined (to the number of instances) a draw's
+// own matrices and material come from arrays, one entry an instance, and reach
+// the fragments unchanged: a grouped draw computes exactly what its draws would
+// have one by one.
+const char* kVertex3D = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_colour;
-uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
+#ifdef GROUPED
+uniform mat4 u_model[GROUPED];
+uniform mat3 u_normal[GROUPED];
+uniform vec4 u_diffuse[GROUPED];
+uniform vec3 u_ambient[GROUPED];
+uniform vec3 u_emissive[GROUPED];
+uniform float u_opacity[GROUPED];
+flat out vec4 v_diffuse;
+flat out vec3 v_ambient;
+flat out vec3 v_emissive;
+flat out float v_opacity;
+#define MODEL u_model[gl_InstanceID]
+#define NORMAL u_normal[gl_InstanceID]
+#else
+uniform mat4 u_model;
 uniform mat3 u_normal;
+#define MODEL u_model
+#define NORMAL u_normal
+#endif
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_colour;
 out float v_depth;
 void main() {
-    vec4 view = u_view * (u_model * vec4(a_pos, 1.0));
+    vec4 view = u_view * (MODEL * vec4(a_pos, 1.0));
     gl_Position = u_proj * view;
     v_depth = view.z;
-    v_normal = u_normal * a_normal;
+    v_normal = NORMAL * a_normal;
     v_uv = a_uv;
     v_colour = a_colour;
+#ifdef GROUPED
+    v_diffuse = u_diffuse[gl_InstanceID];
+    v_ambient = u_ambient[gl_InstanceID];
+    v_emissive = u_emissive[gl_InstanceID];
+    v_opacity = u_opacity[gl_InstanceID];
+#endif
 }
 )";
 
-const char* kFragment3D = R"(#version 330 core
+const char* kFragment3D = R"(
 uniform sampler2D u_tex;
 uniform bool u_textured;
 uniform vec4 u_rect;
 uniform bool u_lit;
+#ifdef GROUPED
+flat in vec4 v_diffuse;
+flat in vec3 v_ambient;
+flat in vec3 v_emissive;
+flat in float v_opacity;
+#define DIFFUSE v_diffuse
+#define AMBIENT v_ambient
+#define EMISSIVE v_emissive
+#define OPACITY v_opacity
+#else
 uniform vec4 u_diffuse;
 uniform vec3 u_ambient;
 uniform vec3 u_emissive;
+uniform float u_opacity;
+#define DIFFUSE u_diffuse
+#define AMBIENT u_ambient
+#define EMISSIVE u_emissive
+#define OPACITY u_opacity
+#endif
 uniform bool u_vertexColour;
 uniform bool u_opaque;
-uniform float u_opacity;
 uniform float u_alphaRef;
 uniform bool u_fogOn;
 uniform vec3 u_fogColour;
@@ -175,23 +217,23 @@ void main() {
     if (u_textured) t = texture(u_tex, u_rect.xy + v_uv * u_rect.zw);
     // Straight colour of the texel (textures hold premultiplied colour).
     vec3 tc = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
-    float a = t.a * (u_vertexColour ? v_colour.a : u_diffuse.a);
+    float a = t.a * (u_vertexColour ? v_colour.a : DIFFUSE.a);
     if (u_opaque) a = 1.0;
     if (a * 255.0 <= u_alphaRef) discard;
     vec3 k;
     if (u_lit) {
         vec3 n = normalize(v_normal);
         float d = max(0.0, dot(n, -normalize(vec3(1.0, -1.0, 1.0))));
-        k = clamp(u_emissive + 0.33 * u_ambient + u_diffuse.rgb * d, 0.0, 1.0);
+        k = clamp(EMISSIVE + 0.33 * AMBIENT + DIFFUSE.rgb * d, 0.0, 1.0);
     } else {
-        k = u_vertexColour ? v_colour.rgb : u_diffuse.rgb;
+        k = u_vertexColour ? v_colour.rgb : DIFFUSE.rgb;
     }
     vec3 c = tc * k;
     if (u_fogOn) {
         float f = clamp((u_fogRange.y - v_depth) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
         c = f * c + (1.0 - f) * u_fogColour;
     }
-    a *= u_opacity;
+    a *= OPACITY;
     o_colour = vec4(c * a, a);
 }
 )";
@@ -281,18 +323,15 @@ bool Renderer::Init(std::string* error) {
         Shutdown();
         return false;
     }
-    prog3d_ = Link(kVertex3D, kFragment3D, error);
-    if (!prog3d_) {
+    if (!LinkProgram3D(prog3d_, false, error)) {
         Shutdown();
         return false;
     }
-    auto u = [this](const char* n) { return glGetUniformLocation(prog3d_, n); };
-    u3_ = {u("u_model"),    u("u_view"),    u("u_proj"),     u("u_normal"),       u("u_fogOn"),
-           u("u_fogColour"), u("u_fogRange"), u("u_lit"),     u("u_diffuse"),      u("u_ambient"),
-           u("u_emissive"),  u("u_vertexColour"), u("u_opaque"), u("u_opacity"), u("u_alphaRef"),
-           u("u_rect"),      u("u_textured")};
-    glUseProgram(prog3d_);
-    glUniform1i(glGetUniformLocation(prog3d_, "u_tex"), 0);
+    // Grouped draws need room for their arrays; without it (or should the
+    // program not build) every draw goes out on its own.
+    GLint vertexUniforms = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &vertexUniforms);
+    if (vertexUniforms >= kInstances3D * 48 + 64) LinkProgram3D(prog3dGrouped_, true, nullptr);
 
     // 2D stream.
     glGenVertexArrays(1, &vao2d_);
@@ -362,12 +401,16 @@ void Renderer::Shutdown() {
         if (p.id) glDeleteProgram(p.id);
         p = Program2D{};
     }
-    if (prog3d_) glDeleteProgram(prog3d_);
+    if (prog3d_.id) glDeleteProgram(prog3d_.id);
+    if (prog3dGrouped_.id) glDeleteProgram(prog3dGrouped_.id);
+    prog3d_ = prog3dGrouped_ = Program3D{};
+    held3D_.clear();
+    grouping3D_ = false;
     if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
     if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
     for (Stream* s : {&verts2d_, &idx2d_, &verts3d_, &idx3d_}) CloseStream(*s);
     if (samplers_[0]) glDeleteSamplers(4, samplers_);
-    prog3d_ = vao2d_ = vao3d_ = 0;
+    vao2d_ = vao3d_ = 0;
     std::memset(samplers_, 0, sizeof samplers_);
     nVerts_ = nIdx_ = 0;
     batchOpen_ = false;
@@ -519,7 +562,7 @@ void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pix
     Realize(t);
     if (x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
-    if (batchOpen_ && (state_.texture == &t || target_ == &t)) Flush();
+    if (!held3D_.empty() || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
     glBindTexture(t.glTarget, t.id);
     glTexSubImage2D(t.glTarget, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
@@ -631,6 +674,7 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
                         uint32_t* base) {
     if (static_cast<size_t>(nv) > kMaxBatchVertices || static_cast<size_t>(ni) > kMaxBatchIndices)
         return nullptr;
+    if (!held3D_.empty()) SendHeld3D();
     if (state.texture) {
         Texture& t = const_cast<Texture&>(*state.texture);   // the picture itself is never const
         Realize(t);
@@ -796,6 +840,7 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
 }
 
 void Renderer::Flush() {
+    if (!held3D_.empty()) SendHeld3D();
     if (!batchOpen_) return;
     batchOpen_ = false;
     if (nVerts_ == 0 || nIdx_ == 0 || !target_ || ClipEmpty()) {
@@ -828,9 +873,26 @@ void Renderer::Flush() {
     nVerts_ = nIdx_ = 0;
 }
 
+bool Renderer::LinkProgram3D(Program3D& p, bool grouped, std::string* error) {
+    std::string defines = "#version 330 core\n";
+    if (grouped) defines += "#define GROUPED " + std::to_string(kInstances3D) + "\n";
+    p.id = Link((defines + kVertex3D).c_str(), (defines + kFragment3D).c_str(), error);
+    if (!p.id) return false;
+    auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
+    p.model = u("u_model"), p.view = u("u_view"), p.proj = u("u_proj"), p.normal = u("u_normal");
+    p.fogOn = u("u_fogOn"), p.fogColour = u("u_fogColour"), p.fogRange = u("u_fogRange");
+    p.lit = u("u_lit"), p.diffuse = u("u_diffuse"), p.ambient = u("u_ambient");
+    p.emissive = u("u_emissive"), p.vertexColour = u("u_vertexColour"), p.opaque = u("u_opaque");
+    p.opacity = u("u_opacity"), p.alphaRef = u("u_alphaRef"), p.rect = u("u_rect");
+    p.textured = u("u_textured");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+    return true;
+}
+
 // ---- 3D -----------------------------------------------------------------------
 
-void Renderer::Setup3D(const Draw3D& d) {
+void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
     Flush();
     // A model's texture coordinates span the whole picture, and repeat over it.
     if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
@@ -844,7 +906,7 @@ void Renderer::Setup3D(const Draw3D& d) {
         glDepthMask(GL_TRUE);
     }
     if (d.cull) glEnable(GL_CULL_FACE);
-    glUseProgram(prog3d_);
+    glUseProgram(p.id);
 
     // Projection: F pixels per unit of x / z, the vertical field of view taken
     // over the 600-pixel logical screen, centre in target pixels.
@@ -862,25 +924,25 @@ void Renderer::Setup3D(const Draw3D& d) {
     proj[10] = (f + n) / (f - n);
     proj[14] = -2 * f * n / (f - n);
     proj[11] = 1;
-    glUniformMatrix4fv(u3_.proj, 1, GL_FALSE, proj);
-    glUniformMatrix4fv(u3_.view, 1, GL_FALSE, c.view);
-    glUniformMatrix4fv(u3_.model, 1, GL_FALSE, d.model);
-    glUniformMatrix3fv(u3_.normal, 1, GL_FALSE, d.normal);
-    glUniform1i(u3_.fogOn, c.fog ? 1 : 0);
-    glUniform3f(u3_.fogColour, c.fogColour[0], c.fogColour[1], c.fogColour[2]);
+    glUniformMatrix4fv(p.proj, 1, GL_FALSE, proj);
+    glUniformMatrix4fv(p.view, 1, GL_FALSE, c.view);
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model);
+    glUniformMatrix3fv(p.normal, 1, GL_FALSE, d.normal);
+    glUniform1i(p.fogOn, c.fog ? 1 : 0);
+    glUniform3f(p.fogColour, c.fogColour[0], c.fogColour[1], c.fogColour[2]);
     float fs = c.fogStart, fe = c.fogEnd;
     if (fe == fs) fe = fs + 1e-3f;
-    glUniform2f(u3_.fogRange, fs, fe);
-    glUniform1i(u3_.lit, d.lit ? 1 : 0);
-    glUniform4fv(u3_.diffuse, 1, d.diffuse);
-    glUniform3fv(u3_.ambient, 1, d.ambient);
-    glUniform3fv(u3_.emissive, 1, d.emissive);
-    glUniform1i(u3_.vertexColour, d.vertexColour ? 1 : 0);
-    glUniform1i(u3_.opaque, d.opaque ? 1 : 0);
-    glUniform1f(u3_.opacity, d.opacity);
-    glUniform1f(u3_.alphaRef, static_cast<float>(d.alphaRef));
-    glUniform4f(u3_.rect, d.rect.x, d.rect.y, d.rect.w, d.rect.h);
-    glUniform1i(u3_.textured, d.texture ? 1 : 0);
+    glUniform2f(p.fogRange, fs, fe);
+    glUniform1i(p.lit, d.lit ? 1 : 0);
+    glUniform4fv(p.diffuse, 1, d.diffuse);
+    glUniform3fv(p.ambient, 1, d.ambient);
+    glUniform3fv(p.emissive, 1, d.emissive);
+    glUniform1i(p.vertexColour, d.vertexColour ? 1 : 0);
+    glUniform1i(p.opaque, d.opaque ? 1 : 0);
+    glUniform1f(p.opacity, d.opacity);
+    glUniform1f(p.alphaRef, static_cast<float>(d.alphaRef));
+    glUniform4f(p.rect, d.rect.x, d.rect.y, d.rect.w, d.rect.h);
+    glUniform1i(p.textured, d.texture ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture->id : white_->id);
     glBindSampler(0, Sampler(d.filter, d.repeat));
@@ -897,7 +959,7 @@ void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const 
                                int ni) {
     if (!target_ || ClipEmpty() || nv <= 0 || ni < 3) return;
     if (static_cast<size_t>(nv) > kMax3DVertices || static_cast<size_t>(ni) > kMax3DIndices) return;
-    Setup3D(d);
+    Setup3D(d, prog3d_);
     glBindVertexArray(vao3d_);
     const size_t vOff = Write(verts3d_, v, static_cast<size_t>(nv));
     const size_t iOff = Write(idx3d_, idx, static_cast<size_t>(ni));
@@ -927,13 +989,100 @@ std::unique_ptr<StaticMesh> Renderer::CreateStaticMesh(const Vertex3* v, int nv,
     return m;
 }
 
+namespace {
+bool SameCamera(const Camera3D& a, const Camera3D& b);
+}  // namespace
+
 void Renderer::DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, int count) {
     if (!target_ || ClipEmpty() || count < 3) return;
-    Setup3D(d);
+    if (grouping3D_ && prog3dGrouped_.id) {
+        if (!held3D_.empty() && !SameCamera(heldCamera_, camera_)) SendHeld3D();
+        if (held3D_.empty()) heldCamera_ = camera_;
+        held3D_.push_back(Held3D{d, &m, firstIndex, count});
+        return;
+    }
+    Setup3D(d, prog3d_);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, count - count % 3, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * 4));
     Finish3D(d);
+}
+
+void Renderer::BeginGrouped3D() {
+    Flush();
+    grouping3D_ = true;
+}
+
+void Renderer::EndGrouped3D() {
+    SendHeld3D();
+    grouping3D_ = false;
+}
+
+namespace {
+
+bool SameCamera(const Camera3D& a, const Camera3D& b) {
+    return std::memcmp(a.view, b.view, sizeof a.view) == 0 && a.fov == b.fov && a.nearZ == b.nearZ &&
+           a.farZ == b.farZ && a.centreSet == b.centreSet && a.cx == b.cx && a.cy == b.cy && a.fog == b.fog &&
+           std::memcmp(a.fogColour, b.fogColour, sizeof a.fogColour) == 0 && a.fogStart == b.fogStart &&
+           a.fogEnd == b.fogEnd;
+}
+
+// What a grouped draw shares: everything of a draw but its matrices, material
+// and opacity.
+bool SameGroup(const Draw3D& a, const Draw3D& b) {
+    return a.texture == b.texture && a.filter == b.filter && a.repeat == b.repeat && a.depth == b.depth &&
+           a.cull == b.cull && a.alphaRef == b.alphaRef && a.lit == b.lit && a.vertexColour == b.vertexColour &&
+           a.opaque == b.opaque && std::memcmp(&a.rect, &b.rect, sizeof a.rect) == 0;
+}
+
+}  // namespace
+
+void Renderer::SendHeld3D() {
+    if (held3D_.empty()) return;
+    std::vector<Held3D> held;
+    held.swap(held3D_);
+    const Camera3D camera = camera_;
+    camera_ = heldCamera_;
+    // Groups in the order of their first draws; each group's draws in theirs.
+    std::vector<uint8_t> sent(held.size(), 0);
+    float model[kInstances3D][16], normal[kInstances3D][9], diffuse[kInstances3D][4];
+    float ambient[kInstances3D][3], emissive[kInstances3D][3], opacity[kInstances3D];
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (sent[i]) continue;
+        const Held3D& lead = held[i];
+        size_t next = i;
+        while (next < held.size()) {
+            int n = 0;
+            for (; next < held.size() && n < kInstances3D; ++next) {
+                const Held3D& h = held[next];
+                if (sent[next] || h.mesh != lead.mesh || h.first != lead.first || h.count != lead.count ||
+                    !SameGroup(h.d, lead.d))
+                    continue;
+                sent[next] = 1;
+                std::memcpy(model[n], h.d.model, sizeof model[n]);
+                std::memcpy(normal[n], h.d.normal, sizeof normal[n]);
+                std::memcpy(diffuse[n], h.d.diffuse, sizeof diffuse[n]);
+                std::memcpy(ambient[n], h.d.ambient, sizeof ambient[n]);
+                std::memcpy(emissive[n], h.d.emissive, sizeof emissive[n]);
+                opacity[n] = h.d.opacity;
+                ++n;
+            }
+            if (n == 0) break;
+            const Program3D& p = prog3dGrouped_;
+            Setup3D(lead.d, p);
+            glUniformMatrix4fv(p.model, n, GL_FALSE, model[0]);
+            glUniformMatrix3fv(p.normal, n, GL_FALSE, normal[0]);
+            glUniform4fv(p.diffuse, n, diffuse[0]);
+            glUniform3fv(p.ambient, n, ambient[0]);
+            glUniform3fv(p.emissive, n, emissive[0]);
+            glUniform1fv(p.opacity, n, opacity);
+            glBindVertexArray(lead.mesh->vao);
+            glDrawElementsInstanced(GL_TRIANGLES, lead.count - lead.count % 3, GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(static_cast<size_t>(lead.first) * 4), n);
+            Finish3D(lead.d);
+        }
+    }
+    camera_ = camera;
 }
 
 // ---- presenting -----------------------------------------------------------------

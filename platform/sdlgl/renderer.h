@@ -199,6 +199,15 @@ public:
     std::unique_ptr<StaticMesh> CreateStaticMesh(const Vertex3* v, int nv, const uint32_t* idx,
                                                  int ni);
     void DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, int count);
+    // Between these, static draws under one camera are held back and then sent
+    // grouped by mesh part and state, one instanced GL draw for each group (up
+    // to kInstances3D draws in one), each group in the order its first draw
+    // came and its draws in theirs. Any other use of the renderer, or a change
+    // of camera, sends what is held first. Without instancing support draws go
+    // out one by one as outside.
+    void BeginGrouped3D();
+    void EndGrouped3D();
+    static constexpr int kInstances3D = 64;
 
     // ---- presenting -------------------------------------------------------
     // Copies the back buffer into the window's drawable (dw x dh), bilinear,
@@ -213,8 +222,10 @@ private:
                  int nv, const uint32_t* idx, int ni);
     void ApplyBlend(Blend b, bool opaque = false);
     void EnsureDepth(Texture& t);
-    void Setup3D(const Draw3D& d);
+    struct Program3D;
+    void Setup3D(const Draw3D& d, const Program3D& p);
     void Finish3D(const Draw3D& d);
+    void SendHeld3D();
     GLuint Sampler(int filter, bool repeat) const { return samplers_[(filter ? 1 : 0) + (repeat ? 2 : 0)]; }
 
     bool ready_ = false;
@@ -230,11 +241,24 @@ private:
     static constexpr int kVariants2D = 16;
     Program2D prog2d_[kVariants2D];
     const Program2D* Program2DFor(int variant, std::string* error);
-    GLuint prog3d_ = 0;
-    struct {
+    // The 3D program, one draw at a time or in instances (the draw's own
+    // matrices and material then come from arrays, one entry an instance).
+    struct Program3D {
+        GLuint id = 0;
         GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
             emissive, vertexColour, opaque, opacity, alphaRef, rect, textured;
-    } u3_{};
+    };
+    Program3D prog3d_{}, prog3dGrouped_{};
+    bool LinkProgram3D(Program3D& p, bool grouped, std::string* error);
+    // Static draws held back for grouping.
+    struct Held3D {
+        Draw3D d;
+        const StaticMesh* mesh;
+        int first, count;
+    };
+    bool grouping3D_ = false;
+    std::vector<Held3D> held3D_;
+    Camera3D heldCamera_{};
     GLuint vao2d_ = 0, vao3d_ = 0;
     GLuint samplers_[4] = {};
     TexturePtr white_;

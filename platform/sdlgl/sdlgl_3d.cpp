@@ -280,6 +280,18 @@ int SdlGlKit::DrawModel(int model) {
     return 0;
 }
 
+int SdlGlKit::BeginModelGroup() {
+    if (!initialised_) return -1;
+    if (groupModels_) renderer_.BeginGrouped3D();
+    return 0;
+}
+
+int SdlGlKit::EndModelGroup() {
+    if (!initialised_) return -1;
+    renderer_.EndGrouped3D();
+    return 0;
+}
+
 int SdlGlKit::SetModelPosition(int model, float x, float y, float z) {
     Model* m = FindModel(model);
     if (!m) return -1;

@@ -79,6 +79,7 @@ public:
     bool ReadTargetPixels(int target, std::vector<uint32_t>& argb, int* w = nullptr,
                           int* h = nullptr);
     long DrawCallCount() const { return renderer_.drawCalls; }
+    bool groupModels_ = true;   // BeginModelGroup groups (benchmarks compare without)
     // The size in pixels the window really has, which PresentFrame lays the picture
     // out for (0 x 0 before the start).
     void WindowPixelSize(int& w, int& h) const;
@@ -120,6 +121,7 @@ public:
     int SetTextureWrapMode(int mode) override;
     int SetAlphaTestRule(AlphaTest rule, int ref) override;
     int PresentFrame() override;
+    double PresentWaitMs() const override { return presentWaitMs_; }
 
     int LoadImageFile(const char* path, int flag) override;
     int LoadImageSheet(const char* path, int total, int cols, int rows, int cellW, int cellH,
@@ -157,6 +159,8 @@ public:
 
     int LoadModelFile(const char* path) override;
     int DrawModel(int model) override;
+    int BeginModelGroup() override;
+    int EndModelGroup() override;
     int SetModelPosition(int model, float x, float y, float z) override;
     int SetModelScale(int model, float sx, float sy, float sz) override;
     int SetModelRotation(int model, float ax, float ay, float az) override;
@@ -293,6 +297,7 @@ private:
     bool minimised_ = false;
     bool focused_ = true;
     int64_t lastPresentNs_ = 0;
+    double presentWaitMs_ = 0;
     std::vector<Pad> pads_;
     KeyTable keys_;
     bool keyDefaultsSet_ = false;

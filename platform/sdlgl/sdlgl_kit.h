@@ -17,5 +17,7 @@ long SdlGlDrawCalls(Kit& k);
 // A draw target's pixels (or the back buffer's, -2) as stored: premultiplied
 // 0xAARRGGBB, top row first.
 bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h);
+// Model draws grouped (the default) or sent one by one, for comparing the two.
+void SdlGlGroupModels(Kit& k, bool on);
 // Waits until every GL command issued so far has finished (timing).
 void SdlGlFinish(Kit& k);

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/sdlgl/input_map.h"
 #include "platform/sdlgl/mixer.h"
 #include "platform/sdlgl/sdlgl_backend.h"
@@ -31,14 +34,78 @@ bool g_handlersInstalled = false;
 
 void OnTerminate(int) { g_terminate = 1; }
 
-void InstallSignalHandlers() {
-    if (g_handlersInstalled) return;
+// SIGTERM and SIGINT to one handler; what was there before into the two olds.
+void CatchTerminate(void (*handler)(int), struct sigaction* oldTerm, struct sigaction* oldInt) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnTerminate;
+    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, &g_oldTerm);
-    sigaction(SIGINT, &sa, &g_oldInt);
+    sigaction(SIGTERM, &sa, oldTerm);
+    sigaction(SIGINT, &sa, oldInt);
+}
+
+// A message box is a process of its own (SDL forks one to draw it), so the game
+// ending while one is open would leave it on screen. While it is open, SIGTERM
+// and SIGINT end the box's process (every child of the main thread) and are
+// remembered, to be handled as usual once the box has gone.
+volatile std::sig_atomic_t g_boxSignal = 0;
+volatile pid_t g_boxOwner = 0;   // the game's process; the box's own inherits the handler
+
+void EndChildProcesses() {
+    // /proc/self/task/<pid>/children: the main thread's children, as numbers
+    // with spaces between. Only async-signal-safe calls.
+    char path[64] = "/proc/self/task/";
+    char digits[24];
+    int n = 0;
+    for (long pid = static_cast<long>(getpid()); pid > 0 && n < 23; pid /= 10) digits[n++] = static_cast<char>('0' + pid % 10);
+    size_t at = std::strlen(path);
+    while (n > 0) path[at++] = digits[--n];
+    std::memcpy(path + at, "/children", 10);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buf[512];
+    const ssize_t got = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    long child = 0;
+    for (ssize_t i = 0; i <= got; ++i) {
+        if (i < got && buf[i] >= '0' && buf[i] <= '9') {
+            child = child * 10 + (buf[i] - '0');
+        } else {
+            if (child > 0) kill(static_cast<pid_t>(child), SIGTERM);
+            child = 0;
+        }
+    }
+}
+
+void OnSignalDuringBox(int sig) {
+    if (getpid() != g_boxOwner) _exit(128 + sig);   // the box's process: it ends
+    g_boxSignal = sig;
+    EndChildProcesses();
+}
+
+// Installs the box's handlers for as long as it lives; afterwards the signal
+// that came meanwhile goes to the handlers that were there before.
+class BoxSignals {
+public:
+    BoxSignals() {
+        g_boxSignal = 0;
+        g_boxOwner = getpid();
+        CatchTerminate(OnSignalDuringBox, &oldTerm_, &oldInt_);
+    }
+    ~BoxSignals() {
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
+        if (g_boxSignal) raise(g_boxSignal);
+    }
+    bool Interrupted() const { return g_boxSignal != 0; }
+
+private:
+    struct sigaction oldTerm_, oldInt_;
+};
+
+void InstallSignalHandlers() {
+    if (g_handlersInstalled) return;
+    CatchTerminate(OnTerminate, &g_oldTerm, &g_oldInt);
     g_handlersInstalled = true;
 }
 
@@ -289,8 +356,8 @@ int SdlGlKit::ShutdownSystem() {
     atlas_.Reset();
     backBuffer_.reset();
     if (mixer_) {
+        mixer_->CloseDevice();   // fades out what still sounds
         mixer_->DeleteAll();
-        mixer_->CloseDevice();
     }
     CloseAllPads();
     if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -324,7 +391,12 @@ int SdlGlKit::SetWindowIconResource(int id) {
 
 int SdlGlKit::AllowSecondInstance(int allow) {
     allowSecond_ = allow != 0;
-    return 0;
+    if (allowSecond_) return 0;
+    // The lock is taken at once, so that a second copy can stop before it reads or
+    // writes a single file of the running one.
+    if (lock_.Acquire()) return 0;
+    std::fprintf(stderr, "velmora: another copy of the game is already running in this folder\n");
+    return -1;
 }
 
 int SdlGlKit::SetScreenMode(int w, int h, int bits, int) {
@@ -447,10 +519,13 @@ int SdlGlKit::PresentFrame() {
     renderer_.SetTarget(CurrentTargetTexture());
     // No sooner than 16 ms after the previous present returned.
     int64_t now = MonotonicNs();
+    presentWaitMs_ = 0;
     if (lastPresentNs_ != 0 && now < lastPresentNs_ + 16000000) {
+        const int64_t from = now;
         UploadWhileIdle(lastPresentNs_ + 16000000);
         SleepUntilNs(lastPresentNs_ + 16000000);
         now = MonotonicNs();
+        presentWaitMs_ = static_cast<double>(now - from) / 1e6;
     }
     lastPresentNs_ = now;
     return 0;
@@ -486,7 +561,14 @@ MsgResult SdlGlKit::ShowMessageBox(const char* sjisText, const char* sjisCaption
             data.buttons = okButton;
         }
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) == 0) {
+        bool answered = false, interrupted = false;
+        {
+            BoxSignals signals;
+            answered = SDL_ShowMessageBox(&data, &pressed) == 0;
+            interrupted = signals.Interrupted();
+        }   // a signal that came while the box was open is handled here
+        if (interrupted) return fallback;
+        if (answered) {
             if (pressed == static_cast<int>(MsgResult::Yes)) return MsgResult::Yes;
             if (pressed == static_cast<int>(MsgResult::No)) return MsgResult::No;
             return pressed == static_cast<int>(MsgResult::Ok) ? MsgResult::Ok : fallback;
@@ -658,6 +740,10 @@ Kit* CreateSdlGlKit() { return new sdlgl::SdlGlKit(); }
 long SdlGlDrawCalls(Kit& k) {
     auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
     return s ? s->DrawCallCount() : -1;
+}
+
+void SdlGlGroupModels(Kit& k, bool on) {
+    if (auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k)) s->groupModels_ = on;
 }
 
 bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h) {

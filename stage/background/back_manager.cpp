@@ -32,6 +32,13 @@ float ToRadians(double degrees) {
     return vmath::Div(turned, 180);
 }
 
+// The dome's angles are degrees x pi / 180 with pi taken as a float, like the
+// scenery's tilts (-20 degrees is -0.3490656, 76 degrees 1.3264492).
+float DomeRadians(int32_t degrees) {
+    const float turned = vmath::Mul(degrees, vmath::F(vmath::kPi));
+    return vmath::Div(turned, 180);
+}
+
 float ToDegrees(double radians) {
     const float turned = vmath::Mul(radians, 180);
     return vmath::Div(turned, vmath::kPi);
@@ -225,11 +232,11 @@ bool BackManager::LoadEffect(uint16_t newSection) {
     if (!dome) return false;
     bool ok = true;
     if (newSection == 1) {
-        ok = dome->Build(vmath::Sub(farClip, 200), ToRadians(-20), ToRadians(20), ToRadians(40), ToRadians(0)) &&
+        ok = dome->Build(vmath::Sub(farClip, 200), DomeRadians(-20), DomeRadians(20), DomeRadians(40), DomeRadians(0)) &&
              dome->SetMaterial(ImageTable.Of(Pic::DistantField));
     } else if (newSection == 3) {
         farClip = 6000;
-        ok = dome->Build(4000, ToRadians(-20), ToRadians(76), ToRadians(48), ToRadians(5)) &&
+        ok = dome->Build(4000, DomeRadians(-20), DomeRadians(76), DomeRadians(48), DomeRadians(5)) &&
              dome->SetMaterial(ImageTable.Of(Pic::DistantForest));
     }
     if (!ok) {
@@ -620,8 +627,13 @@ void BackManager::Draw() const {
     DrawFogOverlay();
     k.SetAlphaTestRule(AlphaTest::Greater, 128);
     k.EnableDepthTest3D(depthTest);
+    // The ground's pieces, then the scenery: each sent grouped by model part.
+    k.BeginModelGroup();
     DrawModels();
+    k.EndModelGroup();
+    k.BeginModelGroup();
     DrawLayer();
+    k.EndModelGroup();
     k.SetAlphaTestRule(AlphaTest::Default, 0);
     k.EnableDepthTest3D(0);
 }

@@ -222,6 +222,10 @@ EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
     iparam2 = p.iparam2;
     target = CharacterRef::Of(p.target.Get());
     target.handle = p.target;
+    if (!p.target.Get()) {
+        target.lastX = p.targetLastX;
+        target.lastY = p.targetLastY;
+    }
     rideOn = CharacterRef::Of(p.rideOn.Get());
     rideOn.handle = p.rideOn;
     group = p.group;
@@ -337,17 +341,23 @@ EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* la
     return Field().eshotList.Spawn<EShot>(param, autoLayers, layers);
 }
 
+EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
+                      int32_t valueClass) {
+    EShotParam p;
+    p.x = x;
+    p.y = y;
+    p.vx = Mul(speed, vmath::Sin(angle));
+    p.vy = Mul(speed, vmath::Cos(angle));
+    p.graphic = graphic;
+    p.movement = movement;
+    p.valueClass = valueClass;
+    return p;
+}
+
 void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,
                float dx, float dy, uint8_t group) {
     if (!EShotSlotFree()) return;
-    EShotParam p;
-    p.x = Add(unit.x, dx);
-    p.y = Add(unit.y, dy);
-    p.vx = Mul(speed, vmath::Sin(angle));
-    p.vy = Mul(speed, vmath::Cos(angle));
-    p.movement = 0;
-    p.graphic = graphic;
-    p.valueClass = valueClass;
+    EShotParam p = EShotAlong(Add(unit.x, dx), Add(unit.y, dy), angle, speed, graphic, 0, valueClass);
     p.group = group;
     SpawnEShot(p);
 }

@@ -117,11 +117,20 @@ struct EShotParam {
     int32_t iparam2 = 0;
     uint8_t delay = 0;
     Handle<Character> target;   // object for the movement type or the draw
+    // Where the target was last seen: a successor's target may be gone already.
+    float targetLastX = 0;
+    float targetLastY = 0;
     uint8_t group = 0;
     // Movement 66 rides on this object (the object its i1 refers to).
     Handle<Character> rideOn;
 
     EShotParam() = default;
+    // The target of the bullet this one succeeds, with where it was last seen.
+    void TakeTarget(const CharacterRef& r) {
+        target = r.handle;
+        targetLastX = r.lastX;
+        targetLastY = r.lastY;
+    }
 };
 
 class EShot : public Attack {
@@ -169,6 +178,10 @@ private:
     void FireRamp(float b, uint16_t shotGraphic);
     void FireScatter(bool accelerating);
 };
+
+// A bullet at (x, y) whose velocity is speed x (sin angle, cos angle).
+EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
+                      int32_t valueClass);
 
 // A slot of the bullet pool: null when the pool's free count is 1 or less.
 bool EShotSlotFree();

@@ -23,14 +23,14 @@ using vmath::Sub;
 
 namespace {
 
-// Velocity s (sin a, cos a).
-void Along(Character& c, float a, float s) {
+// Velocity s (sin a, cos a). A decimal speed constant is passed as a double and
+// takes part unrounded.
+void Along(Character& c, float a, double s) {
     c.vx = Mul(s, vmath::Sin(a));
     c.vy = Mul(s, vmath::Cos(a));
 }
 
 // A uniform draw in -1..1 in steps of 0.02.
-float DrawSigned() { return Div(GetRandomUpTo(100) - 50, 50); }
 
 // The common alive rule.
 bool Common(const EShot& s) { return s.IsInField() && s.age <= 3000; }
@@ -99,7 +99,7 @@ void EShot::FireRamp(float b, uint16_t shotGraphic) {
     p.param2 = 0.1f;
     p.param3 = Div(Sub(0.1, param1), 30);
     p.iparam1 = 30;
-    p.target = target.handle;
+    p.TakeTarget(target);
     SpawnEShot(p);
 }
 
@@ -109,9 +109,9 @@ void EShot::FireScatter(bool accelerating) {
     if (iparam1 <= 0 || age % iparam1 != 0 || !IsInsideField(x, y, 0)) return;
     const float speed = GetVectorLength(vx, vy);
     const bool fast = speed >= 10;
-    const float f1 = DrawSigned();
-    const float f2 = DrawSigned();
-    const float f3 = fast ? DrawSigned() : 0.0f;
+    const float f1 = RandomSigned();
+    const float f2 = RandomSigned();
+    const float f3 = fast ? RandomSigned() : 0.0f;
     const float a = Mul(vmath::kPi, f1);
     const float s = Add(param1, Mul(param2, f2));
     float o = 0;
@@ -225,7 +225,7 @@ void EShot::UpdateNormal() {
         break;
     case 16:
         if (age < i2) {
-            Along(*this, p1, 0.01f);
+            Along(*this, p1, 0.01);
         } else {
             if (age < i1 + i2) param2 = Sub(param2, param3);
             Along(*this, p1, param2);
@@ -256,7 +256,7 @@ void EShot::UpdateNormal() {
         break;
     case 24:
         if (age == 1) {
-            const float f = DrawSigned();
+            const float f = RandomSigned();
             Along(*this, Add(AngleToShip(x, y), Mul(param2, f)), p1);
         }
         break;
@@ -287,7 +287,7 @@ void EShot::UpdateNormal() {
     case 30:
         if (age == 1) Along(*this, p1, TwiceOver(i1, i2));
         else if (age < i2 - 1) Decelerate(i2);
-        else if (age < i2 + 20) Along(*this, Add(p1, param2), 0.001f);
+        else if (age < i2 + 20) Along(*this, Add(p1, param2), 0.001);
         else if (age == i2 + 20) Along(*this, Add(p1, param2), param3);
         break;
     case 31:
@@ -313,7 +313,7 @@ void EShot::UpdateNormal() {
         } else if (age < i2) {
             Decelerate(i2);
         } else {
-            Along(*this, p1, 0.01f);
+            Along(*this, p1, 0.01);
             if (age == i2 + 19) FireLike32(AngleToShip(x, y));
         }
         break;
@@ -336,7 +336,7 @@ void EShot::UpdateNormal() {
     case 34:
         if (age == 1) Along(*this, p1, Div(Mul(2, i1), 60));
         else if (age < 59) Decelerate(60);
-        else if (age < i2 + 60) Along(*this, Add(p1, param2), 0.001f);
+        else if (age < i2 + 60) Along(*this, Add(p1, param2), 0.001);
         else if (age == i2 + 60) Along(*this, Add(p1, param2), param3);
         break;
     case 36:
@@ -350,7 +350,7 @@ void EShot::UpdateNormal() {
         } else if (age < i1 - 1) {
             Decelerate(i1);
         } else if (age < i1 + i2) {
-            Along(*this, p1, 0.03f);
+            Along(*this, p1, 0.03);
         } else if (age < i1 + i2 + 40) {
             const float s = Div(Mul(age - i1 - i2 + 1, param3), 40);
             Along(*this, p1, s);
@@ -384,7 +384,7 @@ void EShot::UpdateNormal() {
     case 40: FireScatter(false); break;
     case 41: FireScatter(true); break;
     case 42:
-        if (age == 1) Along(*this, param2, 0.001f);
+        if (age == 1) Along(*this, param2, 0.001);
         if (age == i1) {
             for (int k = 0; k < 2; ++k) FireRamp(Add(param2, Mul(k, vmath::kPi)), static_cast<uint16_t>(i2 & 0xFFFF));
         }
@@ -420,7 +420,7 @@ void EShot::UpdateNormal() {
         } else if (age < 40) {
             Decelerate(40);
         } else if (age < 60) {
-            Along(*this, p1, 0.001f);
+            Along(*this, p1, 0.001);
         } else if (age <= 100) {
             Along(*this, param2, Div(Mul(age - 60, param3), 40));
         }
@@ -452,7 +452,8 @@ void EShot::UpdateNormal() {
         }
         if (age < i1) param1 = Add(param1, TurnPerFrame(i2));
         const float s = Sub(param2, Mul(param3, age));
-        Along(*this, param1, s > 0.35f ? s : 0.35f);
+        if (s > 0.35) Along(*this, param1, s);
+        else Along(*this, param1, 0.35);
         break;
     }
     case 49:
@@ -530,7 +531,7 @@ void EShot::UpdateNormal() {
     case 65:
         if (age == 1) {
             param2 = Mul(WrapAngle(AngleToShip(x, y)), 0.5);
-            Along(*this, param2, 0.01f);
+            Along(*this, param2, 0.01);
         }
         if (age == i1) Along(*this, param2, p1);
         break;
@@ -552,7 +553,7 @@ void EShot::Replace(int32_t newMovement, bool keepLayers) {
     p.param1 = param1;
     p.param2 = param2;
     p.param3 = param3;
-    p.target = target.handle;
+    p.TakeTarget(target);
     p.group = static_cast<uint8_t>(group);
     const uint8_t layers[4] = {layerPart1, layerPart1SeeThrough, layerPart2, layerPart2SeeThrough};
     SpawnEShot(p, keepLayers ? 0 : 1, layers);
@@ -594,7 +595,7 @@ bool EShot::IsAliveNormal() {
             p.graphic = static_cast<uint16_t>(iparam1 & 0xFFFF);
             p.movement = 0;
             p.valueClass = 1;
-            p.target = target.handle;
+            p.TakeTarget(target);
             const uint8_t layers[4] = {layerPart1, layerPart1SeeThrough, layerPart2, layerPart2SeeThrough};
             SpawnEShot(p, keepLayers ? 0 : 1, layers);
         }
@@ -626,8 +627,8 @@ bool EShot::IsAliveNormal() {
         return Common(*this);
     case 51:
         if (vy < 0 && y < 0 && 0 < x && x < kFieldWidth) {
-            const float f1 = DrawSigned();
-            const float f2 = DrawSigned();
+            const float f1 = RandomSigned();
+            const float f2 = RandomSigned();
             if (EShotSlotFree()) {
                 const int32_t d = GetDifficultyIndex();
                 EShotParam p;

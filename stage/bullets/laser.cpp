@@ -226,7 +226,7 @@ void PLaser::UpdateNormal() {
     } else if (c >= 1) {
         if (c < 6) flags &= static_cast<uint8_t>(~AttackFlag::Harmless);
         const float w = Div(Mul(widthScale, 30 - c), 30);
-        widthScale = w > 0.1f ? w : 0.1f;
+        widthScale = w > 0.1 ? w : vmath::F(0.1);
     } else if (g->endCounter == 0) {
         flags &= static_cast<uint8_t>(~AttackFlag::Harmless);
     } else {
@@ -234,7 +234,7 @@ void PLaser::UpdateNormal() {
         const float rest = Sub(1, e);
         widthScale = Mul(widthScale, rest);
         alphaScale = Mul(alphaScale, rest);
-        if (e > 0.2f) flags |= AttackFlag::Harmless;
+        if (e > 0.2) flags |= AttackFlag::Harmless;   // fl(0.2) is past a fifth
     }
 }
 

@@ -73,7 +73,7 @@ bool Information::Update() {
         value += vmath::TruncToInt(Mul(40.0f, Sweep(age, life)));
         while (value >= 101) {
             if (Field().particleList.HasFreeSlot()) {
-                const float r = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0f);
+                const float r = RandomSigned();
                 const int32_t k = GetRandomUpTo(1);
                 const float spread = Add(Mul(60.0f, Sweep(age, life)), 40.0f);
                 const float px = Add(Mul(spread, r), 280.0f);

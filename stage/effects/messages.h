@@ -9,6 +9,29 @@
 
 #include "framework/task_list.h"
 
+// Kinds of Information captions (the stage script names others by number: stage
+// title calls 100..102 and music titles 110 among them).
+namespace CaptionKind {
+constexpr int32_t BombBravika = 0;       // the bomb captions of the characters
+constexpr int32_t BombPeldrin = 1;
+constexpr int32_t BombQuorra = 2;
+constexpr int32_t DeathBombFenwyl = 3;
+constexpr int32_t DeathBombDallimer = 4;
+constexpr int32_t SpellPicture = 5;      // a boss's picture behind a spell declaration
+constexpr int32_t AttackResult = 7;      // 7..11: an attack's result word and its bonus
+constexpr int32_t Extend = 13;
+constexpr int32_t Introduction = 120;    // a character introduction of the dialogue
+}  // namespace CaptionKind
+
+// Kinds of GlobalInfo banners.
+namespace BannerKind {
+constexpr int32_t SpellResult = 1;       // 1..5: spell result + 1
+constexpr int32_t AbsorbTally = 10;
+constexpr int32_t HomingCutIn = 11;
+constexpr int32_t TextBox = 20;          // a text notice; value picks the text
+constexpr int32_t WarningMark = 21;
+}  // namespace BannerKind
+
 class Information : public Task {
 public:
     Information(int32_t kind, int32_t value) : kind(kind), value(value) {}

@@ -18,8 +18,6 @@ using vmath::Sub;
 
 namespace {
 
-float DrawSigned() { return Div(GetRandomUpTo(100) - 50, 50); }
-
 Pool<Particle>* ParticlePool() { return &Field().particleList; }
 
 bool ParticleSlotFree() {
@@ -39,7 +37,7 @@ void Make(Args&&... args) {
 Particle::Particle(int32_t k, float px, float py) : Character(px, py), kind(k) {
     if (k == 66 || k == 67) {
         // A graze spark flies away from the ship, spread by a radian either way.
-        const float f = DrawSigned();
+        const float f = RandomSigned();
         const float away = Add(AngleToShip(px, py), vmath::kPi);
         const float a = Add(away, f);
         vx = Mul(5, vmath::Sin(a));
@@ -181,7 +179,7 @@ void Particle::MakeDebrisRing() {
     const int32_t n = 2 * (age / 8);
     const float reach = Mul(6, age);
     for (int32_t i = 0; i < n; ++i) {
-        const float f = DrawSigned();
+        const float f = RandomSigned();
         const float b = Mul(vmath::kPi, f);
         if (!ParticleSlotFree()) continue;
         const int32_t v = GetRandomUpTo(299);
@@ -194,7 +192,7 @@ void Particle::MakeDebrisRing() {
 
 void Particle::MakeSparks() {
     if (age == 0 || age == 2 || age == 4 || age == 6) {
-        const float f = DrawSigned();
+        const float f = RandomSigned();
         if (ParticleSlotFree()) {
             const float c = Add(Mul(0.5, age), Mul(vmath::kPi, f));
             const float svx = Mul(3.5, vmath::Sin(c));
@@ -210,15 +208,15 @@ void Particle::MakeBurst() {
     if (age == 2) {
         for (int32_t k = 0; k < 5; ++k) {
             const float b = Mul(1.256636, k);
-            const float f1 = DrawSigned();
-            const float f2 = DrawSigned();
+            const float f1 = RandomSigned();
+            const float f2 = RandomSigned();
             if (ParticleSlotFree()) {
                 const float a = Add(b, Mul(0.2, f1));
                 const float s = Add(5, Mul(3, f2));
                 Make(121, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
             }
-            const float f3 = DrawSigned();
-            const float f4 = DrawSigned();
+            const float f3 = RandomSigned();
+            const float f4 = RandomSigned();
             if (ParticleSlotFree()) {
                 const float a = Add(Add(b, Mul(0.2, f3)), vmath::kPi);
                 const float s = Add(4, Mul(2, f4));
@@ -233,7 +231,7 @@ void Particle::MakeRing() {
     if (age == 1) Make(132, x, y, 0, 0, 0.0f, 0.0f);
     if (age == 30) {
         for (int32_t k = 0; k < 7; ++k) {
-            const float f = DrawSigned();
+            const float f = RandomSigned();
             if (!ParticleSlotFree()) continue;
             const float c = Mul(Add(f, k), 0.8975971428571429);
             Make(133, x, y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
@@ -266,10 +264,10 @@ void Particle::Update() {
         break;
     case 8: case 9: case 10: {
         const float a = Div(Mul(value, 6.28318), 1000);
-        float s = 0;
+        double s = 0;   // kind 10's constant speed takes part unrounded
         if (kind == 8 && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
         if (kind == 9 && age < 90) s = Div(Mul(90 - age, 4), 90);
-        if (kind == 10 && age < 85) s = vmath::F(1.7058823);
+        if (kind == 10 && age < 85) s = 1.7058823;
         vx = Mul(s, vmath::Sin(a));
         vy = Mul(s, vmath::Cos(a));
         break;
@@ -308,8 +306,8 @@ void Particle::Update() {
     }
     case 65:
         if (age == 1) {
-            const float f1 = DrawSigned();
-            const float f2 = DrawSigned();
+            const float f1 = RandomSigned();
+            const float f2 = RandomSigned();
             vx = Mul(1.5, f1);
             vy = Sub(f2, 0.35);
         }

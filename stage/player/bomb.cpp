@@ -21,12 +21,6 @@ using vmath::Sub;
 
 namespace {
 
-// (GetRandomUpTo(100) - 50) / 50: a random factor in -1..1.
-float RandomUnit() {
-    const int32_t r = GetRandomUpTo(100) - 50;
-    return Div(static_cast<float>(r), 50.0);
-}
-
 float MinF(float a, float b) { return a < b ? a : b; }
 float AbsF(float v) { return v < 0 ? -v : v; }
 
@@ -97,17 +91,17 @@ void MyBomb::MakeEffects() {
     case MyBombKind::Bravika: {
         if (age == 1) PlaySe(SE_Bomb_Bravika1, true);
         if (age == 30) {
-            SpawnInformation(0, 0);
+            SpawnInformation(CaptionKind::BombBravika, 0);
             PlaySe(SE_Bomb_Bravika2, true);
         }
         if (age < 31 || age > 339) break;
         const float top = Sub(y, 60.0);
         if (s.particleList.HasFreeSlot()) {
-            const float r = RandomUnit();
+            const float r = RandomSigned();
             s.particleList.Spawn(4, x, top, Mul(3.0, r), 0.0f, 0);
         }
         if (age % 3 == 0 && s.myShotList.HasFreeSlot()) {
-            const float r = RandomUnit();
+            const float r = RandomSigned();
             s.myShotList.Spawn(1, x, top, Mul(3.0, r), -8.0f, 0);
         }
         break;
@@ -135,8 +129,8 @@ void MyBomb::MakeEffects() {
         for (int32_t i = 1; i <= 3; ++i) {
             for (const auto& d : kDebris) {
                 if (!s.particleList.HasFreeSlot()) continue;
-                const float r1 = RandomUnit();
-                const float r2 = RandomUnit();
+                const float r1 = RandomSigned();
+                const float r2 = RandomSigned();
                 const int32_t c = GetRandomUpTo(299);
                 const float px = Add(x, Mul(static_cast<float>(i * d[1]), r2));
                 const float py = Add(rise, Mul(30.0, r1));

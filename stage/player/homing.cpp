@@ -22,7 +22,7 @@ float Lerp(float a, float b, float t) { return Add(a, Mul(Sub(b, a), t)); }
 
 HomingAttack::HomingAttack(float x0, float y0, float x1, float y1, int32_t kind, int32_t damage, bool soundFlag)
     : startX(x0), startY(y0), targetX(x1), targetY(y1), kind(kind), damage(damage), soundFlag(soundFlag ? 1 : 0) {
-    const float r = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0f);
+    const float r = RandomSigned();
     control1X = Add(Mul(240.0f, r), Div(Add(x0, x1), 2.0f));
     // The path first swings away from the target's side; level ends swing down.
     const float dy = Sub(y0, y1);

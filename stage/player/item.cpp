@@ -65,8 +65,8 @@ void Item::Update() {
         for (int32_t i = 0; i < 2; ++i) {
             const float t = Mul(Sub(0.6, i), age);
             if (!Field().particleList.HasFreeSlot()) continue;
-            const float r1 = Div(GetRandomUpTo(100) - 50, 50);
-            const float r2 = Div(GetRandomUpTo(100) - 50, 50);
+            const float r1 = RandomSigned();
+            const float r2 = RandomSigned();
             const float px = Add(x, Mul(Add(20, Mul(8, r2)), vmath::Sin(t)));
             const float py = Add(Add(y, Mul(Add(20, Mul(8, r1)), vmath::Cos(t))), Mul(10, vy));
             SpawnParticle(74, px, py, 0, 0, 0);
@@ -98,8 +98,8 @@ Pool<Item>& Items() { return Field().itemList; }
 // One thrown item c of n: its start offsets drawn after its slot.
 Item* Throw(const Unit& unit, float angle, double spreadX, double spreadY) {
     if (!Items().HasFreeSlot()) return nullptr;
-    const float u1 = Div(GetRandomUpTo(100), 100);
-    const float u2 = Div(GetRandomUpTo(100), 100);
+    const float u1 = RandomUnit();
+    const float u2 = RandomUnit();
     const int32_t variant = GetRandomUpTo(7);
     const float x = Add(unit.x, Mul(Mul(u2, spreadX), vmath::Sin(angle)));
     const float y = Add(unit.y, Mul(Mul(u1, spreadY), vmath::Cos(angle)));

@@ -119,8 +119,8 @@ void MyShip::Update() {
                 } else {
                     captureFlag = 0;
                     SetState(ShipState::AfterRelease);
-                    SpawnBomb(13, x, y, 40, nullptr);
-                    SpawnBomb(3, 0, 0, 60, nullptr);
+                    SpawnBomb(MyBombKind::Both, x, y, 40, nullptr);
+                    SpawnBomb(MyBombKind::Collect, 0, 0, 60, nullptr);
                 }
             }
             if (gs.gauge == kGaugeMax && stateFrames > 2) {
@@ -230,7 +230,7 @@ void MyShip::RunStateTimers() {
     case ShipState::DeathBombing:
         if (stateFrames >= (state == ShipState::Bombing ? t.bombFrames : t.deathBombFrames)) {
             SetState(ShipState::AfterBomb);
-            SpawnBomb(3, 0, 0, 2, nullptr);
+            SpawnBomb(MyBombKind::Collect, 0, 0, 2, nullptr);
         }
         break;
     case ShipState::Respawning:
@@ -354,7 +354,7 @@ void MyShip::OnHit() {
 }
 
 void MyShip::Die() {
-    SpawnBomb(7, x, y, 75, this);
+    SpawnBomb(MyBombKind::ShipDeath, x, y, 75, this);
     SetState(ShipState::Dying);
     ++g_gameState.deaths;
     captureFlag = 0;
@@ -365,7 +365,7 @@ void MyShip::Respawn() {
     y = kRespawnY;
     if (g_gameState.bombs < 3) g_gameState.bombs = 3;
     SetState(ShipState::Respawning);
-    SpawnBomb(3, x, y, 10, this);
+    SpawnBomb(MyBombKind::Collect, x, y, 10, this);
 }
 
 void MyShip::StartBomb(bool deathBomb) {
@@ -377,28 +377,28 @@ void MyShip::StartBomb(bool deathBomb) {
         // Character 2's death bomb is its bomb.
         SetState(ShipState::Bombing);
         PlaySe(SE_Bomb_Quorra, true);
-        SpawnBomb(22, x, y, 0, this);
-        SpawnBomb(22, Add(x, spriteX), Add(y, spriteY), 1, this);
-        SpawnBomb(22, Sub(x, spriteX), Add(y, spriteY), 2, this);
-        SpawnInformation(2, 0);
+        SpawnBomb(MyBombKind::Quorra, x, y, 0, this);
+        SpawnBomb(MyBombKind::Quorra, Add(x, spriteX), Add(y, spriteY), 1, this);
+        SpawnBomb(MyBombKind::Quorra, Sub(x, spriteX), Add(y, spriteY), 2, this);
+        SpawnInformation(CaptionKind::BombQuorra, 0);
     } else if (!deathBomb && c == 0) {
         SetState(ShipState::Bombing);
-        SpawnBomb(20, x, y, 0, this);
+        SpawnBomb(MyBombKind::Bravika, x, y, 0, this);
         FillTrails();
     } else if (!deathBomb) {
         SetState(ShipState::Bombing);
         PlaySe(SE_Bomb_Peldrin, true);
-        SpawnBomb(21, x, y, 0, this);
-        SpawnInformation(1, 0);
+        SpawnBomb(MyBombKind::Peldrin, x, y, 0, this);
+        SpawnInformation(CaptionKind::BombPeldrin, 0);
     } else if (c == 0) {
         SetState(ShipState::DeathBombing);
-        SpawnBomb(23, spriteX, spriteY, 0, nullptr);
-        SpawnInformation(3, 0);
+        SpawnBomb(MyBombKind::Fenwyl, spriteX, spriteY, 0, nullptr);
+        SpawnInformation(CaptionKind::DeathBombFenwyl, 0);
         PlaySe(SE_Bomb_Fenwyl, true);
     } else {
         SetState(ShipState::DeathBombing);
-        SpawnBomb(24, spriteX, spriteY, 0, nullptr);
-        SpawnInformation(4, 0);
+        SpawnBomb(MyBombKind::Dallimer, spriteX, spriteY, 0, nullptr);
+        SpawnInformation(CaptionKind::DeathBombDallimer, 0);
         PlaySe(SE_Bomb_Dallimer, true);
     }
 }
@@ -420,6 +420,9 @@ void MyShip::LaunchHoming() {
     const StageField& s = Field();
     const Unit* boss = s.CurrentBossUnit();
     if (!boss || !s.bossPresent || !s.homingList.HasFreeSlot()) return;
-    SpawnHomingAttack(spriteX, spriteY, boss->x, boss->y, kKinds[polarity & 1][k], homingPower,
-                      homingCharge % 2 == 0);
+    // From the companion; character 2's sprite fields hold its emitters' offset, not
+    // a place: its volley starts at the ship.
+    const bool offset = PlayedCharacter() == 2;
+    SpawnHomingAttack(offset ? x : spriteX, offset ? y : spriteY, boss->x, boss->y, kKinds[polarity & 1][k],
+                      homingPower, homingCharge % 2 == 0);
 }

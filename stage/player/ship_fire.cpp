@@ -131,7 +131,7 @@ void MyShip::FireVolley(int32_t c, bool release) {
         PlaySe(SE_Shot_Bravika, true);
         const int32_t k = (2 * volleyCount) % 5;
         if (s.myShotList.HasFreeSlot()) {
-            const float r = Div(GetRandomUpTo(100) - 50, 50);
+            const float r = RandomSigned();
             const float sway = Add(Mul(12, vmath::Sin(Mul(0.25, a))), 5);
             const float sx = Add(Add(x, Mul(sway, k - 2)), Mul(6, r));
             s.myShotList.Spawn(0, sx, y, 0.0f, -16.0f, k);

@@ -18,8 +18,6 @@ using vmath::Sub;
 
 namespace {
 
-// (GetRandomUpTo(100) - 50) / 50: -1..1 in steps of 0.02.
-float Jitter() { return Div(GetRandomUpTo(100) - 50, 50); }
 
 float Clamp(float v, double lo, double hi) {
     if (v < lo) return static_cast<float>(lo);
@@ -76,8 +74,8 @@ void MyShot::Update() {
         const float theta = TurnToward(heading, GetAngleTo(x, y, aimX, aimY), turn);
         vx = Mul(s, vmath::Sin(theta));
         vy = Mul(s, vmath::Cos(theta));
-        const float d1 = Jitter();
-        const float d2 = Jitter();
+        const float d1 = RandomSigned();
+        const float d2 = RandomSigned();
         if (Field().particleList.HasFreeSlot()) {
             const int32_t value = vmath::TruncToInt(Mul(GetRandom01(), 20));
             const float m = Mul(Add(1, Mul(0.2, d2)), s);
@@ -267,7 +265,7 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
             const float phi = randomAngle();
             const int32_t c = GetRandomUpTo(299);
             if (particles.HasFreeSlot()) {
-                const float s = Jitter();
+                const float s = RandomSigned();
                 SpawnParticle(61 + c / 100, Add(ux, Mul(12, vmath::Sin(phi))), Add(uy, Mul(12, vmath::Cos(phi))),
                               Mul(0.3, s), 0, c);
             }

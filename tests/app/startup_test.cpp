@@ -195,6 +195,57 @@ TEST_F(StartupTest, FailureTable) {
     }
 }
 
+// A second copy in the same folder touches no file of the running one: not even a
+// damaged score file, an oversized settings file or the running play's records.
+TEST_F(StartupTest, ASecondCopyStopsBeforeItReadsOrWritesAFile) {
+    hk->anotherCopyRunning = true;
+    dir->Write("dat\\score.dat", std::string("damaged"));
+    const std::string bigConfig = "[config]\r\n" + std::string(300 << 10, ';');
+    dir->Write("config.ini", bigConfig);
+    dir->Write("dat\\stage1_pry", std::string("the running play"));
+    dir->Write("dat\\score.dat.tmp", std::string("a save in progress"));
+    EXPECT_EQ(GameMain(), -1);
+    EXPECT_TRUE(Box("ゲームの初期化に失敗しました。\nこのゲームはすでに起動しています。"));
+    EXPECT_EQ(hk->messageBoxes.size(), 1u);
+    const std::vector<uint8_t> score = dir->Read("dat\\score.dat");
+    EXPECT_EQ(std::string(score.begin(), score.end()), "damaged");
+    EXPECT_FALSE(dir->Exists("dat\\score.dat.bak"));
+    EXPECT_EQ(dir->Read("config.ini").size(), bigConfig.size());
+    EXPECT_FALSE(dir->Exists("config.ini.bak"));
+    EXPECT_TRUE(dir->Exists("dat\\stage1_pry"));
+    EXPECT_TRUE(dir->Exists("dat\\score.dat.tmp"));
+    EXPECT_FALSE(dir->Exists("dat\\spellresult.dat"));
+    EXPECT_FALSE(dir->Exists("Log.txt"));
+    EXPECT_TRUE(script.requested.empty());
+}
+
+// What start-up finds wrong with the game's own files reaches the log, which the kit
+// makes only later: temp files of cut-off saves are removed, damaged records and an
+// unreadable settings file are kept aside, each with a line naming it.
+TEST_F(StartupTest, StartUpCleansUpAndLogsTheFilesItRefused) {
+    const std::vector<std::string> temps = {"dat\\score.dat.tmp", "rpy\\ombrel_replay03.rpy.tmp",
+                                            "config.ini.tmp", "dat\\spellresult.dat.tmp"};
+    for (const std::string& t : temps) dir->Write(t, std::string("cut off"));
+    dir->Write("dat\\spellresult.dat", std::string("short"));
+    const std::string bigConfig = "[config]\r\nwindowSize=2\r\n" + std::string(300 << 10, ';');
+    dir->Write("config.ini", bigConfig);
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    EXPECT_EQ(GameMain(), 0);
+    const std::string log = Log();
+    for (const std::string& t : temps) {
+        EXPECT_FALSE(dir->Exists(t)) << t;
+        EXPECT_NE(log.find(t + ": "), std::string::npos) << t;
+    }
+    EXPECT_EQ(dir->Read("dat\\spellresult.dat.bak").size(), 5u);
+    EXPECT_NE(log.find("dat\\spellresult.dat: ファイルの長さが違います。dat\\spellresult.dat.bakに退避しました。"),
+              std::string::npos);
+    EXPECT_EQ(dir->Read("config.ini.bak").size(), bigConfig.size());
+    EXPECT_NE(log.find("config.ini: "), std::string::npos);
+    EXPECT_LT(dir->Read("config.ini").size(), 1000u);   // rewritten with the values in force
+    // The lines come after the kit's start, before the first scene.
+    EXPECT_LT(log.find("config.ini: "), log.find("シーンの初期化を実行します。"));
+}
+
 TEST_F(StartupTest, AMissingPictureIsLoggedAndStartUpGoesOn) {
     hk->FailPath("img\\b_orbelk.png");
     script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });

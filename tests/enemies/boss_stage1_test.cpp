@@ -1,43 +1,20 @@
 // Stage 1's bosses: Orbelk with its spirits and Vessane. Their phase tables and attack
-// records, the first frames of every attack and spell as golden traces at two
-// difficulties, the timings their patterns promise, the spell history, the music
-// change and what they draw.
+// records, the timings their patterns promise, the spell history, the music change
+// and what they draw (the golden traces of their attacks: boss_traces_test.cpp).
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "enemies/boss_fixture.h"
 #include "enemies/boss_orbelk1.h"
 #include "enemies/boss_vessane1.h"
 #include "framework/image_table.h"
 #include "framework/resources.h"
-#include "stage/bullet_fixture.h"
-#include "stage/play_fixture.h"
 
 namespace {
 
-class Stage1BossTest : public PlayTest {
+class Stage1BossTest : public BossFightTest {
 protected:
-    void SetUp() override {
-        PlayTest::SetUp();
-        g_spellResults.Clear();
-        ResetRandomForTests();
-        SeedRandom(777);
-    }
-    // A fresh boss of a number on the field (the old one and every object go).
-    Boss& NewBoss(int32_t number, int32_t practiceSpell = 0) {
-        for (auto* clear : {&stage->bossList}) clear->Clear();
-        stage->eshotList.Clear();
-        stage->enemyList.Clear();
-        stage->generatorList.Clear();
-        stage->plaserList.Clear();
-        stage->barrierList.Clear();
-        stage->myBombList.Clear();
-        stage->boss.Reset();
-        stage->bossPresent = 0;
-        CreateBossById(number, practiceSpell);
-        EXPECT_NE(stage->CurrentBoss(), nullptr);
-        return *stage->CurrentBoss();
-    }
     // Straight to a spell or attack as a practice start does it: right after a phase
     // change (Orbelk: spell 1 only; Vessane: attack n).
     void Practise(Boss& b, int32_t spell) {
@@ -52,42 +29,7 @@ protected:
     }
     Boss_Orbelk1& Orbelk() { return static_cast<Boss_Orbelk1&>(*stage->CurrentBoss()); }
     Boss_Vessane1& Vessane() { return static_cast<Boss_Vessane1&>(*stage->CurrentBoss()); }
-
-    // The play step's object passes that matter to a boss fight, in their order.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            stage->UpdateGenerators();
-            UpdateTaskList(stage->enemyList);
-            UpdateTaskList(stage->bossList);
-            UpdateTaskList(stage->eshotList);
-            UpdateTaskList(stage->plaserList);
-            stage->UpdateBombs();
-            stage->UpdateBarriers();
-        }
-    }
-    // Frames until the boss's phase changes (at most limit); the frames it took.
-    int UntilPhaseChanges(int limit = 3000) {
-        Boss* b = stage->CurrentBoss();
-        const int32_t from = b->phase;
-        for (int i = 1; i <= limit; ++i) {
-            Frames(1);
-            b = stage->CurrentBoss();
-            if (!b || b->phase != from) return i;
-        }
-        return -1;
-    }
-    // Bullets of a graphic now on the field.
-    int Bullets(uint16_t graphic) const {
-        int n = 0;
-        stage->eshotList.ForEach([&](const EShot& e) { n += e.graphic == graphic; });
-        return n;
-    }
-    int Spirits() const {
-        int n = 0;
-        stage->enemyList.ForEach([&](const Enemy& e) { n += e.kind == Orbelk1_Spirit::kClassCode; });
-        return n;
-    }
-    static void SetDifficulty(int d) { g_gameState.difficulty = static_cast<uint16_t>(d); }
+    int Spirits() const { return EnemiesOfKind(Orbelk1_Spirit::kClassCode); }
 };
 
 // ---- tables ---------------------------------------------------------------------------------
@@ -186,73 +128,6 @@ TEST_F(Stage1BossTest, AttackRecords) {
     o.SetAttackParams();
     EXPECT_EQ(o.attack.maxHp, 1000);
 }
-
-// ---- golden traces of the patterns -------------------------------------------------------------
-
-// The first frames of an attack: the boss's path, every bullet, spirit, laser head and
-// ring it makes, and the random numbers it draws, folded into one hash.
-TEST_F(Stage1BossTest, PatternsFollowTheirGoldenTraces) {
-    struct Case {
-        const char* what;
-        int32_t number;
-        int32_t attack;      // Vessane: attack jumped to; Orbelk: 0 from the entrance, 1 from practice
-        int32_t difficulty;
-        int frames;          // frames traced after the attack started
-        uint64_t expected;
-    };
-    const Case cases[] = {
-        {"Orbelk attack 0", 1, 0, 1, 240, 0xd4e0514c59bd8986ULL},
-        {"Orbelk attack 0", 1, 0, 4, 240, 0x23e20cfd5e9534c1ULL},
-        {"Orbelk spell 0", 1, 1, 0, 400, 0x57b02f8020fb65acULL},
-        {"Orbelk spell 0", 1, 1, 5, 400, 0xdb88a1f94e67360fULL},
-        {"Vessane attack 0", 2, 0, 0, 420, 0x2d32dad95a0ac2e9ULL},
-        {"Vessane attack 0", 2, 0, 5, 420, 0x5eaf121457cb3e16ULL},
-        {"Vessane spell 1", 2, 1, 1, 380, 0x1193776229526a1bULL},
-        {"Vessane spell 1", 2, 1, 4, 380, 0x0c47a50cb1f746beULL},
-        {"Vessane attack 2", 2, 2, 2, 240, 0x48263bef8ddbfc79ULL},
-        {"Vessane attack 2", 2, 2, 3, 240, 0x33b1b9ac382facfbULL},
-        {"Vessane spell 2", 2, 3, 1, 420, 0x19ac08cde18b91d7ULL},
-        {"Vessane spell 2", 2, 3, 5, 420, 0xeaeecfad87179871ULL},
-        {"Vessane spell 3", 2, 4, 0, 560, 0xd141354d4fe0bf2eULL},
-        {"Vessane spell 3", 2, 4, 2, 560, 0x2b0638984d8a8e69ULL},
-        {"Vessane spell 3", 2, 4, 3, 560, 0xa9c61cdf888f282eULL},
-        {"Vessane spell 3", 2, 4, 4, 560, 0xe37e9b26ffcfd731ULL},
-    };
-    std::string report;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.what << " d" << c.difficulty);
-        SetDifficulty(c.difficulty);
-        ResetRandomForTests();
-        SeedRandom(4242);
-        Boss& b = NewBoss(c.number);
-        if (c.number == 1 && c.attack == 1) Practise(b, 1);
-        if (c.number == 2) JumpTo(c.attack);
-        // Through the introduction or declaration.
-        const int32_t running = c.attack % 2 == 1 || (c.number == 2 && c.attack == 4) ? PhaseKinds::Spell
-                                                                                       : PhaseKinds::Attack;
-        for (int i = 0; i < 400 && stage->CurrentBoss()->phaseKind != running; ++i) Frames(1);
-        ASSERT_EQ(stage->CurrentBoss()->phaseKind, running);
-        testing_support::StateHash h;
-        for (int f = 0; f < c.frames; ++f) {
-            Frames(1);
-            const Boss& now = *stage->CurrentBoss();
-            h.Add(now.x).Add(now.y).Add(stage->eshotList.Count()).Add(stage->enemyList.Count());
-            h.Add(stage->generatorList.Count()).Add(stage->barrierList.Count()).Add(RandomWordsDrawn());
-        }
-        stage->eshotList.ForEach([&](const EShot& e) {
-            h.Add(e.x).Add(e.y).Add(e.vx).Add(e.vy).Add(e.graphic).Add(e.movement).Add(e.flags);
-        });
-        stage->enemyList.ForEach([&](const Enemy& e) { h.Add(e.x).Add(e.y); });
-        stage->generatorList.ForEach([&](const PLaserGenerator& g) { h.Add(g.x).Add(g.y).Add(g.heading); });
-        char line[160];
-        std::snprintf(line, sizeof line, "        {\"%s\", %d, %d, %d, %d, 0x%016llxULL},\n", c.what, c.number, c.attack,
-                      c.difficulty, c.frames, static_cast<unsigned long long>(h.value()));
-        report += line;
-        EXPECT_EQ(h.value(), c.expected);
-    }
-    if (HasFailure()) std::fputs(report.c_str(), stderr);
-}
-
 
 // ---- Orbelk ---------------------------------------------------------------------------------
 

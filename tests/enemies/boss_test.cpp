@@ -61,21 +61,24 @@ protected:
 
 // ---- the phase walk ---------------------------------------------------------------------
 
-TEST_F(BossTest, BossNumbersNameNoBossUntilOneIsRegistered) {
-    // Numbers 1 and 2 are stage 1's bosses; 3 and 4 have none yet.
-    for (int32_t id : {0, 3, 4, 5, -1}) CreateBossById(id, 0);
+TEST_F(BossTest, BossNumbersNameTheirBossesAndAStandInTakesTheirPlace) {
+    // Numbers 1 to 4 are the four bosses; other numbers name none.
+    for (int32_t id : {0, 5, -1}) CreateBossById(id, 0);
     EXPECT_EQ(stage->bossList.Count(), 0);
     {
         TestBossStandIn standIn;
         for (int32_t id : {0, 5}) CreateBossById(id, 0);
         EXPECT_EQ(stage->bossList.Count(), 0);
         CreateBossById(4, 0);
-        EXPECT_EQ(stage->bossList.Count(), 1);
+        ASSERT_EQ(stage->bossList.Count(), 1);
+        EXPECT_NE(stage->CurrentBoss()->PhaseCount(), 18);   // the stand-in, not the stage-2 boss
     }
     stage->bossList.Clear();
     stage->boss.Reset();
-    CreateBossById(4, 0);   // the stand-in has gone
-    EXPECT_EQ(stage->bossList.Count(), 0);
+    stage->bossPresent = 0;
+    CreateBossById(4, 0);   // the stand-in has gone: the stage-2 boss again
+    ASSERT_EQ(stage->bossList.Count(), 1);
+    EXPECT_EQ(stage->CurrentBoss()->PhaseCount(), 18);
 }
 
 TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {

@@ -78,13 +78,16 @@ TEST_F(EnemyDrawTest, EachClassDrawsItsOwnCellsMirroredByItsDirection) {
             if (d.op.find("DrawImage") != 0) continue;
             if (d.blend == kBlendAlpha && InGroup(d.img, c.body)) {
                 ++bodies;
-                if (c.glow != c.body) EXPECT_GE(glows, 1) << "a glow comes before the body";
+                if (c.glow != c.body) {
+                    EXPECT_GE(glows, 1) << "a glow comes before the body";
+                }
                 EXPECT_EQ(d.mirrored, c.mirrored ? 1 : 0);
                 EXPECT_EQ(d.x, 110);   // field position + 10
                 EXPECT_EQ(d.y, 210);
                 // The second colour set is the second half of a shared group.
-                if (c.body == Cell::ElfBody || c.body == Cell::Ghost)
+                if (c.body == Cell::ElfBody || c.body == Cell::Ghost) {
                     EXPECT_EQ(d.img >= ImageTable.At(c.body, 3), c.flag != 0);
+                }
             } else if (d.blend == kBlendAdd && InGroup(d.img, c.glow)) {
                 ++glows;
             } else {

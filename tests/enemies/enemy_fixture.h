@@ -10,19 +10,12 @@
 #include "../stage/play_fixture.h"
 #include "enemies/enemy.h"
 #include "enemies/stage_script.h"
+#include "framework/fnv_hash.h"
 #include "stage/bullets/laser.h"
 #include "stage/player/bomb.h"
 
 // FNV-1a over the bits of what a trace sees.
-struct Digest {
-    uint64_t h = 1469598103934665603ULL;
-    template <class T>
-    void Add(const T& v) {
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ULL;
-    }
-};
+using Digest = Fnv1a;
 
 // One row of an enemy golden trace: the event, the difficulty, the frames flown and
 // what came of it.
@@ -133,12 +126,12 @@ protected:
         char trace[320];
         std::snprintf(trace, sizeof trace, "at %s fired %d revenge %d draws %d rings %d bombs %spath %016llx shots %016llx",
                       where, fired, stage->eshotList.Count() - fired, static_cast<int>(RandomWordsDrawn() - draws),
-                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.h),
-                      static_cast<unsigned long long>(shots.h));
+                      maxRings, bombs.c_str(), static_cast<unsigned long long>(path.value()),
+                      static_cast<unsigned long long>(shots.value()));
         std::string out = trace;
         if (wide) {
             std::snprintf(trace, sizeof trace, " lasers %d enemies %d heads %016llx", lasers, others,
-                          static_cast<unsigned long long>(heads.h));
+                          static_cast<unsigned long long>(heads.value()));
             out += trace;
         }
         return out;

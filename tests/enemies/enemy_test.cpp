@@ -13,6 +13,7 @@
 #include "enemy_fixture.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
+#include "framework/fnv_hash.h"
 #include "framework/resources.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "framework/file_util.h"
 #include "framework/game_state.h"
@@ -162,6 +163,48 @@ TEST_F(StageScriptTest, EventKindsReachTheStage) {
     nothing.kind = 1;   // a boss number that names no boss still counts as done
     nothing.id = 99;
     EXPECT_TRUE(nothing.Execute());
+}
+
+TEST_F(StageScriptTest, BossBombAndInformationEvents) {
+    // An enemy event with the number of the stage-1 boss makes that boss.
+    Load({{0, 0, 2, 0}});
+    stage->script.Dispatch(0, 0);
+    ASSERT_EQ(stage->bossList.Count(), 1);
+    EXPECT_EQ(stage->bossList.First()->kind, 2);
+
+    // Bomb effects: id, then the bomb made (kind, x, y, duration); id 1 makes none.
+    struct Bomb {
+        int32_t id, kind;
+        float x, y;
+        int32_t duration;
+    };
+    for (const Bomb& b : {Bomb{0, 0, 210, 270, 20}, Bomb{2, 2, 210, 270, 20}, Bomb{3, 3, 0, 0, 2},
+                          Bomb{1, -1, 0, 0, 0}}) {
+        SCOPED_TRACE(b.id);
+        stage->myBombList.Clear();
+        Load({{3, 0, static_cast<uint16_t>(b.id)}});
+        stage->script.Dispatch(0, 0);
+        const MyBomb* made = stage->myBombList.First();
+        if (b.kind < 0) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->kind, b.kind);
+        EXPECT_EQ(made->x, b.x);
+        EXPECT_EQ(made->y, b.y);
+        EXPECT_EQ(made->duration, b.duration);
+    }
+
+    // Field messages take the event's value, except ids 100-103, which take 0.
+    for (auto [id, value] : {std::pair{99, 7}, {100, 0}, {101, 0}, {103, 0}, {104, 7}}) {
+        stage->informationList.Clear();
+        Load({{5, 0, static_cast<uint16_t>(id), 7}});
+        stage->script.Dispatch(0, 0);
+        ASSERT_EQ(stage->informationList.Count(), 1) << id;
+        EXPECT_EQ(stage->informationList.First()->kind, id);
+        EXPECT_EQ(stage->informationList.First()->value, value) << id;
+    }
 }
 
 TEST_F(StageScriptTest, SpellPracticeMakesABossEventAtFrame60) {

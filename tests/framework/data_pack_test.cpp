@@ -57,7 +57,9 @@ TEST_F(DataPackTest, WrittenPacksLoadBackScrambledAndToggleToTheirBytes) {
         EXPECT_STREQ(e.name, in[i].name.c_str());
         ASSERT_EQ(e.size, in[i].bytes.size());
         std::vector<uint8_t> held(e.data, e.data + e.size);
-        if (e.size) EXPECT_NE(held, in[i].bytes);   // kept scrambled
+        if (e.size) {
+            EXPECT_NE(held, in[i].bytes);   // kept scrambled
+        }
         ASSERT_TRUE(pack.ToggleEntry(static_cast<uint16_t>(i), kStoryPackKey));
         EXPECT_EQ(std::vector<uint8_t>(e.data, e.data + e.size), in[i].bytes);
         ASSERT_TRUE(pack.ToggleEntry(static_cast<uint16_t>(i), kStoryPackKey));

@@ -90,6 +90,12 @@ TEST_F(RecordsTest, DamagedScoreFilesAreKeptAsideAndReplaced) {
         {"long by one", [&] { auto v = valid; v.push_back(0); return v; }()},
         {"wrong version", [&] { auto v = valid; v[4] = 0x41; return v; }()},
         {"wrong size word", [&] { auto v = valid; v[0] = 0; return v; }()},
+        // Damaged without a change of size: tables no play writes.
+        {"ranks out of order", [&] { auto v = valid; le::Put32(&v[8 + 48 * 4 + 36], 990000); return v; }()},
+        {"name code 81", [&] { auto v = valid; le::Put32(&v[8 + 48 * 30 + 4 + 8], 81); return v; }()},
+        {"negative name code", [&] { auto v = valid; le::Put32(&v[8648 + 48 * 3 + 4], 0xFFFFFFFFu); return v; }()},
+        {"score beyond its digits", [&] { auto v = valid; le::Put32(&v[8 + 40], 100); return v; }()},
+        {"practice score below zero", [&] { auto v = valid; le::Put32(&v[8648 + 36], 0xFFFFFFFFu); return v; }()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +124,91 @@ TEST_F(RecordsTest, DamagedScoreFilesAreKeptAsideAndReplaced) {
         EXPECT_EQ(back.unlock[25], 0);
         EXPECT_EQ(back.ranking[0].scoreLow, 1000000);
     }
+}
+
+// Each refusal leaves one log line with the file and its fault, and a backup that no
+// later refusal replaces.
+TEST_F(RecordsTest, RefusedRecordFilesAreLoggedAndEveryBackupIsKept) {
+    CreateLogFile();
+    ScoreData good;
+    std::vector<uint8_t> tied = good.Serialize();
+    le::Put32(&tied[8 + 48 * 2 + 36], 950000);   // rank 3 ties rank 2: allowed
+    dir->Write("dat\\score.dat", tied);
+    ScoreData s;
+    EXPECT_TRUE(s.Load());
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* fault;
+        const char* backup;
+    } cases[] = {
+        {"first", {1, 2, 3}, "dat\\score.dat: ファイルの長さが違います。", "dat\\score.dat.bak"},
+        {"second", [&] { auto v = tied; v[4] = 0; return v; }(), "dat\\score.dat: バージョンが違います。",
+         "dat\\score.dat.bak2"},
+        {"third", [&] { auto v = tied; le::Put32(&v[8 + 48 * 9 + 36], 960000); return v; }(),
+         "dat\\score.dat: 順位表のスコアの並びが違います。", "dat\\score.dat.bak3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir->Write("dat\\score.dat", c.bytes);
+        EXPECT_FALSE(s.Load());
+        EXPECT_EQ(dir->Read(c.backup), c.bytes);
+        std::vector<uint8_t> log = dir->Read("Log.txt");
+        EXPECT_NE(std::string(log.begin(), log.end()).find(std::string(c.fault) + c.backup + "に退避しました。\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(dir->Read("dat\\score.dat.bak"), cases[0].bytes);   // the first backup is still there
+
+    dir->Write("dat\\spellresult.dat", std::string(10, 'x'));
+    SpellResults r;
+    EXPECT_FALSE(r.Load());
+    dir->Write("dat\\spellresult.dat", std::string("\xa1\0\0\0", 4) + std::string(2592, '\0'));
+    EXPECT_FALSE(r.Load());
+    EXPECT_EQ(dir->Read("dat\\spellresult.dat.bak").size(), 10u);
+    EXPECT_EQ(dir->Read("dat\\spellresult.dat.bak2").size(), 2596u);
+    std::vector<uint8_t> log = dir->Read("Log.txt");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("dat\\spellresult.dat: ファイルの長さが違います。dat\\spellresult.dat.bakに退避しました。"),
+              std::string::npos);
+    EXPECT_NE(text.find("dat\\spellresult.dat: 記録の数が違います。dat\\spellresult.dat.bak2に退避しました。"),
+              std::string::npos);
+}
+
+// Lines read before the log exists wait for it, in order.
+TEST_F(RecordsTest, LinesBeforeTheLogAreWrittenOnceItExists) {
+    dir->Write("dat\\spellresult.dat", std::string(7, 'x'));
+    SpellResults r;
+    EXPECT_FALSE(r.Load());
+    LogFileNotice("second");
+    EXPECT_FALSE(dir->Exists("Log.txt"));
+    CreateLogFile();
+    FlushFileNotices();
+    std::vector<uint8_t> log = dir->Read("Log.txt");
+    const std::string text(log.begin(), log.end());
+    const size_t first = text.find("dat\\spellresult.dat: ");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(text.find("second\r\n", first), std::string::npos);
+    FlushFileNotices();   // nothing is written twice
+    EXPECT_EQ(dir->Read("Log.txt"), log);
+}
+
+// Counters of a damaged or long-used file: adding stops at the largest count, and
+// what is shown stays within three digits.
+TEST(SpellCounters, AddingStopsAtTheTopAndTheShownCountIsClamped) {
+    const struct {
+        int32_t before, after;
+    } adds[] = {{0, 1}, {998, 999}, {-5, -4}, {2147483646, 2147483647}, {2147483647, 2147483647}};
+    for (const auto& a : adds) {
+        int32_t v = a.before;
+        SpellResults::CountOne(v);
+        EXPECT_EQ(v, a.after) << a.before;
+    }
+    const struct {
+        int64_t count;
+        int32_t shown;
+    } shown[] = {{0, 0}, {57, 57}, {999, 999}, {1000, 999}, {-1, 0}, {2147483648LL, 999}, {INT32_MIN, 0}};
+    for (const auto& c : shown) EXPECT_EQ(SpellResults::Shown(c.count), c.shown) << c.count;
 }
 
 TEST_F(RecordsTest, InsertMovesTheTableDown) {
@@ -193,6 +284,7 @@ TEST_F(RecordsTest, DamagedSpellResultsAreKeptAsideAndZeroed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        DeleteDataFile("dat\\spellresult.dat.bak");
         dir->Write("dat\\spellresult.dat", c.bytes);
         SpellResults r;
         r.gameAttempts[3] = 99;

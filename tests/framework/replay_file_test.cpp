@@ -179,11 +179,12 @@ TEST_F(ReplayFileTest, StoryReplayIsAssembledReadAndLoaded) {
     EXPECT_EQ(I32At(b, 120 + 28), 2);     // runs of stage 2
     EXPECT_EQ(I32At(b, 152 + 48), 11);    // stage 1 seed
     EXPECT_EQ(I32At(b, 152 + 92 + 48), 22);
+    // The save log follows the steps: the file is made first.
     EXPECT_EQ(steps, (std::vector<std::string>{
+                         "ファイルrpy\\ombrel_replay04.rpyを作成しました。",
                          "基本設定を書き出しました。", "初期設定を書き出しました。",
                          "ステージ1のデータを書き出しました。", "書き込みフレーム数:3",
                          "ステージ2のデータを書き出しました。", "書き込みフレーム数:2",
-                         "ファイルrpy\\ombrel_replay04.rpyを作成しました。",
                          "ファイルの書き込みを正常に終了しました。"}));
 
     ReplayInfo info;
@@ -296,6 +297,18 @@ TEST_F(ReplayFileTest, DamagedReplaysAreInvalidWithOneLogLine) {
          "開始データの異常が確認されました。\n"},
         {"extend index out of range", [&](auto& b) { PutI32(b, block2 + 36, 8); },
          "開始データの異常が確認されました。\n"},
+        // Totals no play reaches: counting on from them would overflow.
+        {"grazes at the counter's limit", [](auto& b) { PutI32(b, 152 + 20, 2147483647); },
+         "開始データの異常が確認されました。\n"},
+        {"special items past the bound", [&](auto& b) { PutI32(b, block2 + 24, 100000000); },
+         "開始データの異常が確認されました。\n"},
+        {"kills past the bound", [](auto& b) { PutI32(b, 152 + 40, 100000000); },
+         "開始データの異常が確認されました。\n"},
+        {"totals at the bound", [&](auto& b) {
+             PutI32(b, block2 + 20, 99999999);
+             PutI32(b, block2 + 24, 99999999);
+             PutI32(b, block2 + 40, 99999999);
+         }, nullptr},
         {"one byte too many", [](auto& b) { b.push_back(0); },
          "リプレイデータの長さの異常が確認されました。\n"},
         {"one byte too few", [](auto& b) { b.pop_back(); },
@@ -317,8 +330,9 @@ TEST_F(ReplayFileTest, DamagedReplaysAreInvalidWithOneLogLine) {
         std::vector<uint8_t> b = good;
         c.spoil(b);
         CreateLogFile();
+        dir->Write("rpy\\ombrel_replay09.rpy", b);
         ReplayInfo info;
-        bool ok = ReadReplayInfo(b.data(), b.size(), info);
+        bool ok = ReadReplayInfoFile("rpy\\ombrel_replay09.rpy", info);
         std::string log = Log();
         if (!c.line) {
             EXPECT_TRUE(ok);
@@ -328,15 +342,17 @@ TEST_F(ReplayFileTest, DamagedReplaysAreInvalidWithOneLogLine) {
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(info.status, ReplayStatus::Invalid);
-        std::string text = c.line;
+        // One line: the file, then the check that failed.
+        std::string text = std::string("rpy\\ombrel_replay09.rpy: ") + c.line;
         text.replace(text.size() - 1, 1, "\r\n");
         size_t colon = log.find(':');
         ASSERT_NE(colon, std::string::npos) << log;
         EXPECT_EQ(log.substr(colon + 1), text);
-        // The playback loader refuses it as well.
-        dir->Write("rpy\\ombrel_replay09.rpy", b);
+        // The playback loader refuses it as well, and says so the same way.
+        CreateLogFile();
         ReplayFile f;
         EXPECT_FALSE(LoadReplayFile("rpy\\ombrel_replay09.rpy", f));
+        EXPECT_EQ(Log().substr(Log().find(':') + 1), text);
     }
 }
 
@@ -371,7 +387,7 @@ TEST_F(ReplayFileTest, MissingSlotIsEmptyAndNotLogged) {
     EXPECT_EQ(Log(), "");
     ReplayFile f;
     EXPECT_FALSE(LoadReplayFile("dat\\demo1.rpy", f));
-    EXPECT_NE(Log().find("リプレイファイルを開けませんでした。"), std::string::npos);
+    EXPECT_NE(Log().find("dat\\demo1.rpy: リプレイファイルを開けませんでした。"), std::string::npos);
 }
 
 // A save that fails at any step leaves the old replay in its slot.

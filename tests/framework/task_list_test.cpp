@@ -124,6 +124,40 @@ TEST(Pool, DeletingDuringAPassKeepsTheWalk) {
     EXPECT_EQ(log, (std::vector<int>{-2, -5, -4, -1, -3}));
 }
 
+TEST(Pool, AWalkVisitsWhatItsVisitsAppendAndMayDeleteTheVisitedObject) {
+    // Visiting id: what the visit does; the walk stops at 8.
+    struct Case {
+        const char* name;
+        int spawnAt, spawnId;   // visiting spawnAt appends spawnId
+        int deleteAt;           // visiting deleteAt deletes it (0: none)
+        std::vector<int> visited, left;
+    };
+    const Case cases[] = {
+        {"append while visiting the last", 3, 4, 0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"delete the last, appending into its cell", 3, 4, 3, {1, 2, 3, 4}, {1, 2, 4}},
+        {"delete the first", 1, 4, 1, {1, 2, 3, 4}, {2, 3, 4}},
+        {"delete a middle one", 2, 4, 2, {1, 2, 3, 4}, {1, 3, 4}},
+        {"stop", 3, 8, 0, {1, 2, 3, 8}, {1, 2, 3, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbePool list;
+        ASSERT_TRUE(list.Create(10));
+        for (int i = 1; i <= 3; ++i) list.Spawn<Probe>(i, nullptr);
+        std::vector<int> visited;
+        const bool stopped = list.WalkUntil([&](Probe& t) {
+            const int id = t.id;
+            visited.push_back(id);
+            if (id == c.deleteAt) list.Delete(&t);
+            if (id == c.spawnAt) list.Spawn<Probe>(c.spawnId, nullptr);
+            return id == 8;
+        });
+        EXPECT_EQ(stopped, c.spawnId == 8);
+        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(Ids(list), c.left);
+    }
+}
+
 TEST(Pool, ClearDeletesOldestFirstAndFreesEveryCell) {
     std::vector<int> log;
     ProbePool list;

@@ -4,11 +4,14 @@
 // through the replay screen, chosen again from its list, played by the stage and
 // handed back to the list; the stage's state hashes of every play step match the run
 // that made the replay, in the game and in velmora_sim.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/startup.h"
+#include "demo_fixture.h"
 #include "framework/data_pack.h"
 #include "framework/resources.h"
 #include "menu_scene_fixture.h"
@@ -168,6 +171,73 @@ protected:
         return out;
     }
 };
+
+// The lines of a dialogue, command, texts and parameter, as one string.
+std::string Lines(const Talk& t) {
+    std::string s;
+    for (const TalkLine& l : t.lines.items) {
+        s += std::to_string(l.command) + ":" + std::string(l.text[0], strnlen(l.text[0], 64)) + "|" +
+             std::string(l.text[1], strnlen(l.text[1], 64)) + ":" + std::to_string(l.param) + "\n";
+    }
+    return s;
+}
+
+TEST_F(PlaythroughTest, EachStageLoadsTheDialogueOfItsStageAndCharacter) {
+    // Mode, stage, character, the dialogue entry: three a stage in the story and its
+    // practice, one per character; the demos take the entries after the story's six.
+    struct Case {
+        uint16_t mode, stage, character;
+        int32_t entry;
+    };
+    const Case cases[] = {{GameMode::Story, 1, 0, 0},         {GameMode::Story, 2, 2, 5},
+                          {GameMode::StagePractice, 1, 1, 1}, {GameMode::StagePractice, 2, 0, 3},
+                          {GameMode::DemoPlay, 1, 0, 6},      {GameMode::DemoPlay, 2, 1, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stage " << c.stage);
+        Talk expected;
+        ASSERT_TRUE(ParseDataPackEntry(StoryPack, kStoryPackKey, c.entry,
+                                       [&](const uint8_t* d, size_t n) { return expected.Load(d, n); }));
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.mode = c.mode;
+        gs.stage = c.stage;
+        gs.character = c.character;
+        if (c.mode == GameMode::DemoPlay) WriteTestDemo(c.stage);
+        Scene_Stage s;
+        ASSERT_TRUE(s.Enter(false));
+        EXPECT_EQ(s.failedNext, 0);
+        EXPECT_FALSE(expected.lines.items.empty());
+        EXPECT_EQ(Lines(s.talk), Lines(expected));
+        EXPECT_TRUE(s.Leave());
+    }
+}
+
+TEST_F(PlaythroughTest, AStageWhoseDrawingImagesCannotBeMadeDoesNotEnter) {
+    // The field image fails, or the effect image after it.
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.mode = GameMode::StagePractice;
+        gs.stage = 1;
+        hk->failRenderTargets = failing;
+        {
+            Scene_Stage s;
+            EXPECT_FALSE(s.Enter(false));
+            EXPECT_EQ(s.fieldScreen, 0);   // the one made is deleted again
+            EXPECT_EQ(s.effectScreen, 0);
+        }
+        hk->failRenderTargets = 0;
+        const auto log = dir->Read("Log.txt");
+        EXPECT_NE(std::string(log.begin(), log.end()).find("ステージの描画先の画像を作成できませんでした。"),
+                  std::string::npos);
+        Scene_Stage s;
+        EXPECT_TRUE(s.Enter(false));   // with the images to be had, the stage enters
+        EXPECT_GT(s.fieldScreen, 0);
+        EXPECT_GT(s.effectScreen, 0);
+        EXPECT_TRUE(s.Leave());
+    }
+}
 
 TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAndInTheSim) {
     GameState& gs = g_gameState;

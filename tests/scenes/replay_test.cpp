@@ -1,6 +1,10 @@
 #include "scenes/replay.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "menu_scene_fixture.h"
 
@@ -73,6 +77,13 @@ protected:
         Press(r, kDecide);
         Press(r, kSlow);
         Press(r, kDecide);
+    }
+    // Tints of the glyphs drawn on slot row `row` (0..14) of the list.
+    static std::set<uint32_t> RowTints(const std::vector<DrawCall>& calls, int row) {
+        std::set<uint32_t> tints;
+        for (const DrawCall& c : calls)
+            if (c.op == "DrawImage" && c.y == 80 + 32 * row && c.x >= 100) tints.insert(c.tint);
+        return tints;
     }
     static int CoverStrength(const std::vector<DrawCall>& calls) {
         for (const DrawCall& c : calls)
@@ -196,11 +207,22 @@ TEST_F(ReplayTest, APracticeReplayPlaysAtOnceAStoryOneAsksForTheFirstStage) {
             ASSERT_EQ(r.state, ReplayMenuState::StageChoice);
             EXPECT_EQ(r.stageCursor.enabled[1], c.secondStage ? 1 : 0);
             const std::vector<DrawCall> calls = Drawn(r);
-            EXPECT_TRUE(DrewImage(calls, ImageTable.At(Cell::StageLabel1), 120, 80));
-            EXPECT_EQ(DrewImage(calls, ImageTable.At(Cell::StageLabel2), 120, 120), c.secondStage);
+            const int top = Scene_Replay::kStageChoiceTop;
+            EXPECT_TRUE(DrewImage(calls, ImageTable.At(Cell::StageLabel1), 120, top));
+            EXPECT_EQ(DrewImage(calls, ImageTable.At(Cell::StageLabel2), 120, top + 40), c.secondStage);
             int right = 0;
-            EXPECT_EQ(DigitsOnRow(calls, 90, &right), "101");   // stage 1's score
+            EXPECT_EQ(DigitsOnRow(calls, top + 10, &right), "101");   // stage 1's score
             EXPECT_EQ(right, 680);
+            // Nothing runs under the stage rows: the chosen slot's row alone
+            // stands above them at y 80, no other slot's row is drawn.
+            EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const DrawCall& d) {
+                return d.op == "DrawImage" && d.y >= 80 && d.y < 112;
+            }));
+            for (const DrawCall& d : calls) {
+                if (d.op != "DrawImage" || d.y < 112) continue;
+                const bool stageRow = d.y >= top && d.y < top + 80;
+                EXPECT_TRUE(stageRow) << "an image at y " << d.y << " besides the stage rows";
+            }
             Press(r, kDown);
             EXPECT_EQ(r.stageCursor.current, c.secondStage ? 1 : 0);
             Press(r, kDecide, 0);
@@ -287,11 +309,17 @@ TEST_F(ReplayTest, SavingOverAValidReplayAsksFirst) {
     ASSERT_TRUE(r.Enter(false));
     ASSERT_EQ(r.state, ReplayMenuState::AskSave);
     EXPECT_EQ(r.yesNoCursor.current, 0);
+    // Under the question no row is marked; the list marks the cursor's row.
+    const std::vector<DrawCall> asking = Drawn(r);
+    for (int row : {0, 1, 14}) EXPECT_EQ(RowTints(asking, row), std::set<uint32_t>{0xFFFFFFu}) << row;
     EXPECT_EQ(r.current.scoreLow[0], 101);   // the stages' scores from their records
     EXPECT_EQ(r.current.scoreLow[1], 201);
     EXPECT_EQ(r.current.scoreLow[2], 123456);
     Press(r, kDecide);
     ASSERT_EQ(r.state, ReplayMenuState::SlotList);
+    const std::vector<DrawCall> listed = Drawn(r);
+    EXPECT_EQ(RowTints(listed, 0), std::set<uint32_t>{0xFFFFFFu});
+    EXPECT_EQ(RowTints(listed, 1), std::set<uint32_t>{0x606060u});
 
     // "No" goes back to the list.
     Press(r, kDecide);
@@ -330,46 +358,72 @@ TEST_F(ReplayTest, SavingOverAValidReplayAsksFirst) {
     EXPECT_EQ(file.stages[1].start.seed, 12);
 }
 
+// A save that fails, at a step or at its very end (the disk full when the whole
+// checked replay is written), keeps the old replay byte for byte and says why.
 TEST_F(ReplayTest, AFailedSaveKeepsTheOldReplayByteForByte) {
-    SaveSlot(1, GameMode::StagePractice, 1, 5);
-    const std::vector<uint8_t> old = Slot(1);
-    Played(GameMode::Story, 3, 123456);
-    WriteStoryRecords(3);
-    // Stage 2's input record says 3 runs but holds 2: appending it fails.
-    std::vector<uint8_t> pry = dir->Read(InputRecordPath(2));
-    pry.resize(pry.size() - 4);
-    dir->Write(InputRecordPath(2), pry);
+    const std::string slotPath = "rpy\\ombrel_replay01.rpy";
+    const struct {
+        const char* name;
+        bool fillsTheDisk;         // needs /dev/full
+        std::function<void()> spoil;
+        std::string saveLogTail;   // the failing step and the closing line
+        std::string logLine;
+    } cases[] = {
+        {"stage 2's input record says 3 runs but holds 2", false,
+         [&] {
+             std::vector<uint8_t> pry = dir->Read(InputRecordPath(2));
+             pry.resize(pry.size() - 4);
+             dir->Write(InputRecordPath(2), pry);
+         },
+         "dat\\stage2_pryの結合に失敗しました。\nファイルの書き出しに失敗しました。\n",
+         slotPath + ": dat\\stage2_pryの結合に失敗しました。 リプレイを保存できませんでした。"},
+        {"the disk is full at the final write", true,
+         [&] { ASSERT_EQ(symlink("/dev/full", (dir->path() + "/rpy/ombrel_replay01.rpy.tmp").c_str()), 0); },
+         "書き込みフレーム数:3\nファイル" + slotPath + "の書き込みに失敗しました。\nファイルの書き出しに失敗しました。\n",
+         slotPath + ": ファイル" + slotPath + "の書き込みに失敗しました。 リプレイを保存できませんでした。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fillsTheDisk && access("/dev/full", W_OK) != 0) continue;
+        SaveSlot(1, GameMode::StagePractice, 1, 5);
+        const std::vector<uint8_t> old = Slot(1);
+        Played(GameMode::Story, 3, 123456);
+        WriteStoryRecords(3);
+        c.spoil();
 
-    Scene_Replay r;
-    ASSERT_TRUE(r.Enter(false));
-    Press(r, kDecide);   // yes, save
-    Press(r, kDecide);   // slot 1
-    Press(r, kLeft);
-    Press(r, kDecide);   // overwrite
-    const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
-    TypeAB(r);
-    EXPECT_EQ(Plays(SE_System_OK), ok);   // the end plays cancel
-    EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
-    EXPECT_EQ(r.state, ReplayMenuState::SlotList);
-    EXPECT_EQ(r.saveAttempted, 1);
+        Scene_Replay r;
+        ASSERT_TRUE(r.Enter(false));
+        Press(r, kDecide);   // yes, save
+        Press(r, kDecide);   // slot 1
+        Press(r, kLeft);
+        Press(r, kDecide);   // overwrite
+        const int ok = Plays(SE_System_OK), cancels = Plays(SE_System_Cancel);
+        TypeAB(r);
+        EXPECT_EQ(Plays(SE_System_OK), ok);   // the end plays cancel
+        EXPECT_EQ(Plays(SE_System_Cancel), cancels + 1);
+        EXPECT_EQ(r.state, ReplayMenuState::SlotList);
+        EXPECT_EQ(r.saveAttempted, 1);
 
-    EXPECT_EQ(Slot(1), old);
-    size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir->path() + "/rpy")) {
-        ++files;
-        EXPECT_EQ(e.path().filename(), "ombrel_replay01.rpy");
+        EXPECT_EQ(Slot(1), old);
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir->path() + "/rpy")) {
+            ++files;
+            EXPECT_EQ(e.path().filename(), "ombrel_replay01.rpy");
+        }
+        EXPECT_EQ(files, 1u);   // no temp file left behind
+        EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
+        EXPECT_EQ(r.slots[0].date, 20240315);
+        const std::string log = FileText(Scene_Replay::kSaveLogPath);
+        EXPECT_EQ(log.find("ファイル" + slotPath + "を作成しました。\n"), 0u);   // the steps in order
+        ASSERT_GE(log.size(), c.saveLogTail.size());
+        EXPECT_EQ(log.substr(log.size() - c.saveLogTail.size()), c.saveLogTail);
+        EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
+        EXPECT_TRUE(Logged(c.logLine));
+
+        Press(r, kCancel, 0);
+        EXPECT_EQ(r.nextScene, SceneId::Title);
+        EXPECT_TRUE(r.Leave());
     }
-    EXPECT_EQ(files, 1u);   // no temp file left behind
-    EXPECT_EQ(r.slots[0].mode, ReplayMode::Practice);   // the row as it was
-    EXPECT_EQ(r.slots[0].date, 20240315);
-    const std::string log = FileText(Scene_Replay::kSaveLogPath);
-    EXPECT_NE(log.find("dat\\stage2_pryの結合に失敗しました。\nファイルの書き出しに失敗しました。\n"), std::string::npos);
-    EXPECT_EQ(log.find("リプレイを正しく保存しました。"), std::string::npos);
-    EXPECT_TRUE(Logged("dat\\stage2_pryの結合に失敗しました。"));
-    EXPECT_TRUE(Logged("リプレイを保存できませんでした。"));
-
-    Press(r, kCancel, 0);
-    EXPECT_EQ(r.nextScene, SceneId::Title);
 }
 
 TEST_F(ReplayTest, NothingCanBeSavedWhenThePlayLeftNoUsableRecord) {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/content_packs.h"
@@ -194,6 +196,18 @@ TEST_F(BackgroundTest, ASectionChangeLaysTheNewGroundAndRunsItsInitialBlock) {
     EXPECT_EQ(b->section, 1);
     EXPECT_EQ(b->farClip, 3000);
     EXPECT_EQ(b->dome->radius, 2800);   // far clip - 200, after the initial block
+    // The dome's angles as they are stated, to seven decimals: lowest, highest,
+    // half-width, centre.
+    auto angles = [&] {
+        std::string s;
+        char text[24];
+        for (float a : {b->dome->lowest, b->dome->highest, b->dome->halfWidth, b->dome->centre}) {
+            std::snprintf(text, sizeof text, "%.7f ", a);
+            s += text;
+        }
+        return s;
+    };
+    EXPECT_EQ(angles(), "-0.3490656 0.3490656 0.6981311 0.0000000 ");
     Frames(4);
     EXPECT_EQ(b->section, 1);
     SeedRandom(7);
@@ -204,6 +218,7 @@ TEST_F(BackgroundTest, ASectionChangeLaysTheNewGroundAndRunsItsInitialBlock) {
     EXPECT_EQ(b->cameraY, 140);
     EXPECT_EQ(b->farClip, 6000);   // the forest's dome forces it after the initial block
     EXPECT_EQ(b->dome->radius, 4000);
+    EXPECT_EQ(angles(), "-0.3490656 1.3264492 0.8377573 0.0872664 ");
     EXPECT_EQ(b->blockFrames, 5);  // and the next block is read in the same frame
     // Pieces from -500 up to beyond far clip + 50 + length: -500, 4100, 8700, each
     // with the forest's two trees (one draw each); the first piece's first tree
@@ -478,7 +493,9 @@ TEST_F(BackgroundTest, DamagedOrMissingEntriesFailTheLoadAndStayScrambled) {
         EXPECT_EQ(b->LoadCamera(c.stage) && b->LoadObjMap(c.stage), c.ok);
         EXPECT_EQ(std::vector<uint8_t>(CameraPack.entries[0].data, CameraPack.entries[0].data + CameraPack.entries[0].size), cam);
         EXPECT_EQ(std::vector<uint8_t>(ObjMapPack.entries[0].data, ObjMapPack.entries[0].data + ObjMapPack.entries[0].size), obj);
-        if (c.ok) EXPECT_EQ(b->camera.cursor, b->camera.count > 0 ? 0 : -1);
+        if (c.ok) {
+            EXPECT_EQ(b->camera.cursor, b->camera.count > 0 ? 0 : -1);
+        }
         CameraPack.Release(true);
         ObjMapPack.Release(true);
     }

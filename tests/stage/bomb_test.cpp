@@ -5,6 +5,7 @@
 #include "play_fixture.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/image_table.h"
@@ -285,6 +286,102 @@ TEST_F(BombTest, BombParticlesDrawOnlyWhenTheyGetASlot) {
         EXPECT_EQ(stage->particleList.Count() - before, c.particles) << c.kind << " " << c.age;
         EXPECT_EQ(stage->myShotList.Count(), c.shots) << c.kind << " " << c.age;
         stage->myBombList.Clear();
+    }
+}
+
+// ---- bombs against enemies and bosses -------------------------------------------------
+
+TEST_F(BombTest, ABombsHarmByKindWithItsCapsAndDraws) {
+    // The bomb at (100, 100) with its kind, age and duration; a unit with 1000 hit
+    // points dx to the right of it with its age, flags and damage factor. Then what
+    // the test reports, the hit points taken, random words drawn, particles made.
+    struct Case {
+        const char* what;
+        int32_t kind, bombAge, duration, unitAge;
+        float dx;
+        uint8_t flags;
+        float factor;
+        bool result;
+        int32_t lost;
+        uint64_t draws;
+        int particles;
+    };
+    const uint8_t armour = UnitFlag::Armoured;
+    const Case cases[] = {
+        {"ring within its reach", 2, 10, 100, 0, 75, 0, 1, true, 0, 0, 0},
+        {"ring short of it", 2, 10, 100, 0, 76, 0, 1, false, 0, 0, 0},
+        {"ring through armour", 2, 10, 100, 0, 10, armour, 1, true, 0, 0, 0},
+        {"ring of no duration", 2, 10, 0, 0, 0, 0, 1, false, 0, 0, 0},
+        {"armour stops the others", 24, 0, 0, 6, 0, armour, 1, false, 0, 0, 0},
+        {"pillar not yet", 21, 60, 0, 2, 0, 0, 1, false, 0, 0, 0},
+        {"pillar at its centre (distances are never below 0.01)", 21, 61, 0, 2, 0, 0, 1, false, 17, 1, 0},
+        {"pillar 100 away", 21, 61, 0, 2, 100, 0, 1, false, 8, 1, 0},
+        {"pillar out of reach still draws", 21, 61, 0, 2, 250, 0, 1, false, 0, 1, 0},
+        {"pillar with a spark", 21, 61, 0, 11, 0, 0, 1, false, 17, 2, 1},
+        {"pillar on half damage", 21, 61, 0, 2, 0, 0, 0.5f, false, 8, 1, 0},
+        {"growing burst", 22, 0, 0, 10, 0, 0, 1, false, 3, 1, 0},
+        {"grown burst, half way out", 22, 0, 0, 100, 75, 0, 1, false, 2, 1, 0},
+        {"grown burst, outside", 22, 0, 0, 100, 200, 0, 1, false, 0, 1, 0},
+        {"burst with a spark", 22, 0, 0, 101, 0, 0, 1, false, 3, 2, 1},
+        {"band", 23, 0, 0, 10, 19, 0, 1, false, 8, 0, 0},
+        {"beside the band", 23, 0, 0, 10, 20, 0, 1, false, 0, 0, 0},
+        {"widest band", 23, 0, 0, 50, 79, 0, 1, false, 8, 0, 0},
+        {"glow at its centre", 24, 0, 0, 6, 0, 0, 1, false, 4, 0, 1},
+        {"glow half way", 24, 0, 0, 7, 350, 0, 1, false, 2, 0, 0},
+        {"glow out of reach", 24, 0, 0, 6, 600, 0, 1, false, 0, 0, 0},
+        {"a kind without harm", 5, 0, 0, 6, 0, 0, 1, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->particleList.Clear();
+        MyBomb& b = PutBomb(*stage, c.kind, 100, 100, c.duration, c.bombAge);
+        Enemy* e = stage->enemyList.Spawn(100 + c.dx, 100.0f);
+        e->hp = 1000;
+        e->age = c.unitAge;
+        e->flags = c.flags;
+        e->damageFactor = c.factor;
+        const uint64_t drawn = RandomWordsDrawn();
+        EXPECT_EQ(HitBombTarget(b, *e), c.result);
+        EXPECT_EQ(1000 - e->hp, c.lost);
+        EXPECT_EQ(RandomWordsDrawn() - drawn, c.draws);
+        EXPECT_EQ(stage->particleList.Count(), c.particles);
+        stage->myBombList.Clear();
+        stage->enemyList.Clear();
+    }
+    // A killing blow reports the kill.
+    MyBomb& b = PutBomb(*stage, 24, 100, 100, 0);
+    Enemy* e = stage->enemyList.Spawn(100.0f, 100.0f);
+    e->hp = 4;
+    EXPECT_TRUE(HitBombTarget(b, *e));
+}
+
+TEST_F(BombTest, OnceThePassHasMetAClearingRingLaterBombKillsAreSilent) {
+    // Bombs in list order: a glow at (0, 0), a clearing ring that reaches nothing,
+    // a glow at (700, 0). The first enemy dies to the first glow before the pass
+    // meets the ring; the second, out of the first glow's reach, meets the ring and
+    // dies to the second glow; the third dies to the first glow after that.
+    PutBomb(*stage, 24, 0, 0, 0);
+    PutBomb(*stage, 2, 2000, 2000, 100);
+    PutBomb(*stage, 24, 700, 0, 0);
+    for (auto [x, y] : {std::pair{0.0f, 100.0f}, {700.0f, 0.0f}, {0.0f, 50.0f}})
+        stage->enemyList.Spawn(x, y)->hp = 4;
+    g_gameState.killsTotal = 0;
+    stage->CollideBombsEnemies();
+    EXPECT_EQ(stage->enemyList.Count(), 0);
+    EXPECT_EQ(g_gameState.killsTotal, 1);   // only the first kill counts
+}
+
+TEST_F(BombTest, ABossTakesBombsUntilTheFirstThatKillsIt) {
+    // Two glows on the boss, 4 points each: hit points before, after.
+    for (auto [before, after] : {std::pair{4, 0}, {6, -2}, {100, 92}}) {
+        stage->myBombList.Clear();
+        stage->bossList.Clear();
+        PutBomb(*stage, 24, 200, 100, 0);
+        PutBomb(*stage, 24, 200, 100, 0);
+        StandingBoss& boss = PutBoss(200, 100);
+        boss.hp = before;
+        stage->CollideBombsBosses();
+        EXPECT_EQ(boss.hp, after) << before;
     }
 }
 

@@ -1,8 +1,10 @@
 // Enemy bullets: the graphic table, the gauge values and cancel modes, the states
 // after a bomb or the aura, the fire functions, and every movement type: a golden
 // trace of each type's sample, and the cases whose timing matters.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "bullet_fixture.h"
@@ -260,6 +262,85 @@ TEST_F(BulletTest, EveryMovementTypeFollowsItsGoldenTrace) {
     }
 }
 
+// A heading from the list at which speed s x (sin a, cos a) comes out otherwise when s
+// is first rounded to float; NaN when there is none.
+float HeadingWhereRoundingShows(double s, const std::vector<float>& headings) {
+    for (float a : headings) {
+        const float vx = vmath::Mul(s, vmath::Sin(a)), vy = vmath::Mul(s, vmath::Cos(a));
+        if (vx != vmath::Mul(vmath::F(s), vmath::Sin(a)) || vy != vmath::Mul(vmath::F(s), vmath::Cos(a))) return a;
+    }
+    return std::numeric_limits<float>::quiet_NaN();
+}
+
+TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
+    std::vector<float> headings;
+    for (int k = 0; k < 200; ++k) headings.push_back(vmath::F(0.05 + 0.0311 * k));
+    // Movement, p2, i1, i2, passes to a frame of the constant speed, the speed; the
+    // heading is p1 (p2 for type 42).
+    struct Case {
+        int32_t movement;
+        float p2;
+        int32_t i1, i2;
+        int passes;
+        double speed;
+    };
+    const Case cases[] = {{16, 0, 10, 50, 10, 0.01}, {30, 0, 1, 5, 10, 0.001},  {32, 1, 101, 5, 10, 0.01},
+                          {34, 0, 1, 50, 70, 0.001}, {37, 1, 5, 50, 10, 0.03},  {42, 0, 100, 101, 3, 0.001},
+                          {45, 0, 1, 0, 50, 0.001},  {46, 0, 1, 0, 50, 0.001}, {47, 0, 1, 0, 50, 0.001},
+                          {48, 0.1f, 0, 1, 3, 0.35}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "movement " << c.movement);
+        const float a = HeadingWhereRoundingShows(c.speed, headings);
+        ASSERT_FALSE(std::isnan(a));
+        stage->eshotList.Clear();
+        EShotParam p;
+        p.x = 210;
+        p.y = 270;
+        p.movement = c.movement;
+        p.param1 = a;
+        p.param2 = c.movement == 42 ? a : c.p2;
+        p.iparam1 = c.i1;
+        p.iparam2 = c.i2;
+        p.graphic = 101;
+        const EShot* b = Fire(p);
+        for (int i = 0; i < c.passes; ++i) UpdateTaskList(stage->eshotList);
+        ASSERT_EQ(stage->eshotList.First(), b);
+        EXPECT_EQ(b->vx, vmath::Mul(c.speed, vmath::Sin(a)));
+        EXPECT_EQ(b->vy, vmath::Mul(c.speed, vmath::Cos(a)));
+    }
+    // Type 65 heads half the angle to the ship; a start where that heading shows it.
+    bool shown = false;
+    for (int x = 0; x <= 420 && !shown; x += 7) {
+        stage->eshotList.Clear();
+        EShotParam p;
+        p.x = static_cast<float>(x);
+        p.y = 100;
+        p.movement = 65;
+        p.iparam1 = 100;
+        p.graphic = 101;
+        const EShot* b = Fire(p);
+        UpdateTaskList(stage->eshotList);
+        UpdateTaskList(stage->eshotList);   // ages 0 and 1
+        if (HeadingWhereRoundingShows(0.01, {b->param2}) != b->param2) continue;
+        shown = true;
+        EXPECT_EQ(b->vx, vmath::Mul(0.01, vmath::Sin(b->param2)));
+        EXPECT_EQ(b->vy, vmath::Mul(0.01, vmath::Cos(b->param2)));
+    }
+    EXPECT_TRUE(shown);
+    // A ray particle of kind 10 flies at 1.7058823, its heading value x 6.28318 / 1000.
+    const Particle* ray = nullptr;
+    float heading = 0;
+    for (int32_t value = 1; value < 1000 && !ray; ++value) {
+        heading = vmath::Div(vmath::Mul(value, 6.28318), 1000);
+        if (HeadingWhereRoundingShows(1.7058823, {heading}) != heading) continue;
+        ray = stage->particleList.Spawn(10, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
+    }
+    ASSERT_NE(ray, nullptr);
+    UpdateTaskList(stage->particleList);
+    EXPECT_EQ(ray->vx, vmath::Mul(1.7058823, vmath::Sin(heading)));
+    EXPECT_EQ(ray->vy, vmath::Mul(1.7058823, vmath::Cos(heading)));
+}
+
 TEST_F(BulletTest, ADelayHoldsTheAgeButNotTheFlight) {
     EShot* late = Fire(100, 100, 0, 1, 22);
     EShot* now = Fire(300, 100, 0, 1, 22);
@@ -462,6 +543,74 @@ TEST_F(BulletTest, TargetsThatAreGoneKeepTheirLastPlace) {
     stage->particleList.Delete(mark);
     Step(40);
     const float dx = b->x - 200, dy = b->y - 200;
+    EXPECT_NEAR(dx * dx + dy * dy, 2500, 1);
+}
+
+TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
+    // Each bullet's target (a particle at (200, 200)) is gone before the bullet makes
+    // its successors: a replacement (20, 21), a reflection (26), the ramp pair (42).
+    struct Case {
+        const char* name;
+        float x, vx;
+        int32_t movement, iparam1, iparam2;
+        int successors;
+    };
+    const Case cases[] = {{"replaced", 100, 0, 20, 60, 5, 1},
+                          {"replaced, slowing", 100, 1, 21, 60, 5, 1},
+                          {"reflected", 5, -10, 26, 101, 0, 1},
+                          {"ramp pair", 100, 0, 42, 5, 101, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage->eshotList.Clear();
+        stage->particleList.Clear();
+        Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+        EShotParam p;
+        p.x = c.x;
+        p.y = 100;
+        p.vx = c.vx;
+        p.movement = c.movement;
+        p.param1 = 2;
+        p.iparam1 = c.iparam1;
+        p.iparam2 = c.iparam2;
+        p.graphic = 101;
+        p.target = Handle<Character>::Of(mark);
+        EShot* first = Fire(p);
+        ASSERT_NE(first, nullptr);
+        stage->particleList.Delete(mark);
+        std::vector<const EShot*> successors;
+        for (int f = 0; f < 10 && successors.empty(); ++f) {
+            UpdateTaskList(stage->eshotList);
+            stage->eshotList.ForEach([&](const EShot& b) {
+                if (&b != first) successors.push_back(&b);
+            });
+        }
+        ASSERT_EQ(successors.size(), static_cast<size_t>(c.successors));
+        for (const EShot* s : successors) {
+            EXPECT_FALSE(s->target.IsEmpty());
+            EXPECT_EQ(s->target.handle.Get(), nullptr);
+            EXPECT_EQ(s->target.lastX, 200);
+            EXPECT_EQ(s->target.lastY, 200);
+        }
+    }
+    // A replacement that circles its target circles where the target was.
+    stage->eshotList.Clear();
+    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    EShotParam p;
+    p.x = 100;
+    p.y = 100;
+    p.movement = 20;
+    p.param2 = 50;
+    p.param3 = 0.1f;
+    p.iparam1 = 60;
+    p.iparam2 = 2;
+    p.target = Handle<Character>::Of(mark);
+    Fire(p);
+    stage->particleList.Delete(mark);
+    Step(40);
+    const EShot* circling = stage->eshotList.First();
+    ASSERT_NE(circling, nullptr);
+    EXPECT_EQ(circling->movement, 60);
+    const float dx = circling->x - 200, dy = circling->y - 200;
     EXPECT_NEAR(dx * dx + dy * dy, 2500, 1);
 }
 

@@ -1,5 +1,8 @@
 // Curved lasers (the head's emission, the nodes' ride, warning, widening, harm, end
 // and cut) and the reflecting laser.
+#include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bullet_fixture.h"
@@ -82,6 +85,97 @@ TEST_F(LaserTest, AStraightBeamWarnsWidensAndHurts) {
     Step(10);
     EXPECT_FLOAT_EQ(nodes[5]->widthScale, 1);
     EXPECT_EQ(Nodes().size(), 41u);   // held in place: no new nodes
+}
+
+TEST_F(LaserTest, AStraightBeamStopsHurtingOnceAFifthOfItsEndingHasRun) {
+    // End length, and the end counter from which its nodes are harmless: the share
+    // counter / length is compared with 0.2 itself, so a share of fl(0.2) (1 of 5,
+    // 2 of 10, 3 of 15) is already past it.
+    const std::pair<int, int> cases[] = {{5, 1}, {10, 2}, {15, 3}, {20, 4}, {4, 1}, {7, 2}, {12, 3}};
+    for (auto [length, first] : cases) {
+        stage->plaserList.Clear();
+        stage->generatorList.Clear();
+        PLaserGenerator* g = Head(210, 100, 4, 3, 0, 0);
+        g->duration = 3;
+        g->endLength = static_cast<uint16_t>(length);
+        int harmlessFrom = 0;
+        for (int f = 0; f < 40 && harmlessFrom == 0 && g->endCounter < length; ++f) {
+            Step();
+            const PLaser* node = stage->plaserList.First();
+            ASSERT_NE(node, nullptr);
+            if (g->endCounter == 0) EXPECT_FALSE(node->flags & AttackFlag::Harmless);
+            else if (node->flags & AttackFlag::Harmless) harmlessFrom = g->endCounter;
+        }
+        EXPECT_EQ(harmlessFrom, first) << "end length " << length;
+    }
+}
+
+TEST_F(LaserTest, PathModesMoveAndTurnTheHead) {
+    // Ten updates of a head at (210, 100) heading 0, its owner standing at (200, 300):
+    // path mode, step, cooldown, time parameter, then the heading and the head.
+    struct Case {
+        const char* what;
+        uint8_t pathMode;
+        float step;
+        uint16_t cooldown;
+        int32_t timeParam;
+        float heading, x, y;
+    };
+    const float s8 = std::sin(0.8f), c8 = std::cos(0.8f), s975 = std::sin(0.975f), c975 = std::cos(0.975f);
+    const Case cases[] = {
+        {"orbit the owner", 1, 30, 0, 0, 0, 200, 330},
+        {"turn in place", 2, 0.1f, 0, 0, 1.0f, 210, 100},
+        {"turn once past the cooldown, 40 out", 3, 0.1f, 4, 0, 0.8f, 200 + 40 * s8, 300 + 40 * c8},
+        {"turning fades over the last 60 frames, 50 out", 4, 0.1f, 0, 65, 0.975f, 200 + 50 * s975, 300 + 50 * c975},
+        {"slide down", 5, 2, 0, 0, 0, 210, 120},
+        {"stand still", 6, 2, 0, 0, 0, 210, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->generatorList.Clear();
+        stage->plaserList.Clear();
+        stage->enemyList.Clear();
+        const Enemy* owner = stage->enemyList.Spawn(200.0f, 300.0f);
+        PLaserGenerator* g = Head(210, 100, 0, 0, 0, 0);
+        g->duration = 1000;
+        g->pathMode = c.pathMode;
+        g->step = c.step;
+        g->cooldown = c.cooldown;
+        g->timeParam = c.timeParam;
+        g->owner = Handle<Character>::Of(owner);
+        for (int i = 0; i < 10; ++i) stage->UpdateGenerators();
+        EXPECT_NEAR(g->heading, c.heading, 1e-5);
+        EXPECT_NEAR(g->x, c.x, 1e-3);
+        EXPECT_NEAR(g->y, c.y, 1e-3);
+        EXPECT_EQ(g->endCounter, 0);
+    }
+    // A head tied to an owner that is gone begins its ending.
+    for (uint8_t mode : {1, 3, 4}) {
+        stage->generatorList.Clear();
+        PLaserGenerator* g = Head(210, 100, 0, 0, 0, 0);
+        g->pathMode = mode;
+        g->duration = 1000;
+        g->owner = Handle<Character>::Of(stage->enemyList.Spawn(200.0f, 300.0f));
+        stage->enemyList.Clear();
+        stage->UpdateGenerators();
+        EXPECT_EQ(g->endCounter, 1) << int(mode);
+    }
+}
+
+TEST_F(LaserTest, ANodeOfMode4WidensWithItsDistanceFromTheHead) {
+    // Distance from the head, then width and alpha scale.
+    PLaserGenerator* g = Head(210, 100, 0, 4, 0, 0);
+    g->duration = 1000;
+    g->cut = 100;   // no emission of its own
+    const uint8_t layers[4] = {4, 3, 1, 1};
+    for (auto [d, width, alpha] : {std::tuple{0.0f, 0.8f, 0.8f}, {187.5f, 1.1f, 1.0f}, {375.0f, 1.4f, 1.0f}}) {
+        SCOPED_TRACE(d);
+        stage->plaserList.Clear();
+        PLaser* n = stage->plaserList.Spawn<PLaser>(0, g, 4, 210.0f, 100 + d, 0.0f, 0.0f, uint8_t{0}, layers);
+        UpdateTaskList(stage->plaserList);
+        EXPECT_NEAR(n->widthScale, width, 1e-4);   // a distance is never below 0.01
+        EXPECT_NEAR(n->alphaScale, alpha, 1e-4);
+    }
 }
 
 TEST_F(LaserTest, TheSpeedRampOfNodeMode2) {

@@ -149,6 +149,74 @@ TEST_F(ParticleTest, RandomDrawsAtConstruction) {
     EXPECT_EQ(RandomWordsDrawn() - before, 3u);
 }
 
+TEST_F(ParticleTest, FallingDebrisSparksAndAuraMarks) {
+    // Debris falls from its kind's start speed, speeding up by its gravity and by
+    // (value / 10) mod 10 hundredths, capped at 3 before that factor; sparks are
+    // damped by 0.93 - 0.1 (value mod 4). Kind, value, start vy, passes, vy after.
+    struct Case {
+        int32_t kind, value;
+        float vy;
+        int passes;
+        float after;
+    };
+    const Case cases[] = {
+        {61, 35, 0, 2, 0.31f * 1.03f},           {61, 35, 0, 3, (0.31f * 1.03f + 0.01f) * 1.03f},
+        {62, 0, 0, 2, 0.108f},                   {63, 90, 0, 2, 0.605f * 1.09f},
+        {63, 7, 0, 2, 0.605f},                   {61, 50, 0, 1, 0.01f * 1.05f},
+        {75, 2, 10, 1, 7.3f},                    {75, 3, 10, 2, 10 * 0.63f * 0.63f},
+        {75, 4, 10, 1, 9.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " value " << c.value << " passes " << c.passes);
+        stage->particleList.Clear();
+        Particle* p = stage->particleList.Spawn(c.kind, 100.0f, 100.0f, 0, c.value, 0.0f, c.vy);
+        for (int i = 0; i < c.passes; ++i) UpdateTaskList(stage->particleList);
+        EXPECT_NEAR(p->vy, c.after, 1e-5);
+    }
+    // The cap: a fast piece falls at 3 x its factor.
+    stage->particleList.Clear();
+    Particle* fast = stage->particleList.Spawn(62, 100.0f, 100.0f, 5, 20, 0.0f, 5.0f);
+    UpdateTaskList(stage->particleList);
+    EXPECT_NEAR(fast->vy, 3 * 1.02f, 1e-5);
+
+    // Kind 65 is thrown at age 1 with two draws, vx = 1.5 f1 and vy = f2 - 0.35, and
+    // gains 0.3 a frame.
+    ResetRandomForTests();
+    SeedRandom(77);
+    const int f1 = GetRandomUpTo(100), f2 = GetRandomUpTo(100);
+    ResetRandomForTests();
+    SeedRandom(77);
+    stage->particleList.Clear();
+    Particle* thrown = stage->particleList.Spawn(65, 100.0f, 100.0f, 0, 0, 0.0f, 0.0f);
+    UpdateTaskList(stage->particleList);   // age 0: only the gravity
+    EXPECT_EQ(RandomWordsDrawn(), 0u);
+    UpdateTaskList(stage->particleList);
+    EXPECT_EQ(RandomWordsDrawn(), 2u);
+    EXPECT_NEAR(thrown->vx, 1.5f * (f1 - 50) / 50.0f, 1e-6);
+    EXPECT_NEAR(thrown->vy, (f2 - 50) / 50.0f - 0.35f + 0.3f, 1e-6);
+    UpdateTaskList(stage->particleList);
+    EXPECT_EQ(RandomWordsDrawn(), 2u);
+    EXPECT_NEAR(thrown->vy, (f2 - 50) / 50.0f - 0.35f + 0.6f, 1e-6);
+
+    // Kinds 72 and 73 sit on their owner's aura ring (the ship's; other owners have
+    // none) at the angle value / 1000, standing still.
+    const Handle<Character> ship = Handle<Character>::Of(stage->Ship());
+    const float r = stage->Ship()->AuraRadius();
+    ASSERT_GT(r, 0);
+    Particle* right = stage->particleList.Spawn(72, 0.0f, 0.0f, 1571, ship);
+    Particle* below = stage->particleList.Spawn(73, 0.0f, 0.0f, 0, ship);
+    Particle* mark = stage->particleList.Spawn(46, 300.0f, 300.0f);
+    Particle* onMark = stage->particleList.Spawn(72, 0.0f, 0.0f, 1571, Handle<Character>::Of(mark));
+    UpdateTaskList(stage->particleList);
+    EXPECT_NEAR(right->x, 210 + r * std::sin(1.571f), 1e-3);
+    EXPECT_NEAR(right->y, 490 + r * std::cos(1.571f), 1e-3);
+    EXPECT_NEAR(below->x, 210, 1e-4);
+    EXPECT_NEAR(below->y, 490 + r, 1e-4);
+    EXPECT_EQ(right->vx, 0);
+    EXPECT_FLOAT_EQ(onMark->x, 300);
+    EXPECT_FLOAT_EQ(onMark->y, 300);
+}
+
 TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
     const Handle<Character> ship = Handle<Character>::Of(stage->Ship());
     Particle* level = stage->particleList.Spawn(24, 0.0f, 0.0f, 3, ship);

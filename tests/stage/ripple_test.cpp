@@ -53,6 +53,22 @@ TEST_F(RippleTest, PictureDriftsOneTexelPerFrameOfAge) {
     EXPECT_EQ(hk->calls[0].count, 3360);
 }
 
+TEST_F(RippleTest, WithoutItsScreenImageTheRippleDrawsItsPicture) {
+    dir->Write("img\\sippou.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\0\0\0\x01\0", 24));
+    const int picture = hk->LoadImageFile("img\\sippou.png", 0);
+    ImageTable.pic[static_cast<int>(Pic::Sippou)] = picture;
+    hk->failRenderTargets = 1;
+    ASSERT_TRUE(InitRipple());
+    RippleMesh& m = RippleMeshes[0];
+    EXPECT_TRUE(m.enabled);
+    EXPECT_EQ(m.screenImage, 0);
+    m.useScreenImage = 1;   // even when asked, a missing screen image is never drawn
+    hk->ClearCalls();
+    DrawRipple();
+    ASSERT_EQ(hk->calls.size(), 1u);
+    EXPECT_EQ(hk->calls[0].img, picture);
+}
+
 TEST_F(RippleTest, WithoutItsPictureTheRippleStaysOff) {
     hk->InitSystem();
     ASSERT_TRUE(InitRipple());

@@ -422,4 +422,28 @@ TEST_F(ShipTest, TheNearestTargetAndHomingVolleysOnlyWithABoss) {
     EXPECT_EQ(ship->homingCharge, 0);   // the charge drops even when nothing can fly
 }
 
+TEST_F(ShipTest, AHomingVolleyStartsAtTheCompanionOrForCharacter2AtTheShip) {
+    for (uint16_t character : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "character " << character);
+        NewShip(character, 150, 400);
+        stage->homingList.Clear();
+        stage->bossList.Clear();
+        PutBoss(210, 100);
+        ship->AddHomingCharge(1, 50, 1);
+        float spriteX = 0, spriteY = 0;
+        for (int i = 0; i < 8 && stage->homingList.Count() == 0; ++i) {
+            spriteX = ship->spriteX;
+            spriteY = ship->spriteY;
+            ShipFrame();
+        }
+        const HomingAttack* h = stage->homingList.First();
+        ASSERT_NE(h, nullptr);
+        // Character 2's sprite fields are its emitters' offset (a few pixels), no place.
+        const float startX = character == 2 ? 150 : spriteX;
+        const float startY = character == 2 ? 400 : spriteY;
+        EXPECT_EQ(h->startX, startX);
+        EXPECT_EQ(h->startY, startY);
+    }
+}
+
 }  // namespace

@@ -135,26 +135,71 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
     }
 }
 
-TEST_F(SimTest, DrawingChangesNothing) {
-    // A practice run, and the test shooter's bullets, lasers and particles.
-    // And the test boss's first fight: its display, captions and banners; and two
-    // spells of stage 1 (spirits, rain and fans; lasers, bursts and a barrier ring).
-    for (auto [golden, frames] : {std::pair{"tests/golden/practice2.args", 1850},
-                                  {"tests/golden/stage2.args", 5600},   // past the mid-boss slot
-                                  {"tests/golden/shooter1.args", 1850},
-                                  {"tests/golden/testboss1.args", 4300},
-                                  {"tests/golden/spell0.args", 1000},
-                                  {"tests/golden/spell2.args", 1300}}) {
-        SCOPED_TRACE(golden);
-        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
-        o.hashEvery = 7;
-        o.maxFrames = frames;
-        const SimResult plain = Run(o);
-        o.draw = true;
-        const SimResult drawn = Run(o);
-        EXPECT_EQ(plain.hashes, drawn.hashes);
-        EXPECT_EQ(plain.finalHash, drawn.finalHash);
+// A practice run, and the test shooter's bullets, lasers and particles. And the
+// test boss's first fight: its display, captions and banners; and two spells of
+// stage 1 (spirits, rain and fans; lasers, bursts and a barrier ring). Each its
+// own case: every one plays minutes of a stage twice.
+struct DrawnRun {
+    const char* name;
+    const char* golden;
+    int frames;
+};
+class SimDrawTest : public SimTest, public ::testing::WithParamInterface<DrawnRun> {};
+
+TEST_P(SimDrawTest, DrawingChangesNothing) {
+    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / GetParam().golden);
+    o.hashEvery = 7;
+    o.maxFrames = GetParam().frames;
+    const SimResult plain = Run(o);
+    o.draw = true;
+    const SimResult drawn = Run(o);
+    EXPECT_EQ(plain.hashes, drawn.hashes);
+    EXPECT_EQ(plain.finalHash, drawn.finalHash);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SimDrawTest,
+                         ::testing::Values(DrawnRun{"practice2", "tests/golden/practice2.args", 1850},   // past the mid-boss's talk
+                                           DrawnRun{"stage2", "tests/golden/stage2.args", 5600},   // past the mid-boss slot
+                                           DrawnRun{"shooter1", "tests/golden/shooter1.args", 1850},
+                                           DrawnRun{"testboss1", "tests/golden/testboss1.args", 4300},
+                                           DrawnRun{"spell0", "tests/golden/spell0.args", 1000},
+                                           DrawnRun{"spell2", "tests/golden/spell2.args", 1300}),
+                         [](const ::testing::TestParamInfo<DrawnRun>& info) { return std::string(info.param.name); });
+
+// A replay the runner cannot play is refused with its reason, never played as a
+// fresh game instead; a seed at the top of the clock's range runs like any other.
+TEST_F(SimTest, RefusesAReplayItCannotPlayAndSaysWhy) {
+    const fs::path folder = fs::temp_directory_path() / ("velmora-sim-refusal-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;   // UTF-8
+    } cases[] = {
+        {"empty file", "", reinterpret_cast<const char*>(u8"リプレイデータの長さの異常")},
+        {"cut short", std::string(100, '\0'), reinterpret_cast<const char*>(u8"リプレイデータの長さの異常")},
+        {"another version", std::string(200, '\0'), reinterpret_cast<const char*>(u8"バージョン違いのリプレイ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / "refused.rpy";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        SimOptions o;
+        o.gameDir = VELMORA_GAME_DIR;
+        o.replay = file.string();
+        SimResult r;
+        std::string error;
+        EXPECT_FALSE(RunSim(o, r, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(r.frames, 0);
     }
+    fs::remove_all(folder);
+
+    SimOptions top;
+    top.gameDir = VELMORA_GAME_DIR;
+    top.seed = 2147483647;
+    top.maxFrames = 60;
+    EXPECT_EQ(Run(top).frames, 60);
 }
 
 TEST(SimArgs, RejectsWhatItCannotRun) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "framework/image_table.h"
 #include "framework/scene_base.h"
@@ -105,6 +106,33 @@ TEST_F(StageDrawTest, ScoreCountersAndGauge) {
     EXPECT_EQ(CountOf(ImageTable.At(Cell::ReleaseFill)), 2);
     EXPECT_EQ(hk->calls[FirstDrawOf(ImageTable.At(Cell::ReleaseFill))].w, 150);
     EXPECT_EQ(DigitsAt(Cell::Digits14, 122), "");
+}
+
+TEST_F(StageDrawTest, TheGaugePercentageStaysInsideTheGaugeBox) {
+    // Gauge, and the digits shown; every glyph within x 260..313 and y 230..260, the
+    // digits ending where the sign starts.
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "0"}, {2500, "5"}, {17000, "34"}, {38500, "77"}, {49999, "99"}, {50000, "100"}};
+    const int32_t sign = ImageTable.At(Cell::Digits20Percent);
+    for (auto [gauge, digits] : cases) {
+        SCOPED_TRACE(gauge);
+        g_gameState.gauge = gauge;
+        Draw();
+        EXPECT_EQ(DigitsAt(Cell::Digits20, 230), digits);
+        int signX = -1, digitsEnd = -1;
+        for (const DrawCall& c : hk->calls) {
+            bool digit = false;
+            for (int d = 0; d < 10; ++d) digit = digit || c.img == ImageTable.At(Cell::Digits20, d);
+            if (!(digit && c.y == 230) && c.img != sign) continue;
+            EXPECT_GE(c.x, 260);
+            EXPECT_LE(c.x2, 313);
+            EXPECT_EQ(c.y, 230);
+            EXPECT_LE(c.y2, 260);
+            if (c.img == sign) signX = c.x;
+            else digitsEnd = std::max(digitsEnd, c.x2);
+        }
+        EXPECT_EQ(digitsEnd, signX);
+    }
 }
 
 TEST_F(StageDrawTest, LifeAndBombIcons) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/config.h"
+#include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "framework/input.h"
 #include "framework/records.h"
@@ -246,6 +247,94 @@ TEST_F(StageSceneTest, RecordingKeepsRunsOf255Frames) {
         EXPECT_EQ(stage->input.stickX, 127);
     }
     EXPECT_EQ(shots, 300);
+}
+
+TEST_F(StageSceneTest, EveryButtonValueIsRecordedAndPlayedBackFrameForFrame) {
+    // Stretches of input; 0xFF is all eight inputs held, a frame like any other,
+    // at the start, in the middle and at the end of the stream.
+    struct Stretch {
+        uint8_t buttons, stickX, stickY;
+        int frames;
+    };
+    const Stretch stretches[] = {{0xFF, 127, 127, 3}, {InputBit::Shot, 127, 127, 300}, {0xFF, 0, 254, 40},
+                                 {0, 127, 127, 1},    {0xFF, 0, 254, 260},             {0x7F, 127, 127, 2},
+                                 {0xFF, 127, 127, 1}};
+    std::vector<InputFrame> frames;
+    for (const Stretch& s : stretches)
+        for (int i = 0; i < s.frames; ++i) frames.push_back(InputFrame{s.buttons, 0, s.stickX, s.stickY});
+
+    ASSERT_TRUE(CreateDataFolder("dat"));
+    g_gameState.mode = GameMode::StagePractice;
+    g_gameState.stage = 1;
+    stage->Reset();
+    for (const InputFrame& f : frames) {
+        stage->input = f;
+        stage->RecordInput();
+    }
+    ASSERT_TRUE(stage->SaveInputChunk());   // stores the run in progress as well
+    ASSERT_EQ(g_gameState.runCount, 9);     // 300 and 260 frames take two runs each
+    EXPECT_EQ(stage->replayRuns[0].buttons, 0xFF);
+    EXPECT_EQ(stage->replayRuns[0].length, 3);
+    EXPECT_EQ(stage->replayRuns[8].buttons, 0xFF);
+    EXPECT_EQ(stage->replayRuns[8].length, 1);
+    // Leaving again stores nothing twice.
+    EXPECT_TRUE(stage->SaveInputChunk());
+    EXPECT_EQ(g_gameState.runCount, 9);
+
+    g_gameState.runCount = 0;
+    stage->replayRun = ReplayRun{};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        stage->PlaybackInput();
+        ASSERT_EQ(stage->input.buttons, frames[i].buttons) << "frame " << i;
+        ASSERT_EQ(stage->input.stickX, frames[i].stickX) << "frame " << i;
+        ASSERT_EQ(stage->input.stickY, frames[i].stickY) << "frame " << i;
+    }
+    stage->PlaybackInput();
+    EXPECT_EQ(stage->input.buttons, 0);   // neutral past the stream
+}
+
+TEST_F(StageSceneTest, PauseOnlyFromPlayAndPauseAndADemoSkipsOnlyAfterItsStart) {
+    // Mode, sub-state, pause or shot pressed, frame; then the sub-state, the menu page
+    // and whether the stage's end is scheduled.
+    struct Case {
+        uint16_t mode;
+        int32_t subState;
+        bool pause, shot;
+        int32_t frame;
+        int32_t subStateAfter, menuPage;
+        bool ends;
+    };
+    const int32_t play = StageSubState::Play, paused = StageSubState::Pause;
+    const Case cases[] = {
+        {GameMode::Story, play, true, false, 200, paused, 0, false},
+        {GameMode::StagePractice, play, true, false, 200, paused, 0, false},
+        {GameMode::ReplayPlayback, play, true, false, 200, paused, 0, false},
+        {GameMode::SpellPractice, play, true, false, 200, paused, 8, false},
+        {GameMode::Story, paused, true, false, 200, play, 10, false},
+        {GameMode::Story, StageSubState::StageClear, true, false, 200, StageSubState::StageClear, 10, false},
+        {GameMode::Story, StageSubState::GameOver, true, false, 200, StageSubState::GameOver, 10, false},
+        {GameMode::DemoPlay, play, true, false, 200, play, 10, false},      // a demo never pauses
+        {GameMode::DemoPlay, play, false, true, 181, play, 10, true},       // the shot skips it ...
+        {GameMode::DemoPlay, play, false, true, 180, play, 10, false},      // ... once it has run 180 frames
+        {GameMode::Story, play, false, true, 500, play, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " sub-state " << c.subState << " frame " << c.frame);
+        stage->Reset();
+        g_gameState.mode = c.mode;
+        stage->subState = c.subState;
+        stage->menuPage = 10;
+        stage->frameCount = c.frame;
+        stage->endFrame = 0;
+        g_padInput = PadInput();
+        if (c.pause) g_padInput.pressed |= static_cast<uint32_t>(g_config.buttons[4]);
+        if (c.shot) g_padInput.pressed |= static_cast<uint32_t>(g_config.buttons[0]);
+        g_padInput.held = g_padInput.pressed;
+        stage->ReadInput();
+        EXPECT_EQ(stage->subState, c.subStateAfter);
+        EXPECT_EQ(stage->menuPage, c.menuPage);
+        EXPECT_EQ(stage->endFrame != 0, c.ends);
+    }
 }
 
 TEST_F(StageSceneTest, RecordingPastTheLastRunStopsAndMarksTheReplayUnsavable) {

@@ -102,7 +102,7 @@ TEST_F(ContentBuildFiles, ASoundWithAFaultStopsTheBuildNamingItsFile) {
         std::ifstream in(path);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const std::string line = "effect System_OK.ogg length=0.08 peak=0.55";
+    const std::string line = "effect System_OK.ogg length=0.08 peak=0.264";
     const size_t at = text.find(line);
     ASSERT_NE(at, std::string::npos);
     const std::string where =

@@ -244,4 +244,44 @@ TEST(ContentSoundChecks, ClippingIsFoundBeforeAndAfterEncoding) {
     EXPECT_NE(ClippingFault(EncodeVorbis(Faded(square), 1, 0.4f, 1)).find("clips"), std::string::npos);
 }
 
+TEST(ContentSoundChecks, AFileLouderThanItsShareOfTheMixIsFound) {
+    // A tone at 0.3 of full scale, then the same louder.
+    const std::vector<float> tone = Faded(Tone(4410, 440, 0));
+    auto scaled = [&](float to) {
+        float peak = 0;
+        for (float v : tone) peak = std::max(peak, std::fabs(v));
+        std::vector<float> s = tone;
+        for (float& v : s) v *= to / peak;
+        return s;
+    };
+    const struct {
+        const char* what;
+        float peak;
+        double budget;
+        bool fault;
+    } cases[] = {
+        {"an effect within the effects' share", 0.44f, kEffectPeak + kCodecOvershoot, false},
+        {"an effect past it", 0.55f, kEffectPeak + kCodecOvershoot, true},
+        {"music mastered as effects are", 0.44f, kMusicPeak + kCodecOvershoot, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fault = LoudnessFault(EncodeWave(scaled(c.peak), 1), c.budget);
+        EXPECT_EQ(fault.rfind("too loud for the mix", 0) == 0, c.fault) << fault;
+    }
+    // Music as the builder masters it (a loud mix, its peaks soft-limited, then
+    // brought to the music's share) stays within its share, codec and all.
+    MusicMix mix;
+    const std::vector<float> loud = Faded(Tone(44100, 220, 0));
+    for (size_t i = 0; i < loud.size(); ++i) {
+        mix.left.push_back(loud[i] * 3.0f);
+        mix.right.push_back(loud[i] * (i % 4410 < 20 ? 5.0f : 2.0f));
+    }
+    std::vector<float> mastered = MasterMusic(mix);
+    float peak = 0;
+    for (float v : mastered) peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, kMusicPeak, 1e-4);
+    EXPECT_EQ(LoudnessFault(EncodeVorbis(mastered, 2, 0.4f, 7), kMusicPeak + kCodecOvershoot), "");
+}
+
 }  // namespace

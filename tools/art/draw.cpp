@@ -81,6 +81,29 @@ float EdgeFactor(int w, int h, int x, int y, float margin) {
 }
 }  // namespace
 
+Mask ShiftedMask(const Mask& src, float dx, float dy) {
+    Mask m(src.w, src.h);
+    const int ix = static_cast<int>(std::floor(dx)), iy = static_cast<int>(std::floor(dy));
+    const float fx = dx - ix, fy = dy - iy;
+    for (int y = 0; y < m.h; ++y)
+        for (int x = 0; x < m.w; ++x) {
+            const int sx = x - ix, sy = y - iy;
+            const float a = src.Get(sx, sy) * (1 - fx) + src.Get(sx - 1, sy) * fx;
+            const float b = src.Get(sx, sy - 1) * (1 - fx) + src.Get(sx - 1, sy - 1) * fx;
+            m.At(x, y) = a * (1 - fy) + b * fy;
+        }
+    return m;
+}
+
+Mask EdgeBand(const Mask& m, float dx, float dy, float soft) {
+    Mask band = ShiftedMask(m, dx, dy);
+    for (float& v : band.v) v = 1 - v;
+    band = Blur(band, soft);
+    for (int y = 0; y < band.h; ++y)
+        for (int x = 0; x < band.w; ++x) band.At(x, y) = gfx::SmoothStep(0.3f, 0.7f, band.At(x, y)) * m.Get(x, y);
+    return band;
+}
+
 void FadeEdges(Canvas& c, float margin) { FadeEdges(c, margin, margin); }
 
 void FadeEdges(Canvas& c, float marginX, float marginY) {

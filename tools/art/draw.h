@@ -55,6 +55,17 @@ bool InkBounds(const Canvas& c, int& x0, int& y0, int& x1, int& y1);
 // stay one size.
 float FitScale(int frames, float ax, float ay, const std::function<Canvas(int frame, float scale)>& paint);
 
+// ---- form: shadow sides and lit edges ---------------------------------------------------
+
+// A copy of the mask moved by (dx, dy) pixels (bilinear; what moves out is lost).
+Mask ShiftedMask(const Mask& m, float dx, float dy);
+// The part of a shape that a copy of it moved by (dx, dy) leaves bare: the band
+// along its edge facing away from that move (move it up and left for the shadow
+// side of a shape lit from the upper left, down and right for its lit edge),
+// softened by `soft` px into a cel-painted edge. Keep the shape clear of the
+// mask's borders by the move and the softening.
+Mask EdgeBand(const Mask& m, float dx, float dy, float soft);
+
 // ---- lettering -------------------------------------------------------------------------
 
 struct LetterStyle {

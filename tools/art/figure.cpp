@@ -69,7 +69,14 @@ public:
             }
         }
         if (edgeWidth > 0) c_.Paint(Grow(all, edgeWidth), look_.edge);
-        for (const Layer& l : layers_) PaintLayer(l);
+        const bool shaded = look_.shaded && k_ >= 0.9f;
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const Layer& l = layers_[i];
+            const bool formed = l.kind == Kind::Body || l.kind == Kind::Hair || l.kind == Kind::Skin;
+            if (shaded && formed && i > 0) CastShadow(l);
+            PaintLayer(l);
+            if (shaded && formed) ShadeLayer(l);
+        }
         // Strands and sheen are drawn over the hair, never over a hat or horns (nor
         // their outline) that sit on it.
         Mask cover = anyHeadwear ? Grow(headwear, edgeWidth) : Mask();
@@ -89,6 +96,58 @@ public:
     const Xform& toCanvas() const { return toCanvas_; }
 
 private:
+    // The patch with `margin` empty pixels more on every side.
+    static gfx::Patch Padded(const gfx::Patch& p, int margin) {
+        gfx::Patch out;
+        out.x = p.x - margin;
+        out.y = p.y - margin;
+        out.mask = Mask(p.mask.w + 2 * margin, p.mask.h + 2 * margin);
+        for (int y = 0; y < p.mask.h; ++y)
+            for (int x = 0; x < p.mask.w; ++x) out.mask.At(x + margin, y + margin) = p.mask.Get(x, y);
+        return out;
+    }
+    // The shadow a part casts down and to the right onto what is already painted.
+    void CastShadow(const Layer& l) {
+        const gfx::Patch p = Padded(l.mask, static_cast<int>(std::ceil(4 * k_)) + 2);
+        Mask s = Blur(ShiftedMask(p.mask, 0.7f * k_, 1.1f * k_), 0.7f * k_);
+        const Rgba shade{0.12f, 0.06f, 0.18f, 1};
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                const int cx = p.x + x, cy = p.y + y;
+                if (cx < 0 || cy < 0 || cx >= c_.w || cy >= c_.h) continue;
+                const float cover = s.At(x, y) * 0.32f * c_.At(cx, cy)[3];
+                if (cover > 0.002f) c_.Composite(cx, cy, shade, cover, gfx::Blend::Over);
+            }
+    }
+    // Form on top of the flat colour: the shadow side (lower right), the lit edge
+    // (upper left) and a fine line of the part's own darker colour round it.
+    void ShadeLayer(const Layer& l) {
+        const Rgba col = l.col;
+        Rgba dark, lit;
+        float litStrength;
+        if (l.kind == Kind::Skin) {
+            dark = gfx::Mix(gfx::Darken(col, 0.16f), Rgba{0.86f, 0.42f, 0.46f, 1}, 0.28f);
+            lit = gfx::Lighten(col, 0.45f);
+            litStrength = 0.35f;
+        } else {
+            dark = gfx::Mix(gfx::Darken(col, 0.38f), Rgba{0.22f, 0.16f, 0.42f, 1}, 0.22f);
+            lit = gfx::Lighten(col, 0.38f);
+            litStrength = l.kind == Kind::Hair ? 0.45f : 0.6f;
+        }
+        const float soft = std::max(0.6f, 0.45f * k_);
+        const gfx::Patch p = Padded(l.mask, static_cast<int>(std::ceil(3 * k_ + 3 * soft)) + 2);
+        c_.Paint(EdgeBand(p.mask, -1.8f * k_, -2.6f * k_, soft), gfx::WithAlpha(dark, 0.85f), gfx::Blend::Over, p.x,
+                 p.y);
+        Mask rim = EdgeBand(p.mask, 0.8f * k_, 1.0f * k_, soft);
+        rim.Multiply(litStrength);
+        c_.Paint(rim, lit, gfx::Blend::Over, p.x, p.y);
+        const float line = std::max(0.7f, 0.3f * k_);
+        Mask ring = l.mask.mask;
+        ring.Subtract(Shrink(l.mask.mask, line));
+        c_.Paint(ring, gfx::WithAlpha(gfx::Mix(gfx::Darken(col, 0.55f), look_.edge, 0.35f), 0.9f), gfx::Blend::Over,
+                 l.mask.x, l.mask.y);
+    }
+
     void PaintLayer(const Layer& l) {
         // Light from the upper left of the whole figure.
         Xform m = toCanvas_;
@@ -350,14 +409,31 @@ void Face(FigurePainter& p, const Look& l, const Pose& pose, bool detail, float 
         Path pupil;
         pupil.Ellipse(ex + pose.face * 0.5f, 17.4f, 0.9f * squeeze, 1.3f);
         p.Dot(pupil, gfx::Darken(l.eyes, 0.6f));
+        const bool glossy = l.shaded && pixelsPerUnit >= 0.9f;
+        if (glossy) {
+            // The iris darkens under the lid and lights up at the bottom.
+            const float ix = ex + pose.face * 0.5f;
+            Path lid;
+            lid.Ellipse(ix, 15.6f, 1.8f * squeeze, 1.3f);
+            p.Dot(lid, gfx::WithAlpha(gfx::Darken(l.eyes, 0.55f), 0.55f));
+            Path glow;
+            glow.Ellipse(ix, 18.6f, 1.25f * squeeze, 0.9f);
+            p.Dot(glow, gfx::WithAlpha(gfx::Lighten(l.eyes, 0.5f), 0.75f));
+        }
         Path shine;
         shine.Circle(ex - 0.6f, 15.8f, 0.7f);
         p.Dot(shine, Rgba{1, 1, 1, 1});
+        if (glossy) {
+            Path small;
+            small.Circle(ex + 0.8f, 18.2f, 0.35f);
+            p.Dot(small, gfx::WithAlpha(Rgba{1, 1, 1, 1}, 0.85f));
+        }
         Path lash;
         lash.MoveTo(ex - 2.7f * squeeze, 14.2f);
         lash.QuadTo(ex, 12.6f, ex + 2.7f * squeeze, 14.2f);
+        if (glossy) lash.LineTo(ex + side * 3.3f * squeeze, 13.4f);   // the outer corner's flick
         lash.EndOpen();
-        p.Line(lash, detail ? 0.7f : 0.9f, dark);
+        p.Line(lash, glossy ? 1.0f : detail ? 0.7f : 0.9f, dark);
     }
     if (detail || pixelsPerUnit > 1.2f) {
         Path mouth;
@@ -477,6 +553,16 @@ void Build(FigurePainter& p, const Look& l, const Pose& pose, bool detail, bool 
         a.LineTo(hx, hy);
         a.EndOpen();
         p.Stroke(a, 4.6f, l.sleeves ? l.dress : l.skin, l.sleeves ? Kind::Body : Kind::Skin);
+        if (l.shaded && l.sleeves && detail) {
+            // A cuff in the trim colour round the wrist.
+            const float dx = hx - ex, dy = hy - ey, len = std::max(0.01f, std::sqrt(dx * dx + dy * dy));
+            const float ux = dx / len, uy = dy / len, cx = hx - ux * 2.2f, cy = hy - uy * 2.2f;
+            Path cuff;
+            cuff.MoveTo(cx - uy * 2.2f, cy + ux * 2.2f);
+            cuff.LineTo(cx + uy * 2.2f, cy - ux * 2.2f);
+            cuff.EndOpen();
+            p.Stroke(cuff, 1.3f, l.trim, Kind::Body, false);
+        }
         Path hand;
         hand.Circle(hx, hy, 2.4f);
         p.Fill(hand, l.skin, Kind::Skin);
@@ -571,7 +657,17 @@ void Build(FigurePainter& p, const Look& l, const Pose& pose, bool detail, bool 
         sheen.MoveTo(-8, 6);
         sheen.QuadTo(0, 2.5f, 8, 6);
         sheen.EndOpen();
-        p.Line(sheen, 0.9f, gfx::WithAlpha(gfx::Lighten(l.hair, 0.6f), 0.6f));
+        if (l.shaded) {
+            // A broad glossy ring round the crown, brightest at its middle.
+            p.Line(sheen, 2.4f, gfx::WithAlpha(gfx::Lighten(l.hair, 0.45f), 0.32f));
+            Path core;
+            core.MoveTo(-6, 5.2f);
+            core.QuadTo(-1, 2.6f, 4, 4.2f);
+            core.EndOpen();
+            p.Line(core, 0.7f, gfx::WithAlpha(gfx::Lighten(l.hair, 0.8f), 0.7f));
+        } else {
+            p.Line(sheen, 0.9f, gfx::WithAlpha(gfx::Lighten(l.hair, 0.6f), 0.6f));
+        }
         p.EndHairDetail();
         if (!bust)
             for (int k = -1; k <= 1; ++k) {
@@ -630,16 +726,19 @@ Look LookOf(const Context& ctx, const char* who) {
     l.eyes = C("eyes");
     l.accent = C("accent");
     if (w == "bravika") {
+        l.shaded = true;
         l.hair_ = Look::Hair::Long;
         l.hat = Look::Hat::Ribbon;
         l.topWhite = true;
         l.flare = 1.15f;
     } else if (w == "peldrin") {
+        l.shaded = true;
         l.hair_ = Look::Hair::Bob;
         l.hat = Look::Hat::Hood;
         l.flare = 0.95f;
         l.length = 0.9f;
     } else if (w == "quorra") {
+        l.shaded = true;
         l.hair_ = Look::Hair::Twin;
         l.flare = 1.1f;
         l.length = 0.8f;

@@ -16,6 +16,11 @@ struct Look {
     float length = 1.0f;  // skirt length
     bool sleeves = true;  // long sleeves in the dress colour (else bare arms)
     bool topWhite = false;  // a white top over the skirt (shrine style)
+    // Painted as an illustration: every part with its own shadow side and lit
+    // edge (light from the upper left), a line where it meets what lies under
+    // it and the shadow it casts there, glossy eyes and hair. Sizes below about
+    // a hundred pixels keep the plain look, where these would only blur.
+    bool shaded = false;
 };
 
 struct Pose {

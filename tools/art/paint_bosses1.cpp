@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "tools/art/boss_frames.h"
 #include "tools/art/draw.h"
 #include "tools/art/figure.h"
 #include "tools/art/painters.h"
@@ -25,68 +26,6 @@ namespace art {
 namespace {
 
 const Rgba kWhite{1, 1, 1, 1};
-
-// Figure units from the chest (where the boss's body is) to the feet.
-constexpr float kChestToFeet = 0.62f;
-
-// One frame being painted: the figure's place and size, and the layers that
-// make it (behind the figure, the figure, in front of it).
-struct FrameArt {
-    Canvas back, figure, front;
-    float cx, chestY, height, k;  // k: the frame's scale (1 at the boss's full size)
-    Pose pose;
-    bool mirror;
-
-    FrameArt(int w, int h, float cx_, float chestY_, float height_, float k_, const Pose& p, bool m)
-        : back(w, h), figure(w, h), front(w, h), cx(cx_), chestY(chestY_), height(height_ * k_), k(k_), pose(p),
-          mirror(m) {}
-    float Feet() const { return chestY + height * kChestToFeet; }
-    // A point given in cell pixels of the full-size frame, relative to the chest,
-    // scaled with the frame about the chest (and mirrored with the figure).
-    float X(float dx) const { return cx + (mirror ? -dx : dx) * k; }
-    float Y(float dy) const { return chestY + dy * k; }
-    void Hand(bool right, float& x, float& y) const { HandPoint(pose, right, cx, Feet(), height, mirror, x, y); }
-    // A point of the figure, in figure units, on the canvas; and a size in figure units in pixels.
-    void At(float fx, float fy, float& x, float& y) const {
-        x = fx;
-        y = fy;
-        FigurePoint(pose, cx, Feet(), height, mirror, x, y);
-    }
-    float Units(float u) const { return u * height / 100; }
-    // Everything but the aura, for fitting: nothing of it may reach the cell's edge.
-    Canvas Flat() const {
-        Canvas c = back;
-        c.Draw(figure, 0, 0);
-        c.Draw(front, 0, 0);
-        return c;
-    }
-};
-
-// The finished frame: a soft aura of the figure's own shape in the boss's colour
-// under everything (faded before the cell's edges), then the layers.
-Canvas Finish(const FrameArt& a, Rgba aura, float auraRadius) {
-    Canvas out(a.figure.w, a.figure.h);
-    Mask halo = Blur(Grow(a.figure.Alpha(), 1.0f), auraRadius);
-    halo.Multiply(0.8f);
-    out.Paint(halo, gfx::WithAlpha(aura, 0.75f));
-    FadeEdges(out, 2.5f * auraRadius);
-    out.Draw(a.back, 0, 0);
-    out.Draw(a.figure, 0, 0);
-    out.Draw(a.front, 0, 0);
-    return out;
-}
-
-// A glowing ball of magic: a coloured halo, a bright core and a few sparks.
-void MagicOrb(Canvas& c, float x, float y, float r, Rgba col, float turn) {
-    AddGlow(c, x, y, r * 1.9f, gfx::WithAlpha(col, 0.55f));
-    AddGlow(c, x, y, r * 0.9f, gfx::WithAlpha(gfx::Lighten(col, 0.5f), 0.9f));
-    Path core;
-    core.Circle(x, y, r * 0.42f);
-    c.Fill(core, gfx::WithAlpha(kWhite, 0.95f));
-    Path sparks;
-    sparks.Star(x, y, 4, r * 1.7f, r * 0.22f, turn);
-    c.Paint(Blur(FillPath(sparks, c.w, c.h), 0.6f), gfx::WithAlpha(gfx::Lighten(col, 0.7f), 0.85f));
-}
 
 // A round sigil: two rings, a six-pointed star and twelve rune marks, drawn as
 // light lines with a glow; turned by `turn`, squashed to `tilt` of its height
@@ -176,6 +115,34 @@ void Leaf(Canvas& c, float x, float y, float len, float angle, Rgba col, Rgba ed
     c.Stroke(Turned(rib, x, y, angle), 0.5f, gfx::Darken(col, 0.35f));
 }
 
+}  // namespace
+
+// The finished frame: a soft aura of the figure's own shape in the boss's colour
+// under everything (faded before the cell's edges), then the layers.
+Canvas Finish(const FrameArt& a, Rgba aura, float auraRadius) {
+    Canvas out(a.figure.w, a.figure.h);
+    Mask halo = Blur(Grow(a.figure.Alpha(), 1.0f), auraRadius);
+    halo.Multiply(0.8f);
+    out.Paint(halo, gfx::WithAlpha(aura, 0.75f));
+    FadeEdges(out, 2.5f * auraRadius);
+    out.Draw(a.back, 0, 0);
+    out.Draw(a.figure, 0, 0);
+    out.Draw(a.front, 0, 0);
+    return out;
+}
+
+// A glowing ball of magic: a coloured halo, a bright core and a few sparks.
+void MagicOrb(Canvas& c, float x, float y, float r, Rgba col, float turn) {
+    AddGlow(c, x, y, r * 1.9f, gfx::WithAlpha(col, 0.55f));
+    AddGlow(c, x, y, r * 0.9f, gfx::WithAlpha(gfx::Lighten(col, 0.5f), 0.9f));
+    Path core;
+    core.Circle(x, y, r * 0.42f);
+    c.Fill(core, gfx::WithAlpha(kWhite, 0.95f));
+    Path sparks;
+    sparks.Star(x, y, 4, r * 1.7f, r * 0.22f, turn);
+    c.Paint(Blur(FillPath(sparks, c.w, c.h), 0.6f), gfx::WithAlpha(gfx::Lighten(col, 0.7f), 0.85f));
+}
+
 // Paints every frame of a boss at one scale, the largest that keeps all of them
 // clear of their cell's edges, and puts them in the cell's rectangles.
 void PaintFrames(Sheet& s, Cell cell, int frames, float cx, float chestY,
@@ -184,7 +151,6 @@ void PaintFrames(Sheet& s, Cell cell, int frames, float cx, float chestY,
     for (int f = 0; f < frames; ++f) s.Put(cell, f, Finish(paint(f, k), aura, auraRadius));
 }
 
-}  // namespace
 
 // ---- img\b_vessane.png ------------------------------------------------------------------------
 

@@ -587,7 +587,7 @@ void PaintBombPictures(const Context& ctx, Sheet& s) {
         pose.rightElbow = -0.05f;
         pose.leftArm = 0.6f;
         pose.lean = 0.1f;
-        DrawBust(fig, look, pose, 300, 40, 900, false);
+        DrawBust(fig, look, pose, 300, 80, 900, false);   // room above for a bow or a hood
         Aura(fig, gfx::Lighten(col, 0.6f), 12, 0.8f);
         c.Draw(fig, 0, 0);
         FadeEdges(c, 30);
@@ -650,7 +650,7 @@ void PaintForceOut(const Context& ctx, Sheet& s) {
         pose.leftArm = 1.6f;
         pose.leftElbow = 0;
         pose.lean = -0.1f;
-        DrawBust(fig, look, pose, 560, 30, 980, false);
+        DrawBust(fig, look, pose, 560, 70, 980, false);   // room above for a bow or a hood
         Aura(fig, gfx::Lighten(col, 0.7f), 8, 0.7f);
         whole.Draw(fig, 0, 0);
         LetterStyle word;

@@ -1,5 +1,5 @@
-// Sprites: the three ships, the companions, every enemy and the stage-2 bosses
-// (the stage-1 bosses: paint_bosses1.cpp).
+// Sprites: the three ships, the companions and every enemy (the bosses:
+// paint_bosses1.cpp and paint_bosses2.cpp).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,18 +23,43 @@ public:
         items_.push_back({FillPath(p, c_.w, c_.h), col, light});
     }
     void AddMask(const Mask& m, Rgba col, float light = 0.3f) { items_.push_back({m, col, light}); }
-    void Draw(Rgba edge, float edgeWidth) {
+    // With `shaded` every part also gets its shadow side (lower right), a lit
+    // edge (upper left), a fine line of its own darker colour round it and the
+    // shadow it casts on the parts under it: the playable ships, painted to go
+    // with their pilots' pictures.
+    void Draw(Rgba edge, float edgeWidth, bool shaded = false) {
         Mask all(c_.w, c_.h);
         for (const Item& i : items_) all.Union(i.m);
         if (edgeWidth > 0) c_.Paint(Grow(all, edgeWidth), edge);
         float diag = static_cast<float>(c_.w + c_.h);
+        Mask under(c_.w, c_.h);   // what the parts so far cover
         for (const Item& i : items_) {
             Rgba col = i.col;
             float light = i.light;
+            if (shaded) {
+                Mask cast = Blur(ShiftedMask(i.m, 0.8f, 1.2f), 0.9f);
+                cast.Intersect(under);
+                c_.Paint(cast, Rgba{0.1f, 0.05f, 0.16f, 0.35f});
+            }
             c_.Paint(i.m, [&](float x, float y) {
                 float t = (x * 0.5f + y) / diag * 1.5f;  // 0 top-left .. ~1 bottom-right
                 return t < 0.5f ? gfx::Lighten(col, light * (0.5f - t) * 2) : gfx::Darken(col, light * (t - 0.5f) * 1.6f);
             });
+            if (shaded) {
+                // Glass (a part lit strongly already) keeps its clear look: only the lit edge.
+                const bool glass = light >= 0.6f;
+                if (!glass)
+                    c_.Paint(EdgeBand(i.m, -1.4f, -2.0f, 0.6f), gfx::WithAlpha(gfx::Darken(col, 0.4f), 0.75f));
+                Mask rim = EdgeBand(i.m, 0.7f, 0.9f, 0.5f);
+                rim.Multiply(0.7f);
+                c_.Paint(rim, gfx::Lighten(col, 0.55f));
+                if (!glass) {
+                    Mask ring = i.m;
+                    ring.Subtract(Shrink(i.m, 0.7f));
+                    c_.Paint(ring, gfx::WithAlpha(gfx::Mix(gfx::Darken(col, 0.55f), edge, 0.3f), 0.8f));
+                }
+                under.Union(i.m);
+            }
         }
     }
 
@@ -152,7 +177,7 @@ Canvas Ship(const Context& ctx, int who, int frame) {
         parts.Add(Lens(40, 36, 48, 10), gfx::Lighten(hull, 0.1f));
         parts.Add(Lens(40, 33, 12, 4.5f), ctx.C("ship.canopy"), 0.6f);
     }
-    parts.Draw(edge, 1.3f);
+    parts.Draw(edge, 1.3f, true);
     // A hint of the pilot's colour in the canopy glint.
     AddGlow(c, 38.5f, 30, 1.6f, gfx::WithAlpha(kWhite, 0.8f));
     return c;
@@ -560,105 +585,6 @@ void PaintEnemyKasya(const Context& ctx, Sheet& s) {
 
 void PaintEnemyBird(const Context&, Sheet& s) {
     for (int m = 0; m < 4; ++m) s.Put(Cell::Bird, m, Bird(m));
-}
-
-// ---- bosses --------------------------------------------------------------------------------
-
-namespace {
-
-struct BossFrame {
-    Pose pose;
-    bool mirror;
-};
-
-// The figure centred on (cx, chest y) with its full height.
-void Boss(Canvas& c, const Look& look, const Pose& pose, float cx, float chestY, float height, bool mirror) {
-    float feet = chestY + height * 0.62f;  // the chest (38 figure units down) on the place
-    DrawFigure(c, look, pose, cx, feet, height, height > 90, mirror);
-}
-
-// The frames of a boss, all at one size: the largest that keeps every frame clear
-// of its cell (no hat, horns or raised arm cut off), the chest on its place.
-void BossFrames(Sheet& s, Cell cell, const Look& look, const std::vector<Pose>& poses, float cx, float chestY,
-                float height) {
-    CellRectT r = CellRect(cell);
-    auto paint = [&](int f, float k) {
-        Canvas c(r.w, r.h);
-        Boss(c, look, poses[static_cast<size_t>(f)], cx, chestY, height * k, false);
-        return c;
-    };
-    float k = FitScale(static_cast<int>(poses.size()), cx, chestY, paint);
-    for (size_t f = 0; f < poses.size(); ++f) s.Put(cell, static_cast<int>(f), paint(static_cast<int>(f), k));
-}
-
-Pose Neutral(int f) {
-    Pose p;
-    p.bob = std::sin(f * 2.1f) * 1.2f;
-    p.flow = 0.15f * std::sin(f * 2.1f);
-    p.face = 0.1f;
-    p.leftArm = 0.3f;
-    p.rightArm = 0.3f;
-    return p;
-}
-
-}  // namespace
-
-void PaintBossTindrel(const Context& ctx, Sheet& s) {
-    Look look = LookOf(ctx, "tindrel");
-    std::vector<Pose> poses;
-    for (int f = 0; f < 6; ++f) {
-        Pose p = Neutral(f);
-        p.wing = f / 6.0f;
-        if (f == 1) p.lean = -0.08f;
-        if (f == 2) p.lean = 0.08f;
-        if (f == 3 || f == 4) {
-            p.leftArm = p.rightArm = 2.2f;
-            p.wing = f == 3 ? 0.25f : 0.75f;
-        }
-        if (f == 5) {
-            p.leftArm = p.rightArm = 2.8f;
-            p.bob = -4;
-        }
-        poses.push_back(p);
-    }
-    BossFrames(s, Cell::Tindrel, look, poses, 49, 49, 84);
-}
-
-void PaintBossSprelle(const Context& ctx, Sheet& s) {
-    Look look = LookOf(ctx, "sprelle");
-    std::vector<Pose> poses;
-    for (int f = 0; f < 15; ++f) {
-        int row = f / 3, anim = f % 3;
-        Pose p = Neutral(anim);
-        switch (row) {
-        case 1:  // standing or drifting
-            p.flow = 0.3f * std::sin(anim * 2.1f + 1);
-            p.leftArm = 0.6f;
-            p.rightArm = 0.6f;
-            p.bob = std::sin(anim * 2.1f) * 2.5f;
-            break;
-        case 2:  // moving, art faces left
-            p.lean = -0.12f;
-            p.flow = 0.7f;
-            p.face = -0.6f;
-            break;
-        case 3:  // casting, faces left: one arm raised forward
-            p.face = -0.5f;
-            p.leftArm = 1.7f + 0.15f * anim;
-            p.leftElbow = -0.1f;
-            p.eyesClosed = anim == 2;
-            break;
-        case 4:  // spell pose: arms wide, singing
-            p.leftArm = p.rightArm = 1.9f + 0.1f * anim;
-            p.leftElbow = p.rightElbow = 0.1f;
-            p.mouthOpen = true;
-            p.eyesClosed = true;
-            break;
-        default: break;
-        }
-        poses.push_back(p);
-    }
-    BossFrames(s, Cell::Sprelle, look, poses, 50, 49, 85);
 }
 
 }  // namespace art

@@ -365,12 +365,25 @@ std::string ClippingFault(const std::string& encoded) {
            Fixed(static_cast<double>(first) / std::max(d.rate, 1), 3) + " s (master it lower)";
 }
 
+std::string LoudnessFault(const std::string& encoded, double budget) {
+    DecodedSound d;
+    if (!DecodeSound(encoded, d)) return "does not decode";
+    int peak = 0;
+    for (int16_t v : d.pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    const double level = peak / 32767.0;
+    if (level <= budget) return "";
+    return "too loud for the mix: it decodes to a peak of " + Fixed(level, 3) + ", its share is " +
+           Fixed(budget, 3) + " (master it lower)";
+}
+
 void RejectFaultySound(const std::string& source, int line, const std::string& gamePath,
                        const std::vector<float>& samples, int channels, const SoundLayout& layout,
-                       const std::string& encoded) {
+                       const std::string& encoded, double peakBudget) {
     std::vector<std::string> faults = SoundFaults(samples, channels, layout);
     std::string clipping = ClippingFault(encoded);
     if (!clipping.empty()) faults.push_back(clipping);
+    std::string loudness = LoudnessFault(encoded, peakBudget);
+    if (!loudness.empty() && clipping.empty()) faults.push_back(loudness);
     if (faults.empty()) return;
     std::string all = gamePath + ": ";
     for (size_t i = 0; i < faults.size(); ++i) all += (i ? "; " : "") + faults[i];

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit.h"
+
 namespace content {
 
 constexpr int kSampleRate = 44100;
@@ -52,6 +54,20 @@ constexpr double kStepFactor = 1.5;
 constexpr double kStepFloor = 0.004;
 constexpr int kStepWindow = 512;
 
+// ---- room in the mix ---------------------------------------------------------------
+// The mixer lets the sum of what sounds out untouched up to kMixLimit and turns it
+// down past that. The music is mastered to kMusicPeak and no effect is made louder
+// than kEffectPeak, so the loudest effect over the loudest music bar stays under the
+// limit: a bomb over the music is heard as made, and only several loud effects at
+// once (a bomb, a crash and a miss together) bring the limiter in. The encoded file
+// may overshoot its mastered peak a little (kCodecOvershoot); the builder decodes
+// every file and stops on one louder than its share.
+constexpr double kMusicPeak = 0.38;
+constexpr double kEffectPeak = 0.46;
+constexpr double kCodecOvershoot = 0.03;
+static_assert(kMusicPeak + kEffectPeak + 2 * kCodecOvershoot <= kMixLimit + 1e-9,
+              "the loudest effect over the loudest music must stay under the mixer's limit");
+
 struct SoundLayout {
     bool loops = false;       // a looping track: no end into silence, a seam instead
     int64_t loopFrame = 0;    // where the body starts (the intro's end)
@@ -75,10 +91,14 @@ std::vector<std::string> SoundFaults(const std::vector<float>& samples, int chan
                                      const SoundLayout& layout);
 // Clipping of an encoded file (empty when it decodes without a full-scale sample).
 std::string ClippingFault(const std::string& encoded);
-// Stops the build on any of the faults above: a SourceError at the source's line
-// naming the game file and each fault.
+// An encoded file that decodes louder than budget (its share of the mix); empty
+// when it stays within it.
+std::string LoudnessFault(const std::string& encoded, double budget);
+// Stops the build on any of the faults above, or a file louder than peakBudget
+// once decoded: a SourceError at the source's line naming the game file and each
+// fault.
 void RejectFaultySound(const std::string& source, int line, const std::string& gamePath,
                        const std::vector<float>& samples, int channels, const SoundLayout& layout,
-                       const std::string& encoded);
+                       const std::string& encoded, double peakBudget);
 
 }  // namespace content

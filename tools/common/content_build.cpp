@@ -157,7 +157,7 @@ void PlanSound(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
             bool wav = r.file.size() > 4 && r.file.compare(r.file.size() - 4, 4, ".wav") == 0;
             (*slot)[idx].bytes = wav ? EncodeWave(pcm, 1) : EncodeVorbis(pcm, 1, 0.4f, SerialFor(r.file));
             RejectFaultySound("content/sound/effects.txt", r.line, (*slot)[idx].gamePath, pcm, 1, {},
-                              (*slot)[idx].bytes);
+                              (*slot)[idx].bytes, kEffectPeak + kCodecOvershoot);
         });
     }
 }
@@ -178,7 +178,7 @@ void PlanMusic(const BuildOptions& o, std::vector<std::function<void()>>& tasks,
             std::vector<float> pcm = MasterMusic(mix);
             (*slot)[idx].bytes = EncodeVorbis(pcm, 2, 0.4f, SerialFor(t.file));
             RejectFaultySound("content/" + rel, t.line, (*slot)[idx].gamePath, pcm, 2, {true, mix.loopSample},
-                              (*slot)[idx].bytes);
+                              (*slot)[idx].bytes, kMusicPeak + kCodecOvershoot);
         });
     }
 }

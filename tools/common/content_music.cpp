@@ -1146,8 +1146,8 @@ std::vector<float> MasterMusic(const MusicMix& m) {
         out[2 * i + 1] = static_cast<float>(b);
         peak = std::max({peak, std::fabs(a), std::fabs(b)});
     }
-    // Headroom for the codec: Vorbis overshoots sharp edges a little.
-    double g2 = peak > 0 ? 0.9 / peak : 0;
+    // The music's share of the mix, which leaves the codec its overshoot too.
+    double g2 = peak > 0 ? kMusicPeak / peak : 0;
     for (float& v : out) v = static_cast<float>(v * g2);
     return out;
 }

@@ -43,13 +43,45 @@ void PngWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
+namespace {
+
+// The libpng calls on their own: this frame holds nothing but plain pointers that
+// stay as they are after setjmp, so a jump out of libpng clobbers nothing (the
+// caller's vectors live in the frame above).
+bool WritePng(PngSink* sink, int w, int h, bool alpha, const uint8_t* const* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, PngError, PngWarning);
+    if (!png) {
+        sink->message = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, sink, PngWrite, PngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(rows[y]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodePng(const Image8& image, bool alpha, std::string* error) {
     std::vector<uint8_t> out;
     if (image.w <= 0 || image.h <= 0 || image.rgba.size() != static_cast<size_t>(image.w) * image.h * 4) {
         Fail(error, "PNG: bad image size");
         return {};
     }
-    // Opaque pictures are converted before libpng can jump out of this function.
+    // Opaque pictures are converted first.
     const size_t stride = static_cast<size_t>(image.w) * (alpha ? 4u : 3u);
     std::vector<uint8_t> rgbRows;
     if (!alpha) {
@@ -60,28 +92,10 @@ std::vector<uint8_t> EncodePng(const Image8& image, bool alpha, std::string* err
     std::vector<const uint8_t*> rows(image.h);
     for (int y = 0; y < image.h; ++y) rows[y] = alpha ? &image.rgba[y * stride] : &rgbRows[y * stride];
     PngSink sink{&out, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, PngWarning);
-    if (!png) {
-        Fail(error, "PNG: out of memory");
-        return {};
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (!WritePng(&sink, image.w, image.h, alpha, rows.data())) {
         Fail(error, "PNG: " + sink.message);
         return {};
     }
-    png_set_write_fn(png, &sink, PngWrite, PngFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.w), static_cast<png_uint_32>(image.h), 8,
-                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
-    png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
-    png_write_info(png, info);
-    for (const uint8_t* row : rows) png_write_row(png, const_cast<png_bytep>(row));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/config.h"
+#include "framework/file_util.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/input.h"
@@ -448,8 +449,9 @@ bool RecordDemo(const std::string& gameDir, int demo, const std::string& script,
     summary.seed = spec.seed;
     a.AddPracticeSummary(summary);
     std::string failure;
+    AtomicFile file;
     if (!a.AddRecordFile(InputRecordPath(spec.stage).c_str(), InputRecordHeader::kSize + 4 * runs.size()) ||
-        !a.Commit(DemoReplayPath(demo).c_str(), &failure)) {
+        !file.Create(DemoReplayPath(demo).c_str()) || !a.Commit(file, &failure)) {
         error = "cannot assemble the demo: " + failure;
         return false;
     }

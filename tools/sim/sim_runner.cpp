@@ -33,6 +33,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A CP932 line of the game (a check's log line) for the terminal: UTF-8, no line end.
+std::string Readable(const std::string& sjis) {
+    std::vector<char> utf8(sjis.size() * 3 + 4);
+    const size_t n = Cp932ToUtf8(sjis.data(), sjis.size(), utf8.data(), utf8.size());
+    std::string out(utf8.data(), n);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// The last line the run wrote to its log, without its time stamp ("" when none).
+std::string LastLogLine() {
+    std::string log;
+    if (!ReadText("Log.txt", log)) return "";
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    const size_t start = log.find_last_of('\n');
+    std::string line = log.substr(start == std::string::npos ? 0 : start + 1);
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) line.erase(0, colon + 1);
+    return Readable(line);
+}
+
 bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
     // The replay is put together as the replay screen saves one, on a fixed date.
     ReplayInfo info;
@@ -119,8 +140,10 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         return false;
     }
     if (!script.Parse(text, error)) return false;
+    // A replay file given is played or refused, even an empty one.
+    const bool playback = !o.replay.empty();
     std::string replayBytes;
-    if (!o.replay.empty() && !ReadText(o.replay, replayBytes)) {
+    if (playback && !ReadText(o.replay, replayBytes)) {
         error = "cannot read the replay " + o.replay;
         return false;
     }
@@ -131,8 +154,13 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
 
     SimFolder folder;
     if (!folder.Make(o.gameDir, error)) return false;
-    auto hk = std::make_unique<HeadlessKit>();
-    SetKit(hk.get());
+    std::unique_ptr<HeadlessKit> own;
+    HeadlessKit* hk = o.kit;
+    if (!hk) {
+        own = std::make_unique<HeadlessKit>();
+        hk = own.get();
+    }
+    SetKit(hk);
     struct KitReset {
         ~KitReset() {
             ReleasePacks();
@@ -140,16 +168,25 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         }
     } kitReset;
     if (!PrimeGame(error)) return false;
+    // The run keeps the game's log in its folder; every line also goes to stderr, so
+    // a stage that refuses to start says why.
+    CreateLogFile();
+    if (o.afterPrime && !o.afterPrime(error)) return false;
 
     GameState& gs = g_gameState;
     gs.difficulty = static_cast<uint16_t>(o.difficulty);
     gs.character = static_cast<uint16_t>(o.character);
     int storyStages = 0;   // story replay: stages in the file
-    if (!replayBytes.empty()) {
+    if (playback) {
         std::ofstream("rpy/ombrel_replay01.rpy", std::ios::binary) << replayBytes;
         ReplayFile file;
+        if (const char* bad = CheckReplay(reinterpret_cast<const uint8_t*>(replayBytes.data()),
+                                          replayBytes.size(), nullptr, nullptr)) {
+            error = "the replay " + options.replay + " does not pass its check: " + Readable(bad);
+            return false;
+        }
         if (!LoadReplayFile("rpy\\ombrel_replay01.rpy", file)) {
-            error = "the replay does not pass its check (see the log)";
+            error = "the replay " + options.replay + " cannot be read: " + LastLogLine();
             return false;
         }
         storyStages = file.header.mode == ReplayMode::Story ? file.stageCount : 0;
@@ -175,7 +212,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     for (;;) {
         auto scene = std::make_unique<Scene_Stage>();
         if (!scene->Enter(false)) {
-            error = "the stage could not start (see the log)";
+            error = "the stage could not start: " + LastLogLine();
             return false;
         }
         ++stagesPlayed;
@@ -194,6 +231,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             if (o.endlessLives && gs.lives < 3) gs.lives = 3;
             next = scene->Frame(o.draw);
             hk->AdvanceClock(17);
+            if (o.afterFrame) o.afterFrame(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
                 const int step = stepBase + scene->playSteps;
                 if (step % o.hashEvery == 0) result.hashes.emplace_back(step, StageStateHash(*scene));
@@ -215,7 +253,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     }
     result.playSteps = stepBase;
     result.seconds = Seconds() - start;
-    if (!o.record.empty() && o.replay.empty() && !SaveRecordedReplay(o, error)) return false;
+    if (!o.record.empty() && !playback && !SaveRecordedReplay(o, error)) return false;
     return true;
 }
 

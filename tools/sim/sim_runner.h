@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class HeadlessKit;
 
 struct SimOptions {
     std::string gameDir;         // built game folder (dat\stage.dat and the other packs)
@@ -29,6 +32,13 @@ struct SimOptions {
     bool peak = false;           // keep the bullet, node and particle pools at their peak
     bool endlessLives = false;   // lives topped up every frame: a run never ends in a game over
     int playDemo = 0;            // 1 or 2: play the game folder's demo (demo_player.h)
+    // Benchmarks: run on this kit instead of a plain headless one (it may send the
+    // sound calls on, to a mixer); call afterPrime once the game's globals are set
+    // (in the run's working folder: false stops the run), and afterFrame once a
+    // frame has run and the clock moved on by frameMs.
+    HeadlessKit* kit = nullptr;
+    std::function<bool(std::string& error)> afterPrime;
+    std::function<void(int frameMs)> afterFrame;
 };
 
 struct SimResult {

@@ -4,12 +4,45 @@
 #include <algorithm>
 
 #include "gl_fixture.h"
+#include "platform/sdlgl/sdlgl_kit.h"
 
 namespace {
 
 using gltest::GlKitTest;
 
-constexpr float kF = 519.615242f;   // 300 / tan(60 degrees / 2): pixels per unit at z = 1
+constexpr float kF = 519.615242f;
+
+// A 20 x 20 red square in the x-y plane, facing -z, as the content tool writes .x files.
+constexpr const char* kSquareModel = R"(xof 0303txt 0032
+Mesh Square {
+ 4;
+ -10.0;10.0;0.0;,
+ 10.0;10.0;0.0;,
+ 10.0;-10.0;0.0;,
+ -10.0;-10.0;0.0;;
+ 2;
+ 3;0,1,2;,
+ 3;0,2,3;;
+ MeshNormals {
+  1;
+  0.0;0.0;-1.0;;
+  2;
+  3;0,0,0;,
+  3;0,0,0;;
+ }
+ MeshMaterialList {
+  1;
+  2;
+  0,0;;
+  Material {
+   1.0;0.0;0.0;1.0;;
+   5.0;
+   0.0;0.0;0.0;;
+   0.0;0.0;0.0;;
+  }
+ }
+}
+)";   // 300 / tan(60 degrees / 2): pixels per unit at z = 1
 
 class Draw3DTest : public GlKitTest {
 protected:
@@ -160,37 +193,7 @@ TEST_F(Draw3DTest, LargeMeshesDrawWholeFrameAfterFrame) {
 }
 
 TEST_F(Draw3DTest, ModelsLoadAndDrawLitAndFaded) {
-    // A 20 x 20 red square in the x-y plane, facing -z, as the content tool writes .x files.
-    dir_->Write("model_object\\square.x", R"(xof 0303txt 0032
-Mesh Square {
- 4;
- -10.0;10.0;0.0;,
- 10.0;10.0;0.0;,
- 10.0;-10.0;0.0;,
- -10.0;-10.0;0.0;;
- 2;
- 3;0,1,2;,
- 3;0,2,3;;
- MeshNormals {
-  1;
-  0.0;0.0;-1.0;;
-  2;
-  3;0,0,0;,
-  3;0,0,0;;
- }
- MeshMaterialList {
-  1;
-  2;
-  0,0;;
-  Material {
-   1.0;0.0;0.0;1.0;;
-   5.0;
-   0.0;0.0;0.0;;
-   0.0;0.0;0.0;;
-  }
- }
-}
-)");
+    dir_->Write("model_object\\square.x", kSquareModel);
     const int model = k().LoadModelFile("model_object\\square.x");
     ASSERT_GT(model, 0);
     EXPECT_EQ(k().LoadModelFile("model_object\\missing.x"), -1);
@@ -226,6 +229,53 @@ Mesh Square {
     k().DrawModel(model);
     k().SetModelRotation(model, 0, 0, 0);
     EXPECT_EQ(Pixel(t, 23, 15), 0xFFFF0000u);
+}
+
+TEST_F(Draw3DTest, GroupedModelDrawsShowWhatSingleDrawsShowInFewerCalls) {
+    dir_->Write("model_object\\square.x", kSquareModel);
+    const int model = k().LoadModelFile("model_object\\square.x");
+    ASSERT_GT(model, 0);
+    const int t = Target(64, 48, false);
+    k().EnableDepthTest3D(1);
+    k().EnableDepthTest(model, 1);
+    k().EnableDefaultLight(1);
+    // Seventy overlapping squares (more than one grouped GL draw holds), lit,
+    // some faded, at their own places, sizes, depths and turns, with a
+    // rectangle drawn among them: it must land over the squares before it and
+    // under those after it.
+    auto scene = [&](bool grouped) {
+        k().ClearRenderTarget();
+        k().DrawRectangle(0, 0, 64, 48, MakeDisplayColor(0, 0, 255), 1);
+        if (grouped) k().BeginModelGroup();
+        for (int i = 0; i < 70; ++i) {
+            if (i == 35) k().DrawRectangle(20, 14, 44, 34, MakeDisplayColor(0, 255, 0), 1);
+            k().SetModelPosition(model, static_cast<float>(i % 10 - 5) * 5, static_cast<float>(i / 10 - 3) * 5,
+                                 kF + static_cast<float>(i % 7) * 20);
+            k().SetModelOpacity(model, i % 3 ? 1.0f : 0.5f);
+            const float s = 0.3f + 0.01f * static_cast<float>(i);
+            k().SetModelScale(model, s, s, s);
+            k().SetModelRotation(model, 0, 0, 0.1f * static_cast<float>(i));
+            k().DrawModel(model);
+        }
+        if (grouped) k().EndModelGroup();
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        EXPECT_TRUE(SdlGlReadTargetPixels(k(), t, px, &w, &h));
+        return px;
+    };
+    const long c0 = SdlGlDrawCalls(k());
+    const std::vector<uint32_t> single = scene(false);
+    const long c1 = SdlGlDrawCalls(k());
+    const std::vector<uint32_t> grouped = scene(true);
+    const long c2 = SdlGlDrawCalls(k());
+    k().EnableDefaultLight(0);
+    k().EnableDepthTest3D(0);
+    ASSERT_EQ(single.size(), 64u * 48u);
+    EXPECT_EQ(single, grouped);
+    EXPECT_NE(std::count(single.begin(), single.end(), 0xFF00FF00u), 0);   // the rectangle shows
+    // One by one: a call a square. Grouped: 35 squares, then 35 more after the
+    // rectangle: one call each, the rectangles as before.
+    EXPECT_EQ((c1 - c0) - (c2 - c1), 70 - 2);
 }
 
 }  // namespace

@@ -115,12 +115,20 @@ TEST_F(MixerTest, RestartResumeAndNaturalEnd) {
     ASSERT_EQ(mixer.Stop(s), 0);
     EXPECT_EQ(mixer.IsPlaying(s), 0);
     EXPECT_EQ(mixer.RememberedPosition(s), 300);
-    EXPECT_EQ(Pull(5)[0], 0.0f) << "stopped voices are silent";
+    // What it played fades out over the stop ramp, then nothing sounds.
+    const int ramp = mixer.StopRampFrames();
+    ASSERT_EQ(ramp, 40);
+    const std::vector<float> tail = Pull(ramp + 5);
+    for (int k = 0; k < ramp + 5; ++k) {
+        const float want = k < ramp ? RampValue(300 + k) * (static_cast<float>(ramp - 1 - k) / ramp) : 0.0f;
+        ASSERT_FLOAT_EQ(tail[k], want) << "frame " << k << " after the stop";
+    }
 
     // fromTop 0 resumes where it stopped; fromTop 1 starts at the first frame.
     ASSERT_EQ(mixer.Play(s, kPlayBack, 0), 0);
     EXPECT_EQ(Pull(1)[0], RampValue(300));
     mixer.Stop(s);
+    Pull(ramp);
     ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
     EXPECT_EQ(Pull(1)[0], RampValue(0));
 
@@ -142,22 +150,26 @@ TEST_F(MixerTest, AFourthVoiceCutsTheOldest) {
         if (i < 3) Pull(100);
     }
     EXPECT_EQ(mixer.VoiceCount(s), 3);
-    // Voices now at 200, 100 and 0; the one at 300 is gone.
-    EXPECT_FLOAT_EQ(Pull(1)[0], (200 + 100 + 0) / 32768.0f);
+    // Voices now at 200, 100 and 0; the one at 300 is cut, fading out over the
+    // stop ramp (its first frame at (n-1)/n).
+    const float n = static_cast<float>(mixer.StopRampFrames());
+    EXPECT_FLOAT_EQ(Pull(1)[0], (200 + 100 + 0 + 300 * (n - 1) / n) / 32768.0f);
     ASSERT_EQ(mixer.Stop(s), 0);
     EXPECT_EQ(mixer.VoiceCount(s), 0);
     EXPECT_EQ(mixer.RememberedPosition(s), 1) << "the newest voice's place";
 }
 
-TEST_F(MixerTest, SumIsClampedAndStereoKeepsItsSides) {
+TEST_F(MixerTest, SumIsLimitedAndStereoKeepsItsSides) {
+    // Two voices of 0.75 and -0.75: a sum of 1.5 each side, brought to the limit.
     dir->Write("se\\loud.wav", MakeWave(8000, 2, 16, {24576, -24576, 24576, -24576}));
     const int s = mixer.Load("se\\loud.wav", 3);
     ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
     ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
     float buf[4];
     mixer.Mix(buf, 2);
-    EXPECT_EQ(buf[0], 1.0f);
-    EXPECT_EQ(buf[1], -1.0f);
+    EXPECT_FLOAT_EQ(buf[0], static_cast<float>(kMixLimit));
+    EXPECT_FLOAT_EQ(buf[1], -static_cast<float>(kMixLimit));
+    EXPECT_EQ(mixer.LimiterFacts().overFullScale, 4);
 }
 
 TEST_F(MixerTest, ResamplesLinearly) {
@@ -262,6 +274,7 @@ TEST_F(MixerTest, LongMusicIsStreamedAndLoopsWithoutAGap) {
     EXPECT_EQ(mixer.IsPlaying(s), 1);
     ASSERT_EQ(mixer.Stop(s), 0);
     EXPECT_EQ(mixer.RememberedPosition(s), 84000 + (total - frames) % 4000);
+    Pull(mixer.StopRampFrames());   // the stopped voice fades out
     mixer.PumpStreams();   // frees the stopped stream
 
     // Resumed from there.
@@ -316,4 +329,109 @@ TEST_F(MixerTest, WithoutAnAudioDriverTheGameRunsSilent) {
     EXPECT_EQ(mixer.SetLevel(5000, s), 0);
     EXPECT_EQ(mixer.Stop(s), 0);
     EXPECT_EQ(mixer.IsPlaying(s), 0);
+}
+
+TEST(Limiter, PassesWhatStaysUnderTheLimitAndHoldsTheRestThere) {
+    constexpr int rate = 8000;
+    constexpr float limit = static_cast<float>(kMixLimit);
+    auto sine = [](int n, float amp, int period) {
+        std::vector<float> s(2 * static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            s[2 * i] = s[2 * i + 1] = amp * static_cast<float>(std::sin(6.283185307179586 * i / period));
+        return s;
+    };
+    struct Case {
+        const char* what;
+        float amp;         // of a steady sine
+        float burstAmp;    // added over frames 800..1599 (0: none)
+        bool touched;      // the limiter turns anything down
+    };
+    const Case cases[] = {
+        {"music just under the limit", 0.89f, 0, false},
+        {"a loud burst over quiet music", 0.3f, 1.2f, true},
+        {"far past full scale", 0.5f, 40.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> in = sine(16000, c.amp, 80);
+        for (int i = 800; i < 1600; ++i) {
+            const float b = c.burstAmp * static_cast<float>(std::sin(6.283185307179586 * i / 20));
+            in[2 * i] += b;
+            in[2 * i + 1] += b;
+        }
+        std::vector<float> out = in;
+        Limiter lim(rate);
+        std::vector<float> gains;
+        for (int i = 0; i < 16000; ++i) {
+            lim.Process(&out[2 * static_cast<size_t>(i)], 1);
+            gains.push_back(lim.gain());
+        }
+        float peak = 0;
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, limit);
+        EXPECT_EQ(lim.facts().limitedFrames > 0, c.touched);
+        if (!c.touched) {
+            EXPECT_EQ(out, in) << "bit for bit";
+            continue;
+        }
+        // The gain falls only while the burst sounds, holds, then comes back
+        // smoothly (no frame gains more than the release allows) to unity
+        // within a second and a half of the burst's end.
+        const float release = 1.0f - static_cast<float>(std::exp(-1000.0 / (Limiter::kReleaseMs * rate)));
+        for (int i = 1; i < 16000; ++i) {
+            if (gains[i] < gains[i - 1]) {
+                EXPECT_TRUE(i >= 800 && i < 1600) << "the gain fell at frame " << i;
+            }
+            if (gains[i] < 1.0f) {
+                EXPECT_LE(gains[i] - gains[i - 1], (1.0f - gains[i - 1]) * release + 1e-6f) << "frame " << i;
+            }
+        }
+        const int hold = static_cast<int>(Limiter::kHoldMs * rate / 1000);
+        EXPECT_LT(gains[1600 + hold / 2], 1.0f) << "the gain holds after the burst";
+        for (int i = 14000; i < 16000; ++i) ASSERT_EQ(out[2 * i], in[2 * i]) << "back to unity at frame " << i;
+    }
+    // A damaged stream: NaN goes silent, an infinity lands on the limit.
+    Limiter lim(rate);
+    float bad[4] = {NAN, -NAN, INFINITY, -INFINITY};
+    lim.Process(bad, 2);
+    EXPECT_EQ(bad[0], 0.0f);
+    EXPECT_EQ(bad[1], 0.0f);
+    EXPECT_FLOAT_EQ(bad[2], limit);
+    EXPECT_FLOAT_EQ(bad[3], -limit);
+}
+
+TEST_F(MixerTest, AStoppedSoundFadesOutInsteadOfClicking) {
+    // A steady 0.5, stopped while it sounds: a hard stop would drop it to
+    // silence in one frame.
+    dir->Write("se\\flat.wav", MakeWave(8000, 1, 16, std::vector<int>(4000, 16384)));
+    const int rate = 8000, frames = 88000;
+    dir->Write("bgm\\long.ogg", EncodeOgg(rate, 1, Sine(rate, 1, frames, 220)));
+    struct Case {
+        const char* what;
+        const char* file;
+    };
+    for (const Case& c : {Case{"a sound in memory", "se\\flat.wav"}, Case{"streamed music", "bgm\\long.ogg"}}) {
+        SCOPED_TRACE(c.what);
+        const int s = mixer.Load(c.file, 3);
+        ASSERT_GT(s, 0);
+        ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+        mixer.PumpStreams();
+        const std::vector<float> before = Pull(400);
+        float level = 0, largestStep = 0;
+        for (int i = 1; i < 400; ++i) {
+            level = std::max(level, std::fabs(before[i]));
+            largestStep = std::max(largestStep, std::fabs(before[i] - before[i - 1]));
+        }
+        ASSERT_GT(level, 0.3f);
+        ASSERT_EQ(mixer.Stop(s), 0);
+        EXPECT_EQ(mixer.IsPlaying(s), 0) << "stopped at once for the game";
+        const int ramp = mixer.StopRampFrames();
+        std::vector<float> after = Pull(ramp + 100);
+        after.insert(after.begin(), before.back());
+        for (int i = 1; i <= ramp; ++i)
+            ASSERT_LE(std::fabs(after[i] - after[i - 1]), largestStep + level / ramp + 1e-6f) << "frame " << i;
+        for (int i = ramp + 1; i < static_cast<int>(after.size()); ++i) ASSERT_EQ(after[i], 0.0f) << "frame " << i;
+        mixer.Delete(s);
+        mixer.PumpStreams();
+    }
 }

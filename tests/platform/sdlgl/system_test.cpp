@@ -100,12 +100,15 @@ TEST_F(SystemTest, SecondInstanceIsRefusedByTheLockFile) {
     sdlgl::InstanceLock other;
     ASSERT_TRUE(other.Acquire());   // another copy holds the folder
     dir->Write("Log.txt", "the running copy's log\r\n");
-    kit->AllowSecondInstance(0);
+    EXPECT_EQ(kit->AllowSecondInstance(0), -1);   // refused at once, before any file is read
     EXPECT_EQ(kit->InitSystem(), -1);
     EXPECT_EQ(kit->LastInitFailure(), InitFailure::AnotherCopy);   // the game's box says so
     const std::vector<uint8_t> log = dir->Read("Log.txt");
     EXPECT_EQ(std::string(log.begin(), log.end()), "the running copy's log\r\n");
     other.Release();
+    EXPECT_EQ(kit->AllowSecondInstance(0), 0);   // the lock is this copy's now
+    sdlgl::InstanceLock meanwhile;
+    EXPECT_FALSE(meanwhile.Acquire());
     ASSERT_EQ(kit->InitSystem(), 0);
     EXPECT_EQ(kit->LastInitFailure(), InitFailure::None);
     sdlgl::InstanceLock third;
