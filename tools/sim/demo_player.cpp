@@ -343,11 +343,14 @@ bool PlayByItself(StageRun& run, const PlayerOptions& o, bool endlessLives, std:
         }
         if (endlessLives && g_gameState.lives < 3) g_gameState.lives = 3;
         if (run.Frame(true, b)) played.push_back(b);
+        if ((b & InputBit::Switch) && !(last & InputBit::Switch)) ++report.switches;
         last = b;
         ++frame;
         watch.After(run.scene(), frame, report);
     }
     report.frames = frame;
+    report.grazes = g_gameState.grazeStage;
+    report.absorbs = g_gameState.absorbStage;
     report.seconds = Seconds() - start;
     report.finalHash = StageStateHash(run.scene());
     return true;
@@ -657,8 +660,10 @@ int RunPlayerCommand(const std::vector<std::string>& args) {
         std::fprintf(stderr, "velmora_sim: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "frames %d\nhits %d\nlives-lost %d\ndeath-bombs %d\nfirst-hit %d\ndecisions %d\nseconds %.1f\n",
-                 report.frames, report.hits, report.livesLost, report.bombs, report.firstHit, report.decisions,
-                 report.seconds);
+    std::fprintf(stderr,
+                 "frames %d\nhits %d\nlives-lost %d\ndeath-bombs %d\nfirst-hit %d\nswitches %d\ngrazes %d\n"
+                 "absorbs %d\ndecisions %d\nseconds %.1f\n",
+                 report.frames, report.hits, report.livesLost, report.bombs, report.firstHit, report.switches,
+                 report.grazes, report.absorbs, report.decisions, report.seconds);
     return 0;
 }

@@ -46,6 +46,9 @@ struct PlayerReport {
     int firstHit = -1;     // frame of the first hit (1-based), -1 none
     int firstLoss = -1;    // frame of the first hit that cost a life, -1 none
     int decisions = 0;
+    int switches = 0;      // polarity switches pressed
+    int grazes = 0;        // the stage's grazes and absorbed bullets at the end
+    int absorbs = 0;
     double seconds = 0;
     uint64_t finalHash = 0;   // the stage's state hash after the last frame
     bool inputRanOut = false; // demo playback: frames were played past the recorded input
