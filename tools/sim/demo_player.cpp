@@ -70,24 +70,24 @@ public:
         SetKit(nullptr);
     }
     // Demo playback of the demo bytes (demo set), or stage practice (demo 0).
-    bool Start(const std::string& gameDir, const DemoSpec& spec, const std::string& demoBytes, std::string& error) {
+    bool Start(const std::string& gameDir, const DemoSetup& setup, const std::string& demoBytes, std::string& error) {
         if (!folder_.Make(fs::absolute(gameDir).string(), error)) return false;
         hk_ = std::make_unique<HeadlessKit>();
         SetKit(hk_.get());
         if (!PrimeGame(error)) return false;
         GameState& gs = g_gameState;
-        gs.stage = static_cast<uint16_t>(spec.stage);
-        gs.character = static_cast<uint16_t>(spec.character);
-        gs.difficulty = static_cast<uint16_t>(spec.difficulty);
+        gs.stage = static_cast<uint16_t>(setup.stage);
+        gs.character = static_cast<uint16_t>(setup.character);
+        gs.difficulty = static_cast<uint16_t>(setup.difficulty);
         if (!demoBytes.empty()) {
-            std::ofstream(fs::path("dat") / ("demo" + std::to_string(spec.demo) + ".rpy"), std::ios::binary)
+            std::ofstream(fs::path("dat") / ("demo" + std::to_string(setup.demo) + ".rpy"), std::ios::binary)
                 << demoBytes;
-            gs.stage = static_cast<uint16_t>(spec.demo);
+            gs.stage = static_cast<uint16_t>(setup.demo);
             gs.mode = GameMode::DemoPlay;
         } else {
             gs.mode = GameMode::StagePractice;
         }
-        hk_->SetClock(spec.seed);
+        hk_->SetClock(setup.seed);
         scene_ = std::make_unique<Scene_Stage>();
         if (!scene_->Enter(false)) {
             error = "the stage could not start (see the log)";
@@ -356,17 +356,17 @@ bool PlayByItself(StageRun& run, const PlayerOptions& o, bool endlessLives, std:
     return true;
 }
 
-std::string SpecError(int demo) { return "there is no demo " + std::to_string(demo) + " (1 or 2)"; }
+std::string NoDemoError(int demo) { return "there is no demo " + std::to_string(demo) + " (1 or 2)"; }
 
 }  // namespace
 
-bool DemoSpecOf(int demo, DemoSpec& spec) {
+bool DemoSetupOf(int demo, DemoSetup& setup) {
     if (demo != 1 && demo != 2) return false;
-    spec.demo = demo;
-    spec.stage = demo;
-    spec.character = demo - 1;
-    spec.difficulty = 1;
-    spec.seed = 20260101 + demo;
+    setup.demo = demo;
+    setup.stage = demo;
+    setup.character = demo - 1;
+    setup.difficulty = 1;
+    setup.seed = 20260101 + demo;
     return true;
 }
 
@@ -414,9 +414,9 @@ bool ScriptToButtons(const std::string& script, std::vector<uint8_t>& buttons, s
 
 bool RecordDemo(const std::string& gameDir, int demo, const std::string& script, const std::string& outPath,
                 std::string& error) {
-    DemoSpec spec;
-    if (!DemoSpecOf(demo, spec)) {
-        error = SpecError(demo);
+    DemoSetup setup;
+    if (!DemoSetupOf(demo, setup)) {
+        error = NoDemoError(demo);
         return false;
     }
     std::vector<uint8_t> buttons;
@@ -435,25 +435,25 @@ bool RecordDemo(const std::string& gameDir, int demo, const std::string& script,
     SimFolder folder;
     if (!folder.Make(fs::absolute(gameDir).string(), error)) return false;
     const int32_t count = static_cast<int32_t>(runs.size());
-    if (!WriteInputRecord(spec.stage, 0, 0, runs.data(), count)) {
+    if (!WriteInputRecord(setup.stage, 0, 0, runs.data(), count)) {
         error = "cannot write the input record";
         return false;
     }
     ReplayHeader h;
     h.mode = ReplayMode::Practice;
-    h.difficulty = static_cast<uint16_t>(spec.difficulty);
-    h.character = static_cast<uint16_t>(spec.character);
-    h.stage = static_cast<uint16_t>(spec.stage);
+    h.difficulty = static_cast<uint16_t>(setup.difficulty);
+    h.character = static_cast<uint16_t>(setup.character);
+    h.stage = static_cast<uint16_t>(setup.stage);
     h.shotType = 0;
     ReplayAssembler a;
     a.AddHeader(h);
     PracticeSummary summary;
     summary.runCount = count;
-    summary.seed = spec.seed;
+    summary.seed = setup.seed;
     a.AddPracticeSummary(summary);
     std::string failure;
     AtomicFile file;
-    if (!a.AddRecordFile(InputRecordPath(spec.stage).c_str(), InputRecordHeader::kSize + 4 * runs.size()) ||
+    if (!a.AddRecordFile(InputRecordPath(setup.stage).c_str(), InputRecordHeader::kSize + 4 * runs.size()) ||
         !file.Create(DemoReplayPath(demo).c_str()) || !a.Commit(file, &failure)) {
         error = "cannot assemble the demo: " + failure;
         return false;
@@ -471,9 +471,9 @@ bool RecordDemo(const std::string& gameDir, int demo, const std::string& script,
 bool SearchDemoInput(const std::string& gameDir, int demo, const PlayerOptions& options, std::string& script,
                      PlayerReport& report, std::string& error) {
     report = PlayerReport();
-    DemoSpec spec;
-    if (!DemoSpecOf(demo, spec)) {
-        error = SpecError(demo);
+    DemoSetup setup;
+    if (!DemoSetupOf(demo, setup)) {
+        error = NoDemoError(demo);
         return false;
     }
     // An empty demo of the right stage: the player feeds its runs as it goes.
@@ -488,7 +488,7 @@ bool SearchDemoInput(const std::string& gameDir, int demo, const PlayerOptions& 
         return false;
     }
     StageRun run;
-    if (!run.Start(gameDir, spec, bytes, error)) return false;
+    if (!run.Start(gameDir, setup, bytes, error)) return false;
     std::vector<uint8_t> played;
     if (!PlayByItself(run, options, false, played, report, error)) return false;
     script = ButtonsToScript(played);
@@ -498,14 +498,14 @@ bool SearchDemoInput(const std::string& gameDir, int demo, const PlayerOptions& 
 bool SearchStage(const std::string& gameDir, int stage, int difficulty, int character, int32_t seed,
                  const PlayerOptions& options, PlayerReport& report, std::string& error) {
     report = PlayerReport();
-    DemoSpec spec;
-    spec.demo = 0;
-    spec.stage = stage;
-    spec.character = character;
-    spec.difficulty = difficulty;
-    spec.seed = seed;
+    DemoSetup setup;
+    setup.demo = 0;
+    setup.stage = stage;
+    setup.character = character;
+    setup.difficulty = difficulty;
+    setup.seed = seed;
     StageRun run;
-    if (!run.Start(gameDir, spec, "", error)) return false;
+    if (!run.Start(gameDir, setup, "", error)) return false;
     std::vector<uint8_t> played;
     return PlayByItself(run, options, true, played, report, error);
 }
@@ -513,12 +513,12 @@ bool SearchStage(const std::string& gameDir, int stage, int difficulty, int char
 bool PlayDemoFile(const SimOptions& o, SimResult& result, PlayerReport& report, std::string& error) {
     result = SimResult();
     report = PlayerReport();
-    DemoSpec spec;
-    if (!DemoSpecOf(o.playDemo, spec)) {
-        error = SpecError(o.playDemo);
+    DemoSetup setup;
+    if (!DemoSetupOf(o.playDemo, setup)) {
+        error = NoDemoError(o.playDemo);
         return false;
     }
-    const fs::path file = fs::absolute(o.gameDir) / "dat" / ("demo" + std::to_string(spec.demo) + ".rpy");
+    const fs::path file = fs::absolute(o.gameDir) / "dat" / ("demo" + std::to_string(setup.demo) + ".rpy");
     std::string bytes;
     if (!ReadText(file.string(), bytes)) {
         error = "cannot read " + file.string();
@@ -531,7 +531,7 @@ bool PlayDemoFile(const SimOptions& o, SimResult& result, PlayerReport& report, 
     }
     const int32_t storedRuns = static_cast<int32_t>(parsed.stages[0].runs.size());
     StageRun run;
-    if (!run.Start(o.gameDir, spec, bytes, error)) return false;
+    if (!run.Start(o.gameDir, setup, bytes, error)) return false;
     HitWatch watch;
     const double start = Seconds();
     while (run.next() == 0 && run.frames() < o.maxFrames) {
@@ -637,12 +637,12 @@ int RunPlayerCommand(const std::vector<std::string>& args) {
     } else if (command == "--search-demo") {
         std::string script;
         if (SearchDemoInput(gameDir, which, po, script, report, error)) {
-            DemoSpec spec;
-            DemoSpecOf(which, spec);
+            DemoSetup setup;
+            DemoSetupOf(which, setup);
             std::string text = "# Demo " + std::to_string(which) + "'s input, made by velmora_sim --search-demo " +
-                               std::to_string(which) + ":\n# stage " + std::to_string(spec.stage) +
-                               ", character " + std::to_string(spec.character) + ", difficulty " +
-                               std::to_string(spec.difficulty) + ". Frames count from 1.\n" + script;
+                               std::to_string(which) + ":\n# stage " + std::to_string(setup.stage) +
+                               ", character " + std::to_string(setup.character) + ", difficulty " +
+                               std::to_string(setup.difficulty) + ". Frames count from 1.\n" + script;
             if (!output.empty()) {
                 const std::string tmp = output + ".tmp";
                 std::ofstream(tmp, std::ios::binary) << text;

@@ -20,7 +20,7 @@ struct SimOptions;
 struct SimResult;
 
 // What a demo plays: the stage, its character, difficulty and seed.
-struct DemoSpec {
+struct DemoSetup {
     int demo = 1;
     int stage = 1;
     int character = 0;
@@ -29,7 +29,7 @@ struct DemoSpec {
 };
 // Demo 1 is stage 1 with character 0, demo 2 stage 2 with character 1. False for
 // another number.
-bool DemoSpecOf(int demo, DemoSpec& spec);
+bool DemoSetupOf(int demo, DemoSetup& setup);
 
 struct PlayerOptions {
     int step = 6;       // frames between decisions
