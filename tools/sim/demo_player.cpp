@@ -539,12 +539,15 @@ bool PlayDemoFile(const SimOptions& o, SimResult& result, PlayerReport& report, 
         if (run.Frame(false, 0) && g_gameState.runCount > storedRuns) report.inputRanOut = true;
         watch.After(run.scene(), run.frames(), report);
         const int32_t step = run.scene().playSteps;
-        if (o.hashEvery > 0 && step != before && step % o.hashEvery == 0)
-            result.hashes.emplace_back(step, StageStateHash(run.scene()));
+        if (o.hashEvery > 0 && step != before && step % o.hashEvery == 0) {
+            result.states.push_back(SummariseStageState(run.scene()));
+            result.hashes.emplace_back(step, result.states.back().total);
+        }
     }
     result.frames = run.frames();
     result.playSteps = run.scene().playSteps;
-    result.finalHash = StageStateHash(run.scene());
+    result.finalState = SummariseStageState(run.scene());
+    result.finalHash = result.finalState.total;
     result.lastScene = run.next();
     result.seconds = Seconds() - start;
     report.frames = run.frames();

@@ -25,7 +25,5 @@ private:
 bool PrimeGame(std::string& error);
 // Frees the data packs PrimeGame loaded.
 void ReleasePacks();
-// Reads a whole file; false when it cannot be opened.
-bool ReadText(const std::string& path, std::string& out);
 // A monotonic clock in seconds (no <chrono>: the tests build this for the game's charset).
 double Seconds();
