@@ -329,7 +329,11 @@ bool PlayByItself(StageRun& run, const PlayerOptions& o, bool endlessLives, std:
     std::vector<uint8_t> plan;
     uint8_t last = 0;
     int frame = 0;
-    while (run.next() == 0 && frame < o.maxFrames) {
+    // The stage is over once its clear board shows: closing the board is no play.
+    while (run.next() == 0 && frame < o.maxFrames && !run.scene().ClearBoardRuns()) {
+        if (o.progressEvery > 0 && frame > 0 && frame % o.progressEvery == 0)
+            std::fprintf(stderr, "frame %d: hits %d, lives lost %d, %.0f s\n", frame, report.hits, report.livesLost,
+                         Seconds() - start);
         if (frame % o.step == 0) {
             if (!Decide(run, o, plan, error)) return false;
             ++report.decisions;
@@ -605,6 +609,7 @@ int RunPlayerCommand(const std::vector<std::string>& args) {
         else if (a == "--jobs") ok = number(po.jobs) && po.jobs >= 1;
         else if (a == "--step") ok = number(po.step) && po.step >= 1 && po.step <= po.window;
         else if (a == "--frames") ok = number(po.maxFrames) && po.maxFrames >= 1;
+        else if (a == "--progress") ok = number(po.progressEvery);
         else ok = false;
         if (!ok) {
             if (command.empty()) return -1;

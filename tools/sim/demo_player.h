@@ -36,6 +36,7 @@ struct PlayerOptions {
     int window = 48;    // frames each candidate is played ahead
     int jobs = 4;       // candidates played at once
     int maxFrames = 20000;
+    int progressEvery = 0;   // a progress line on stderr every N frames (0: none)
 };
 
 struct PlayerReport {
