@@ -81,6 +81,13 @@ protected:
             return m.text == text && m.caption == "エラー";
         });
     }
+    // The first run without a playable demo 1: the title, and a log line saying why.
+    void ExpectTitleWithoutDemo() {
+        script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+        EXPECT_EQ(GameMain(), 0);
+        EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Title});
+        EXPECT_NE(Log().find("デモ1を再生できないため"), std::string::npos);
+    }
     Script script;
 };
 
@@ -132,10 +139,13 @@ TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {
 TEST_F(StartupTest, FreshInstallWithoutAPlayableDemoOpensTheTitle) {
     std::remove("dat/score.dat");
     dir->Write("dat\\demo1.rpy", std::string("damaged"));
-    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
-    EXPECT_EQ(GameMain(), 0);
-    EXPECT_EQ(script.requested, std::vector<int32_t>{SceneId::Title});
-    EXPECT_NE(Log().find("デモ1を再生できないため"), std::string::npos);
+    ExpectTitleWithoutDemo();
+}
+
+TEST_F(StartupTest, FreshInstallWithNoDemoAtAllOpensTheTitle) {
+    std::remove("dat/score.dat");
+    std::remove("dat/demo1.rpy");
+    ExpectTitleWithoutDemo();
 }
 
 TEST_F(StartupTest, AnIdThatNamesNoSceneEndsWithAnError) {

@@ -51,7 +51,8 @@ TEST_F(GameFolderTest, EveryResourceStartUpLoadsIsThere) {
 
 TEST_F(GameFolderTest, DataFilesAreLoose) {
     for (const char* p : {"dat/string.dat", "dat/spellname.txt", "dat/stage.dat", "dat/story.dat",
-                          "dat/camera.dat", "dat/objmap.dat", "dat/caution.png"})
+                          "dat/camera.dat", "dat/objmap.dat", "dat/caution.png", "dat/demo1.rpy",
+                          "dat/demo2.rpy"})
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
 }
 

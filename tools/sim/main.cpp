@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_player.h"
 #include "sim_runner.h"
 #include "sim_trace.h"
 
@@ -31,6 +32,17 @@ void Usage() {
         "      so a run plays the whole stage however often the ship is hit (for\n"
         "      timing a stage); --mode spell practises spell N (0..8; a spell\n"
         "      practice makes no replay)\n"
+        "  velmora_sim --game DIR --play-demo N [--hash-every N]\n"
+        "      plays the folder's demo N (dat/demoN.rpy) as the title does; fails,\n"
+        "      naming the frame, when the ship is hit or the demo does not end\n"
+        "  velmora_sim --game DIR --make-demo N --input SCRIPT\n"
+        "      writes dat/demoN.rpy from the input script and plays it back\n"
+        "  velmora_sim --game DIR --search-demo N [--out SCRIPT] [--jobs J]\n"
+        "      plays demo N's timeline by itself and writes the input it played\n"
+        "  velmora_sim --game DIR --search-stage N [--difficulty D] [--character C]\n"
+        "              [--seed S] [--jobs J] [--step N] [--frames N]\n"
+        "      plays stage N in practice by itself with endless lives; prints how\n"
+        "      often the ship was hit\n"
         "\n"
         "The input script holds one line a frame range, '#' starts a comment:\n"
         "  FROM-TO button...   or   FRAME button...\n"
@@ -78,10 +90,14 @@ int Diff(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--diff") return Diff(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The demo player's commands have their own options.
+    const int player = RunPlayerCommand(args);
+    if (player >= 0) return player;
     SimOptions o;
     bool help = false;
     std::string error;
-    if (!ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), o, help, error)) {
+    if (!ParseSimArgs(args, o, help, error)) {
         std::fprintf(stderr, "velmora_sim: %s\n", error.c_str());
         Usage();
         return 2;

@@ -24,6 +24,8 @@
 #include "platform/headless/headless_kit.h"
 #include "play/stage_scene.h"
 #include "play/state_hash.h"
+#include "demo_player.h"
+#include "sim_setup.h"
 #include "sim_trace.h"
 #include "test_boss.h"
 #include "test_shooter.h"
@@ -31,81 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A monotonic clock (no <chrono>: the tests build this file for the game's charset).
-double Seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-const char* const kPacks[] = {"stage.dat", "story.dat", "camera.dat", "objmap.dat"};
-
-// A temp working folder with the game's data packs, entered for the run and
-// removed afterwards; the run's record files are written there, never into the game.
-class SimFolder {
-public:
-    bool Make(const std::string& gameDir, std::string& error) {
-        previous_ = fs::current_path().string();
-        std::string tmpl = (fs::temp_directory_path() / "velmora-sim-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        if (!mkdtemp(buf.data())) {
-            error = "cannot make a temp folder";
-            return false;
-        }
-        path_ = buf.data();
-        std::error_code ec;
-        fs::create_directories(fs::path(path_) / "dat", ec);
-        fs::create_directories(fs::path(path_) / "rpy", ec);
-        for (const char* p : kPacks) {
-            fs::copy_file(fs::path(gameDir) / "dat" / p, fs::path(path_) / "dat" / p, ec);
-            if (ec) {
-                error = "cannot read " + (fs::path(gameDir) / "dat" / p).string();
-                return false;
-            }
-        }
-        fs::current_path(path_, ec);
-        return !ec;
-    }
-    ~SimFolder() {
-        std::error_code ec;
-        if (!previous_.empty()) fs::current_path(previous_, ec);
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
-
-// The game's globals as start-up leaves them, without a window.
-bool PrimeGame(std::string& error) {
-    g_config = Config();
-    g_gameState = GameState();
-    PrimeGameState(g_gameState, 0);
-    g_scoreData.Reset();
-    g_spellResults.Clear();
-    g_padInput = PadInput();
-    ResetRandomForTests();
-    GetFileAccessTable() = PlainFileAccessTable();
-    // The background's models: the headless kit hands out a handle for each.
-    InitModelTables();
-    if (!LoadFieldModels() || !LoadObjectModels()) {
-        error = "cannot load the background models";
-        return false;
-    }
-    DataPack* packs[] = {&StagePack, &StoryPack, &CameraPack, &ObjMapPack};
-    for (int i = 0; i < 4; ++i) {
-        const std::string path = std::string("dat\\") + kPacks[i];
-        if (!packs[i]->Load(path.c_str())) {
-            error = "cannot load the data pack " + path;
-            return false;
-        }
-    }
-    return true;
-}
 
 // A CP932 line of the game (a check's log line) for the terminal: UTF-8, no line end.
 std::string Readable(const std::string& sjis) {
@@ -126,11 +53,6 @@ std::string LastLogLine() {
     const size_t colon = line.find(':');
     if (colon != std::string::npos) line.erase(0, colon + 1);
     return Readable(line);
-}
-
-void ReleasePacks() {
-    for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
-        if (p->count > 0) p->Release(true);
 }
 
 bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
@@ -216,6 +138,7 @@ uint32_t ScriptedFrames::PadFor(int frame) const {
 
 bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     result = SimResult();
+    if (options.playDemo != 0) return RunDemoPlayback(options, result, error);
     // Paths are taken before the run moves into its own working folder.
     SimOptions o = options;
     if (!o.record.empty()) o.record = fs::absolute(o.record).string();
@@ -386,6 +309,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
         else if (a == "--test-boss") o.testBoss = true;
         else if (a == "--peak") o.peak = true;
         else if (a == "--endless-lives") o.endlessLives = true;
+        else if (a == "--play-demo") ok = number(o.playDemo);
         else if (a == "--help" || a == "-h") help = true;
         else ok = false;
         if (!ok) {
@@ -403,6 +327,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
     else if (o.character < 0 || o.character > 2) error = "--character is 0 to 2";
     else if (o.seed < 0) error = "--seed is 0 or more";
     else if (o.hashEvery < 0 || o.maxFrames < 1) error = "--hash-every and --frames are positive";
+    else if (o.playDemo != 0 && o.playDemo != 1 && o.playDemo != 2) error = "--play-demo is 1 or 2";
     return error.empty();
 }
 

@@ -33,6 +33,7 @@ struct SimOptions {
     bool shooter = false;        // the test shooter fires every movement type, lasers, particles
     bool peak = false;           // keep the bullet, node and particle pools at their peak
     bool endlessLives = false;   // lives topped up every frame: a run never ends in a game over
+    int playDemo = 0;            // 1 or 2: play the game folder's demo (demo_player.h)
     // Benchmarks: run on this kit instead of a plain headless one (it may send the
     // sound calls on, to a mixer); call afterPrime once the game's globals are set
     // (in the run's working folder: false stops the run), and afterFrame once a

@@ -1,0 +1,145 @@
+// The shipped demos and the player that makes their input: each demo plays to the
+// end of its timeline without losing a life, a demo that no longer survives names
+// the frame of the hit, the input script keeps every frame, and what the player
+// plays is exactly what its demo plays back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "demo_player.h"
+#include "sim_runner.h"
+#include "sim_setup.h"
+#include "play/stage_scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DemoPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "dat" / "stage.dat")) GTEST_SKIP() << "content not built";
+        // A game folder of our own with the data packs, where demos can be written.
+        folder_ = fs::temp_directory_path() / ("velmora-demo-test-" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "dat");
+        for (const char* p : {"stage.dat", "story.dat", "camera.dat", "objmap.dat"})
+            fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / p, folder_ / "dat" / p);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    // Writes demo n of the script into our folder.
+    void Record(int n, const std::string& script) {
+        std::string error;
+        ASSERT_TRUE(RecordDemo(folder_.string(), n, script, (folder_ / "dat" / ("demo" + std::to_string(n) + ".rpy")).string(),
+                               error))
+            << error;
+    }
+    SimOptions DemoOptions(const fs::path& game, int n) {
+        SimOptions o;
+        o.gameDir = game.string();
+        o.playDemo = n;
+        return o;
+    }
+    fs::path folder_;
+};
+
+TEST_F(DemoPlayerTest, ShippedDemosPlayToTheEndWithoutLosingALife) {
+    for (int n : {1, 2}) {
+        if (!fs::exists(fs::path(VELMORA_SOURCE_DIR) / "content" / "demo" / ("demo" + std::to_string(n) + ".txt")))
+            continue;
+        SCOPED_TRACE("demo " + std::to_string(n));
+        SimResult r;
+        std::string error;
+        EXPECT_TRUE(RunDemoPlayback(DemoOptions(VELMORA_GAME_DIR, n), r, error)) << error;
+        EXPECT_EQ(r.lastScene, SceneId::Title);
+        // Well past the title's 180 frames before the skip prompt shows.
+        EXPECT_GT(r.frames, 1800);
+    }
+}
+
+TEST_F(DemoPlayerTest, ADemoThatNoLongerSurvivesNamesTheFrameOfTheHit) {
+    // Flying up into the first wave and staying there: the ship meets the enemies.
+    Record(1, "1-3000 up\n");
+    SimResult r;
+    PlayerReport report;
+    std::string error;
+    ASSERT_TRUE(PlayDemoFile(DemoOptions(folder_, 1), r, report, error)) << error;
+    ASSERT_GT(report.livesLost, 0);
+    ASSERT_GT(report.firstLoss, 0);
+    EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 1), r, error));
+    EXPECT_NE(error.find("demo 1: the ship was hit at frame " + std::to_string(report.firstLoss) + " "),
+              std::string::npos)
+        << error;
+}
+
+TEST_F(DemoPlayerTest, ADemoWhoseInputEndsBeforeItsTimelineFails) {
+    Record(1, "1-100 shot\n");
+    SimResult r;
+    std::string error;
+    EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 1), r, error));
+    EXPECT_NE(error.find("runs out before the end of its timeline"), std::string::npos) << error;
+}
+
+TEST_F(DemoPlayerTest, MissingOrUnknownDemosFailWithAReason) {
+    SimResult r;
+    std::string error;
+    EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 2), r, error));   // never written
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    std::ofstream(folder_ / "dat" / "demo1.rpy", std::ios::binary) << "damaged";
+    EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 1), r, error));
+    EXPECT_NE(error.find("does not pass the replay check"), std::string::npos) << error;
+    EXPECT_FALSE(RecordDemo(folder_.string(), 3, "1 shot\n", (folder_ / "x.rpy").string(), error));
+    EXPECT_FALSE(RecordDemo(folder_.string(), 1, "1 jump\n", (folder_ / "x.rpy").string(), error));
+    EXPECT_NE(error.find("unknown button 'jump'"), std::string::npos) << error;
+}
+
+TEST(DemoScriptTest, ButtonsSurviveTheScriptFormat) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> buttons;
+    } cases[] = {
+        {"nothing", {}},
+        {"one frame", {InputBit::Shot}},
+        {"every button at once", {0xFF, 0xFF, 0}},
+        {"runs and single frames",
+         {InputBit::Shot, InputBit::Shot, InputBit::Shot | InputBit::Left, InputBit::Shot | InputBit::Switch,
+          InputBit::Shot, InputBit::Slow | InputBit::Down | InputBit::Right, InputBit::Bomb}},
+        {"idle frames inside and at the end", {0, 0, InputBit::Up, 0, InputBit::Up | InputBit::Slow, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> back;
+        std::string error;
+        ASSERT_TRUE(ScriptToButtons(ButtonsToScript(c.buttons), back, error)) << error;
+        EXPECT_EQ(back, c.buttons);
+    }
+}
+
+TEST_F(DemoPlayerTest, WhatThePlayerPlaysIsWhatItsDemoPlaysBack) {
+    // A short look-ahead keeps the search cheap; the point is the round trip.
+    PlayerOptions po;
+    po.window = 8;
+    po.maxFrames = 6;   // one decision: forks are slow under the sanitizers
+    po.jobs = 2;
+    std::string script, again, error;
+    PlayerReport searched, repeated;
+    ASSERT_TRUE(SearchDemoInput(folder_.string(), 1, po, script, searched, error)) << error;
+    ASSERT_TRUE(SearchDemoInput(folder_.string(), 1, po, again, repeated, error)) << error;
+    EXPECT_EQ(script, again);   // the search is deterministic
+    EXPECT_NE(script.find("shot"), std::string::npos);
+    Record(1, script);
+    SimOptions o = DemoOptions(folder_, 1);
+    o.maxFrames = searched.frames;
+    SimResult r;
+    PlayerReport played;
+    ASSERT_TRUE(PlayDemoFile(o, r, played, error)) << error;
+    EXPECT_EQ(r.frames, searched.frames);
+    EXPECT_EQ(played.finalHash, searched.finalHash);
+}
+
+}  // namespace
