@@ -299,9 +299,9 @@ TEST_F(PlaythroughTest, APracticeRetriedFromThePracticeMenuSavesTheRetry) {
     PrimeGameState(gs, 0);
     gs.mode = GameMode::ReplayBrowse;
     ASSERT_EQ(Run(SceneId::Replay, Viewer(1)), SceneId::Stage);
-    EXPECT_EQ(gs.difficulty, 3);
     Hashes played;
     ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
+    EXPECT_EQ(gs.difficulty, 3);   // the replay's own
     ExpectSamePlay(played, recorded);
 }
 
