@@ -15,6 +15,7 @@
 
 #include "archive/archive_codec.h"
 #include "archive/archive_reader.h"
+#include "framework/file_util.h"
 
 using namespace qzp;
 namespace fs = std::filesystem;
@@ -276,28 +277,9 @@ bool CollectFolderFiles(const std::string& folder, std::vector<PackFile>& files,
 }
 
 bool WriteArchiveFile(const std::string& path, const std::vector<uint8_t>& image, std::string* error) {
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back(0);
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return Fail(error, "cannot create a temp file beside " + path);
-    const uint8_t* p = image.data();
-    size_t left = image.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else {
-            p += w;
-            left -= static_cast<size_t>(w);
-        }
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(name.data(), path.c_str()) == 0) return true;
-    ::unlink(name.data());
-    return Fail(error, "cannot write " + path);
+    std::string why;
+    if (WritePathAtomic(path, image.data(), image.size(), &why)) return true;
+    return Fail(error, "cannot write " + path + " (" + why + ")");
 }
 
 bool VerifyArchive(const std::string& archivePath, const std::vector<PackFile>& files, std::string* error) {

@@ -39,7 +39,7 @@ bool BuildArchiveImage(const std::vector<PackFile>& files, const PackOptions& op
 bool CollectFolderFiles(const std::string& folder, std::vector<PackFile>& files,
                         std::string* error = nullptr);
 
-// Writes the bytes to a temp file beside the target and renames it over the target.
+// Writes the bytes whole or not at all (WritePathAtomic).
 bool WriteArchiveFile(const std::string& path, const std::vector<uint8_t>& image,
                       std::string* error = nullptr);
 

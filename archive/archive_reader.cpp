@@ -252,24 +252,26 @@ bool StepDirectory(const ArchiveState& st, uint32_t& dir, const char* component,
     return true;
 }
 
-// Resolves a directory path from start. lastKey receives the last component's key.
-bool ResolveDirectory(const ArchiveState& st, uint32_t start, const char* path, uint32_t& out,
-                      ArchiveSearchKey* lastKey) {
-    uint32_t dir = start;
-    const char* p = path;
+// The one walk of an archive path. From dir, or from the root when the path begins
+// with a separator, it enters the path's components in turn ("." stays, ".." goes
+// up; runs of separators count as one, a trailing one is ignored). With lastIsEntry
+// the component after the last separator is left for the caller: the walk stops
+// with p on it (at the end when the path ends with a separator) and key built for
+// it. False when a component cannot be entered: dir is then where the walk stopped
+// and key that component's. key is left alone when the path has no component.
+bool WalkArchivePath(const ArchiveState& st, uint32_t& dir, const char*& p, ArchiveSearchKey& key,
+                     bool lastIsEntry) {
     if (IsSeparator(*p)) {
         dir = kRootDirectoryOffset;
         while (IsSeparator(*p)) ++p;
     }
-    ArchiveSearchKey key;
     while (*p) {
         const size_t n = BuildSearchKey(p, key, st.codePageClass);
-        if (n > 0 && !StepDirectory(st, dir, p, n, key)) return false;
-        if (lastKey && n > 0) *lastKey = key;
+        if (lastIsEntry && !IsSeparator(p[n])) return true;
+        if (!StepDirectory(st, dir, p, n, key)) return false;
         p += n;
         while (IsSeparator(*p)) ++p;
     }
-    out = dir;
     return true;
 }
 
@@ -395,28 +397,14 @@ void CloseAndClearArchive(ArchiveState& st) {
 int ChangeArchiveDirectory(ArchiveState& st, const char* path, bool restoreOnFailure,
                            ArchiveSearchKey* lastKey) {
     if (!st.isOpen || !path) return -1;
-    const uint32_t start = st.currentDir;
     // Components are entered one by one, so a failure part-way leaves the directory
     // reached so far unless a restore is asked for.
-    uint32_t dir = start;
-    const char* p = path;
-    if (IsSeparator(*p)) {
-        dir = kRootDirectoryOffset;
-        while (IsSeparator(*p)) ++p;
-    }
-    ArchiveSearchKey key;
-    while (*p) {
-        const size_t n = BuildSearchKey(p, key, st.codePageClass);
-        if (lastKey && n > 0) *lastKey = key;
-        if (n > 0 && !StepDirectory(st, dir, p, n, key)) {
-            st.currentDir = restoreOnFailure ? start : dir;
-            return -1;
-        }
-        p += n;
-        while (IsSeparator(*p)) ++p;
-    }
-    st.currentDir = dir;
-    return 0;
+    uint32_t dir = st.currentDir;
+    ArchiveSearchKey key = lastKey ? *lastKey : ArchiveSearchKey{};
+    const bool ok = WalkArchivePath(st, dir, path, key, false);
+    if (lastKey) *lastKey = key;
+    if (ok || !restoreOnFailure) st.currentDir = dir;
+    return ok ? 0 : -1;
 }
 
 int EnterArchiveDirectory(ArchiveState& st, const ArchiveSearchKey& key) {
@@ -430,24 +418,13 @@ int EnterArchiveDirectory(ArchiveState& st, const ArchiveSearchKey& key) {
 bool FindArchiveEntry(const char* path, const ArchiveState& st, ArchiveFileInfo* info) {
     if (!st.isOpen || !path) return false;
     uint32_t dir = st.currentDir;
-    const char* p = path;
-    if (IsSeparator(*p)) {
-        dir = kRootDirectoryOffset;
-        ++p;
-    }
     ArchiveSearchKey key;
-    for (;;) {
-        const size_t n = BuildSearchKey(p, key, st.codePageClass);
-        if (IsSeparator(p[n])) {
-            if (!StepDirectory(st, dir, p, n, key)) return false;
-            p += n + 1;
-            continue;
-        }
-        uint32_t h;
-        if (!FindInDirectory(st, dir, key, false, &h)) return false;
-        if (info) *info = ParseFileHeader(st, h);
-        return true;
-    }
+    // A path that ends with a separator names no entry.
+    if (!WalkArchivePath(st, dir, path, key, true) || !*path) return false;
+    uint32_t h;
+    if (!FindInDirectory(st, dir, key, false, &h)) return false;
+    if (info) *info = ParseFileHeader(st, h);
+    return true;
 }
 
 int GetArchiveEntryInfo(const ArchiveState& st, const char* path, uint64_t* absoluteOffset,
@@ -602,8 +579,10 @@ int FindFirstArchiveEntry(const ArchiveState& st, const char* pattern, ArchiveSe
     if (!st.isOpen || !pattern) return -1;
     std::string dirPart, filePart;
     SplitArchivePath(pattern, dirPart, filePart, st.codePageClass);
-    uint32_t dir;
-    if (!ResolveDirectory(st, st.currentDir, dirPart.c_str(), dir, nullptr)) return -1;
+    uint32_t dir = st.currentDir;
+    const char* p = dirPart.c_str();
+    ArchiveSearchKey key;
+    if (!WalkArchivePath(st, dir, p, key, false)) return -1;
     search.archive = &st;
     search.dir = dir;
     search.pattern = UpperSearchForm(filePart, st.codePageClass);

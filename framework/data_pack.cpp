@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/file_util.h"
 #include "platform/byte_order.h"
 #include "platform/kit.h"
 
@@ -175,14 +176,5 @@ bool WriteDataPack(const char* path, const std::vector<DataPackEntryIn>& entries
                    const DataPackKey& key) {
     std::vector<uint8_t> image;
     if (!path || !BuildDataPack(entries, key, image)) return false;
-    std::string temp = std::string(path) + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return WritePathAtomic(path, image.data(), image.size());
 }

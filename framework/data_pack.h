@@ -109,7 +109,7 @@ struct DataPackEntryIn {
 bool BuildDataPack(const std::vector<DataPackEntryIn>& entries, const DataPackKey& key,
                    std::vector<uint8_t>& out);
 
-// Builds the pack and writes it to a file-system path, whole or not at all (a temp
-// file beside it, then a rename). False on any failure; an old file then stays.
+// Builds the pack and writes it to a file-system path, whole or not at all
+// (WritePathAtomic). False on any failure; an old file then stays.
 bool WriteDataPack(const char* path, const std::vector<DataPackEntryIn>& entries,
                    const DataPackKey& key);

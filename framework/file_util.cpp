@@ -76,42 +76,61 @@ bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out, size_t maxByt
 
 std::string TempPathOf(const char* gamePath) { return std::string(gamePath ? gamePath : "") + ".tmp"; }
 
+bool AtomicFile::Fail(const std::string& what) {
+    if (!failed_) error_ = what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    failed_ = true;
+    return false;
+}
+
 bool AtomicFile::Create(const char* gamePath) {
     Discard();
     failed_ = false;
+    error_.clear();
     if (!MapGamePath(gamePath, path_)) {
-        failed_ = true;
-        return false;
+        errno = 0;
+        return Fail(std::string(gamePath ? gamePath : "") + ": not a game path");
     }
     temp_ = path_ + ".tmp";
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        failed_ = true;
-        return false;
-    }
+    if (fd_ < 0) return Fail("cannot create " + temp_);
+    return true;
+}
+
+bool AtomicFile::CreateAtPath(const std::string& path) {
+    Discard();
+    failed_ = false;
+    error_.clear();
+    path_ = path;
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmp.XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);   // with its terminating zero
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return Fail("cannot create a temp file beside " + path);
+    temp_ = name.data();
+    // mkstemp makes it private to its owner; the target is an ordinary file.
+    if (::fchmod(fd_, 0644) != 0) return Fail("cannot set the mode of " + temp_);
     return true;
 }
 
 bool AtomicFile::Write(const void* data, size_t size) {
     if (fd_ < 0 || failed_) return false;
-    if (!WriteAll(fd_, static_cast<const uint8_t*>(data), size)) failed_ = true;
-    return !failed_;
+    if (!WriteAll(fd_, static_cast<const uint8_t*>(data), size)) return Fail("cannot write " + temp_);
+    return true;
 }
 
 bool AtomicFile::Commit() {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
-    if (::close(fd_) != 0) ok = false;
+    if (!failed_ && ::fsync(fd_) != 0) Fail("cannot flush " + temp_);
+    if (::close(fd_) != 0) Fail("cannot close " + temp_);
     fd_ = -1;
-    if (ok && ::rename(temp_.c_str(), path_.c_str()) != 0) ok = false;
-    if (!ok) {
+    if (!failed_ && ::rename(temp_.c_str(), path_.c_str()) != 0) Fail("cannot rename " + temp_ + " to " + path_);
+    if (failed_) {
         ::unlink(temp_.c_str());
-        failed_ = true;
         return false;
     }
     // Make the rename itself durable; a folder that cannot be synced is no error.
     size_t slash = path_.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -130,6 +149,13 @@ void AtomicFile::Discard() {
 bool WriteFileAtomic(const char* gamePath, const void* data, size_t size) {
     AtomicFile file;
     return file.Create(gamePath) && file.Write(data, size) && file.Commit();
+}
+
+bool WritePathAtomic(const std::string& path, const void* data, size_t size, std::string* error) {
+    AtomicFile file;
+    if (file.CreateAtPath(path) && file.Write(data, size) && file.Commit()) return true;
+    if (error) *error = file.error();
+    return false;
 }
 
 std::string BackUpDataFile(const char* gamePath) {

@@ -21,10 +21,11 @@ bool DataFileExists(const char* gamePath);
 bool ReadDataFile(const char* gamePath, std::vector<uint8_t>& out,
                   size_t maxBytes = kMaxDataFileBytes);
 
-// A file written whole or not at all: Create makes the temp file beside the target
-// (the target's name plus ".tmp"), Write adds to it, Commit flushes it to disk and
-// renames it over the target. A temp file that is not committed is removed again
-// (at the latest when the object goes), and the old file stays as it was.
+// A file written whole or not at all, the one way every file of the game and of its
+// tools is written: Create makes the temp file beside the target, Write adds to it,
+// Commit flushes it to disk, renames it over the target and syncs the folder, so
+// the rename outlasts a crash too. A temp file that is not committed is removed
+// again (at the latest when the object goes), and the old file stays as it was.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -32,19 +33,28 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // False when the temp file cannot be made.
+    // A game path; the temp file is the target's name plus ".tmp" (the name start-up
+    // clears away when a write was cut short). False when it cannot be made.
     bool Create(const char* gamePath);
+    // A file-system path (the tools' outputs); the temp file gets a name of its own
+    // ("<name>.tmp.XXXXXX"), so two writers of one folder never share one.
+    bool CreateAtPath(const std::string& path);
     // False when nothing was created or a write failed; once false, it stays false.
     bool Write(const void* data, size_t size);
     // False, temp file removed, when any step failed.
     bool Commit();
     void Discard();
+    // What went wrong ("" while nothing has).
+    const std::string& error() const { return error_; }
 
 private:
+    bool Fail(const std::string& what);
+
     int fd_ = -1;
     bool failed_ = false;
     std::string path_;
     std::string temp_;
+    std::string error_;
 };
 
 // The temp file name AtomicFile uses for a game path ("dat\score.dat.tmp").
@@ -56,6 +66,9 @@ bool WriteFileAtomic(const char* gamePath, const void* data, size_t size);
 inline bool WriteFileAtomic(const char* gamePath, const std::vector<uint8_t>& bytes) {
     return WriteFileAtomic(gamePath, bytes.data(), bytes.size());
 }
+// The same at a file-system path (see AtomicFile::CreateAtPath); error, when given,
+// receives what went wrong.
+bool WritePathAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
 // Moves a damaged file aside to "<name>.bak"; when that is taken, to "<name>.bak2",
 // "<name>.bak3" ... up to ".bak99", so no earlier backup is ever replaced. Returns

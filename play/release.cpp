@@ -36,7 +36,7 @@ void Scene_Stage::AddGauge(uint16_t a, bool fromShip, bool withBoss, bool raw) {
             // A full gauge is exactly full, so it always saves the ship.
             gs.gauge = kGaugeMax;
             PlaySe(SE_Charged, true);
-            if (s) SpawnParticleWithOwner(85, s->x, s->y, 0, *s);
+            if (s) SpawnParticleWithOwner(ParticleKind::kGaugeFull, s->x, s->y, 0, *s);
         }
     }
     if (b) b->damageTaken += g;
@@ -47,7 +47,7 @@ void Scene_Stage::AddGauge(uint16_t a, bool fromShip, bool withBoss, bool raw) {
     }
     if (!wasReady && IsGaugeReady()) {
         PlaySe(SE_Charged, true);
-        if (s) SpawnParticleWithOwner(84, s->x, s->y, 0, *s);
+        if (s) SpawnParticleWithOwner(ParticleKind::kGaugeOverThreshold, s->x, s->y, 0, *s);
     }
 }
 

@@ -116,8 +116,8 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
             const float a = Add(Add(toUnit, jitter), vmath::kHalfPi);
             if (damage > 0) {
                 if (targetAge % 10 == 1 && Field().particleList.HasFreeSlot()) {
-                    SpawnParticle(11, unit.x, unit.y, vmath::F(vmath::Sin(a)), vmath::F(vmath::Cos(a)),
-                                  10 + GetRandomUpTo(20));
+                    SpawnParticle(ParticleKind::kUnitHitSpark, unit.x, unit.y, vmath::F(vmath::Sin(a)),
+                                  vmath::F(vmath::Cos(a)), 10 + GetRandomUpTo(20));
                 }
                 if (targetAge % 13 == 1) PlaySe(SE_BombHit_Peldrin, true);
             }
@@ -136,7 +136,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         const float a = Add(base, jitter);
         if (damage > 0 && targetAge % 10 == 3 * bomb.duration + 1) {
             if (Field().particleList.HasFreeSlot()) {
-                SpawnParticle(16, unit.x, unit.y, Mul(2.0, vmath::F(vmath::Sin(a))),
+                SpawnParticle(ParticleKind::kUnitHitStar, unit.x, unit.y, Mul(2.0, vmath::F(vmath::Sin(a))),
                               Mul(2.0, vmath::F(vmath::Cos(a))), GetRandomUpTo(2));
             }
             PlaySe(SE_BombHit_Quorra, true);
@@ -152,7 +152,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
                 Field().particleList.HasFreeSlot()) {
                 const float t = Div(Mul(vmath::kPi, static_cast<float>(GetRandomUpTo(100) - 50)), 50.0);
                 const float px = Add(unit.x, Mul(vmath::Sin(t), unit.HitRadius()));
-                SpawnParticle(19, px, Add(unit.y, 80.0), 0, 0, 0);
+                SpawnParticle(ParticleKind::kUnitHitStreak, px, Add(unit.y, 80.0), 0, 0, 0);
             }
         }
         break;
@@ -161,7 +161,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         const float v = Clamp(Div(Sub(600.0, d), 500.0), 0, 1);
         damage = vmath::TruncToInt(Mul(4.0, v));
         if (damage > 0 && targetAge % 6 == 0)
-            SpawnParticle(20, unit.x, unit.y, 0, 0, vmath::TruncToInt(Mul(255.0, v)));
+            SpawnParticle(ParticleKind::kUnitHitFlash, unit.x, unit.y, 0, 0, vmath::TruncToInt(Mul(255.0, v)));
         break;
     }
     default: break;

@@ -80,7 +80,9 @@ void AddPower(int32_t amount) {
     const int32_t before = gs.power / 8;
     gs.power += amount;
     const int32_t after = gs.power / 8;
-    if (after > before) ShipCaption(after == 1 || after == 3 || after == 5 ? 86 : 87);
+    if (after > before) {
+        ShipCaption(after == 1 || after == 3 || after == 5 ? ParticleKind::kPowerUpOdd : ParticleKind::kPowerUp);
+    }
     if (gs.power > 99) {
         AddScore(amount * 1000);
         gs.power = 99;

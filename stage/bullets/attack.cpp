@@ -39,6 +39,12 @@ bool CharacterRef::Position(float& px, float& py) {
     return true;
 }
 
+void EShotParam::TakeTarget(const CharacterRef& r) {
+    target = r.handle;
+    targetLastX = r.lastX;
+    targetLastY = r.lastY;
+}
+
 // ---- the states --------------------------------------------------------------------
 
 void Attack::Update() {
@@ -49,16 +55,23 @@ void Attack::Update() {
     }
 }
 
-bool Attack::IsAlive() const {
-    // Pooled bullets are never const objects; the alive test of some movement
-    // types acts (replacements, sounds).
-    Attack& self = const_cast<Attack&>(*this);
+bool Attack::Step() {
+    ++age;
+    x = Add(x, vx);
+    y = Add(y, vy);
+    return StepLifetime();
+}
+
+bool Attack::IsAlive() const { return state == AttackState::Normal ? IsAliveNormal() : IsAliveNotNormal(); }
+
+bool Attack::StepLifetime() { return state == AttackState::Normal ? StepLifetimeNormal() : IsAliveNotNormal(); }
+
+bool Attack::IsAliveNotNormal() const {
     switch (state) {
-    case AttackState::Normal: return self.IsAliveNormal();
     case AttackState::Erased: return age < 20;
     case AttackState::Absorbed: return age < 16;
     case AttackState::Cancelled:
-    case AttackState::Collected: return true;
+    case AttackState::Collected: return true;   // a cancel point stays until collected
     default: return false;
     }
 }
@@ -95,7 +108,8 @@ void Attack::UpdateNotNormal() {
         const uint16_t v = static_cast<uint16_t>(vmath::TruncToInt(scaled));
         const int32_t n = AddAbsorb(v);
         if (n != -1 && stage.particleList.HasFreeSlot()) {
-            stage.particleList.Spawn(24, ship->spriteX, ship->spriteY, n, Handle<Character>::Of(ship));
+            stage.particleList.Spawn(ParticleKind::kAbsorbLevel, ship->spriteX, ship->spriteY, n,
+                                     Handle<Character>::Of(ship));
         }
         state = AttackState::Dead;
         vx = Sub(ship->x, x);
@@ -124,53 +138,54 @@ struct GraphicRow {
 };
 
 using namespace EShotFamily;
+namespace G = BulletGraphic;
 constexpr GraphicRow kGroups[] = {
-    {1, 2, 1, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.8f, None},
-    {101, 106, 101, 102, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, Small},
-    {107, 112, 107, 108, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, Medium},
-    {113, 118, 113, 114, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, Large},
-    {119, 124, 119, 120, {3, 1, 0, 0}, {9, 9, 8, 8}, 6.4f, Huge},
-    {201, 205, 201, 202, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, Rice},
-    {207, 211, 207, 208, {4, 1, 0, 0}, {9, 9, 8, 8}, 5.0f, LongGrain},
-    {213, 217, 213, 214, {9, 5, 0, 0}, {9, 9, 8, 8}, 1.8f, Needle},
-    {221, 224, 221, 222, {6, 3, 5, 2}, {9, 9, 8, 8}, 3.2f, Drop},
-    {231, 234, 231, 232, {7, 4, 6, 3}, {9, 9, 8, 8}, 3.2f, Orb},
-    {235, 238, 235, 236, {5, 2, 4, 1}, {9, 9, 8, 8}, 4.0f, OrbBig},
-    {241, 244, 241, 242, {8, 6, 7, 5}, {9, 9, 8, 8}, 1.8f, NeedleAdd},
-    {251, 254, 251, 252, {6, 3, 0, 0}, {9, 9, 8, 8}, 3.5f, Spin},
-    {261, 263, 261, 262, {6, 5, 1, 1}, {9, 9, 8, 8}, 3.4f, Fire},
-    {301, 305, 301, 302, {7, 4, 0, 0}, {7, 4, 0, 0}, 2.8f, Dagger},
-    {306, 310, 306, 307, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.8f, Arrow},
-    {321, 322, 321, 322, {1, 1, 0, 0}, {1, 1, 0, 0}, 18.0f, BigOrb},
-    {331, 332, 331, 332, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
-    {335, 335, 0, 0, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
-    {336, 336, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f, HugeOrb},   // radius by height
-    {341, 341, 0, 0, {2, 2, 1, 1}, {2, 2, 1, 1}, 10.0f, Aster},
-    {401, 403, 401, 402, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, FadeSmall},
-    {406, 408, 406, 407, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, FadeMedium},
-    {411, 413, 411, 412, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, FadeLarge},
-    {416, 418, 416, 417, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRice},
-    {421, 422, 421, 422, {7, 4, 6, 3}, {7, 4, 6, 3}, 3.2f, None},
+    {G::kHidden, 2, 1, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.8f, None},
+    {G::kSmall, 106, 101, 102, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, Small},
+    {G::kMedium, 112, 107, 108, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, Medium},
+    {G::kLarge, 118, 113, 114, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, Large},
+    {G::kHuge, 124, 119, 120, {3, 1, 0, 0}, {9, 9, 8, 8}, 6.4f, Huge},
+    {G::kRice, 205, 201, 202, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, Rice},
+    {G::kLongGrain, 211, 207, 208, {4, 1, 0, 0}, {9, 9, 8, 8}, 5.0f, LongGrain},
+    {G::kNeedle, 217, 213, 214, {9, 5, 0, 0}, {9, 9, 8, 8}, 1.8f, Needle},
+    {G::kDrop, 224, 221, 222, {6, 3, 5, 2}, {9, 9, 8, 8}, 3.2f, Drop},
+    {G::kOrb, 234, 231, 232, {7, 4, 6, 3}, {9, 9, 8, 8}, 3.2f, Orb},
+    {G::kOrbBig, 238, 235, 236, {5, 2, 4, 1}, {9, 9, 8, 8}, 4.0f, OrbBig},
+    {G::kNeedleGlow, 244, 241, 242, {8, 6, 7, 5}, {9, 9, 8, 8}, 1.8f, NeedleAdd},
+    {G::kSpin, 254, 251, 252, {6, 3, 0, 0}, {9, 9, 8, 8}, 3.5f, Spin},
+    {G::kFire, 263, 261, 262, {6, 5, 1, 1}, {9, 9, 8, 8}, 3.4f, Fire},
+    {G::kDagger, 305, 301, 302, {7, 4, 0, 0}, {7, 4, 0, 0}, 2.8f, Dagger},
+    {G::kArrow, 310, 306, 307, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.8f, Arrow},
+    {G::kBigOrb, 322, 321, 322, {1, 1, 0, 0}, {1, 1, 0, 0}, 18.0f, BigOrb},
+    {G::kHalo, 332, 331, 332, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {G::kHaloGreen, 335, 0, 0, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {G::kHugeOrb, 336, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f, HugeOrb},   // radius by height
+    {G::kAster, 341, 0, 0, {2, 2, 1, 1}, {2, 2, 1, 1}, 10.0f, Aster},
+    {G::kFadeSmall, 403, 401, 402, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, FadeSmall},
+    {G::kFadeMedium, 408, 406, 407, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, FadeMedium},
+    {G::kFadeLarge, 413, 411, 412, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, FadeLarge},
+    {G::kFadeRice, 418, 416, 417, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRice},
+    {G::kHiddenMedium, 422, 421, 422, {7, 4, 6, 3}, {7, 4, 6, 3}, 3.2f, None},
     {423, 423, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 3.2f, None},
-    {431, 432, 431, 432, {2, 2, 1, 1}, {2, 2, 1, 1}, 6.0f, Beam},
+    {G::kBeam, 432, 431, 432, {2, 2, 1, 1}, {2, 2, 1, 1}, 6.0f, Beam},
     {433, 433, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 6.0f, Beam},
     {434, 434, 0, 0, {9, 9, 8, 8}, {9, 9, 8, 8}, 6.0f, Beam},
-    {441, 444, 441, 442, {2, 2, 1, 1}, {2, 2, 1, 1}, 3.2f, BeamGlow},
-    {451, 453, 451, 452, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRiceByParam},
-    {454, 455, 0, 0, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, None},
-    {501, 502, 501, 502, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, Star},
-    {503, 504, 503, 504, {8, 7, 0, 0}, {8, 7, 0, 0}, 3.8f, Star},
-    {900, 902, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, None},
+    {G::kBeamGlow, 444, 441, 442, {2, 2, 1, 1}, {2, 2, 1, 1}, 3.2f, BeamGlow},
+    {G::kFadeRiceByParam, 453, 451, 452, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRiceByParam},
+    {G::kHiddenLarge, 455, 0, 0, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, None},
+    {G::kStar, 502, 501, 502, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, Star},
+    {G::kStarSmall, 504, 503, 504, {8, 7, 0, 0}, {8, 7, 0, 0}, 3.8f, Star},
+    {G::kAnchor, 902, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, None},
 };
 
 // Groups whose first member the draw counts from, where a row starts later
 // (331-335 and 431-434, 451-455 and 501-504 are one group each).
 constexpr uint16_t GroupStart(uint16_t g) {
-    if (g >= 331 && g <= 335) return 331;
-    if (g >= 431 && g <= 434) return 431;
-    if (g >= 451 && g <= 455) return 451;
-    if (g >= 501 && g <= 504) return 501;
-    if (g >= 421 && g <= 423) return 421;
+    if (g >= G::kHalo && g <= G::kHaloGreen) return G::kHalo;
+    if (g >= G::kBeam && g <= 434) return G::kBeam;
+    if (g >= G::kFadeRiceByParam && g <= 455) return G::kFadeRiceByParam;
+    if (g >= G::kStar && g <= 504) return G::kStar;
+    if (g >= G::kHiddenMedium && g <= 423) return G::kHiddenMedium;
     return 0;
 }
 
@@ -236,9 +251,9 @@ EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
     const EShotGraphic& g = EShotGraphicOf(graphic);
     polarityA = g.polarity == 1 ? 1 : 0;
     polarityB = g.polarity == 2 ? 1 : 0;
-    if (graphic >= 900 && graphic <= 902) {
+    if (graphic >= BulletGraphic::kAnchor && graphic <= 902) {
         flags = AttackFlag::Harmless | AttackFlag::Indestructible;
-    } else if (graphic <= 2) {
+    } else if (graphic <= BulletGraphic::kHidden + 1) {
         flags = AttackFlag::Harmless;
     } else {
         flags = 0;
@@ -261,10 +276,8 @@ void EShot::SetupGraphic() {
     layerPart2SeeThrough = g.layers[3];
 }
 
-bool EShot::IsAlive() const { return AliveByState(const_cast<EShot&>(*this)); }
-
 float EShot::HitRadius() const {
-    if (graphic == 336) {
+    if (graphic == BulletGraphic::kHugeOrb) {
         const float h = y < 450 ? y : 450.0f;
         return Sub(77, Mul(0.14, h));
     }
@@ -343,21 +356,20 @@ EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* la
 
 EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
                       int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.vx = Mul(speed, vmath::Sin(angle));
-    p.vy = Mul(speed, vmath::Cos(angle));
-    p.graphic = graphic;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    return p;
+    return {.x = x,
+            .y = y,
+            .vx = Mul(speed, vmath::Sin(angle)),
+            .vy = Mul(speed, vmath::Cos(angle)),
+            .graphic = graphic,
+            .movement = movement,
+            .valueClass = valueClass};
 }
 
 void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,
                float dx, float dy, uint8_t group) {
     if (!EShotSlotFree()) return;
-    EShotParam p = EShotAlong(Add(unit.x, dx), Add(unit.y, dy), angle, speed, graphic, 0, valueClass);
+    EShotParam p =
+        EShotAlong(Add(unit.x, dx), Add(unit.y, dy), angle, speed, graphic, MoveType::kStraight, valueClass);
     p.group = group;
     SpawnEShot(p);
 }
@@ -367,15 +379,7 @@ void FireAccelEShot(const Character& unit, int32_t valueClass, float startSpeed,
     if (!EShotSlotFree()) return;
     // A ramp over fewer than one frame takes one.
     const int32_t n = frames < 1 ? 1 : frames;
-    EShotParam p;
-    p.x = Add(unit.x, dx);
-    p.y = Add(unit.y, dy);
-    p.movement = 15;
-    p.valueClass = valueClass;
-    p.graphic = graphic;
-    p.param1 = angle;
-    p.param2 = startSpeed;
-    p.param3 = Div(Sub(startSpeed, endSpeed), n);
-    p.iparam1 = n;
+    EShotParam p{.x = Add(unit.x, dx), .y = Add(unit.y, dy), .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveRampSpeed(angle, startSpeed, Div(Sub(startSpeed, endSpeed), n), n));
     SpawnEShot(p);
 }

@@ -3,14 +3,16 @@
 // value. A bullet flies by its movement type while Normal; bombs erase or cancel it,
 // the ship's aura absorbs it, and a cancelled bullet is collected as a cancel point.
 //
-// Bullets are created from an EShotParam record (or FireEShot / FireAccelEShot) into
-// the field's eshotList and are silently not made when the pool is full.
+// Bullets are created from an EShotParam record (eshot_param.h; or FireEShot /
+// FireAccelEShot) into the field's eshotList and are silently not made when the
+// pool is full.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/task_list.h"
 #include "framework/vmath.h"
+#include "stage/bullets/eshot_param.h"
 #include "stage/object.h"
 
 namespace AttackState {
@@ -50,7 +52,13 @@ public:
     // The state machine: the subclass's own behaviour while Normal, the cancel
     // point's rise and flight, and a standstill in the other states.
     void Update() override;
+    // Age + 1, position + velocity, then StepLifetime.
+    bool Step() override;
+    // Whether the attack stays, by its state: a query that changes nothing.
     bool IsAlive() const override;
+    // The alive test of the frame's step: as IsAlive, but while Normal some movement
+    // types act in it (replacements, sounds, random draws).
+    bool StepLifetime();
 
     // Parts of the look, drawn by the bullet pass in their layers with alpha factor f.
     virtual void DrawPart1(float /*f*/) const {}
@@ -58,8 +66,10 @@ public:
     virtual void DrawPart1Alt(float /*f*/) const {}
     virtual void DrawPart2Alt(float /*f*/) const {}
     virtual void UpdateNormal() {}
-    // The alive test while Normal (some movement types act in it).
-    virtual bool IsAliveNormal() { return IsInField(); }
+    // Whether the attack stays while Normal: a query.
+    virtual bool IsAliveNormal() const { return IsInField(); }
+    // The alive test of the step while Normal, which may act as it decides.
+    virtual bool StepLifetimeNormal() { return IsAliveNormal(); }
     // Called by a bomb just before it cancels the bullet.
     virtual void SetCancelMode1() {}
     virtual void SetCancelMode2() {}
@@ -93,44 +103,14 @@ protected:
     template <class T>
     static void UpdateStates(T& a);
     template <class T>
-    static bool AliveByState(T& a);
-    // Character::Step with the alive test of T called directly.
+    static bool AliveByState(const T& a);
+    // Attack::Step with the alive test of T's step called directly.
     template <class T>
     static bool StepAs(T& a);
     // The Cancelled and Collected flights and the standstill of the other states.
     void UpdateNotNormal();
-};
-
-// What every shooter fills before creating a bullet; the constructor sets the defaults.
-struct EShotParam {
-    float x = 0;
-    float y = 0;
-    float vx = 0;
-    float vy = 0;
-    uint16_t graphic = 0;
-    int32_t movement = 69;   // 69 does nothing: a straight bullet
-    int32_t valueClass = 1;
-    float param1 = 0;
-    float param2 = 0;
-    float param3 = 0;
-    int32_t iparam1 = 0;
-    int32_t iparam2 = 0;
-    uint8_t delay = 0;
-    Handle<Character> target;   // object for the movement type or the draw
-    // Where the target was last seen: a successor's target may be gone already.
-    float targetLastX = 0;
-    float targetLastY = 0;
-    uint8_t group = 0;
-    // Movement 66 rides on this object (the object its i1 refers to).
-    Handle<Character> rideOn;
-
-    EShotParam() = default;
-    // The target of the bullet this one succeeds, with where it was last seen.
-    void TakeTarget(const CharacterRef& r) {
-        target = r.handle;
-        targetLastX = r.lastX;
-        targetLastY = r.lastY;
-    }
+    // Whether the attack stays in a state other than Normal.
+    bool IsAliveNotNormal() const;
 };
 
 class EShot : public Attack {
@@ -141,17 +121,18 @@ public:
 
     bool Step() override { return StepAs(*this); }
     void Update() override { UpdateStates(*this); }
-    bool IsAlive() const override;
+    bool IsAlive() const override { return AliveByState(*this); }
     void DrawPart1(float f) const override;
     void DrawPart2(float f) const override;
     void DrawPart1Alt(float f) const override;
     void DrawPart2Alt(float f) const override;
     void UpdateNormal() override;
-    bool IsAliveNormal() override;
+    bool IsAliveNormal() const override;
+    bool StepLifetimeNormal() override;
     void SetCancelMode1() override;
     void SetCancelMode2() override;
     void SetCancelMode3() override;
-    bool IsGroup500() const override { return graphic >= 501 && graphic <= 600; }
+    bool IsGroup500() const override { return graphic >= BulletGraphic::kStar && graphic <= 600; }
     float HitRadius() const override;
     uint16_t GaugeValue() const override;
 
@@ -168,15 +149,6 @@ public:
     int32_t iparam2 = 0;
     CharacterRef target;
     CharacterRef rideOn;
-
-private:
-    // A bullet at this one's position taking its place (movement types 20, 21).
-    void Replace(int32_t newMovement, bool keepLayers);
-    // Both decelerations share this: (k - 1) / k with k = n - age.
-    void Decelerate(int32_t n, bool vyOnly = false);
-    void FireLike32(float aim);
-    void FireRamp(float b, uint16_t shotGraphic);
-    void FireScatter(bool accelerating);
 };
 
 // A bullet at (x, y) whose velocity is speed x (sin angle, cos angle).
@@ -228,17 +200,10 @@ bool Attack::StepAs(T& a) {
     ++a.age;
     a.x = vmath::Add(a.x, a.vx);
     a.y = vmath::Add(a.y, a.vy);
-    return AliveByState(a);
+    return a.state == AttackState::Normal ? a.T::StepLifetimeNormal() : a.IsAliveNotNormal();
 }
 
 template <class T>
-bool Attack::AliveByState(T& a) {
-    switch (a.state) {
-    case AttackState::Normal: return a.T::IsAliveNormal();
-    case AttackState::Erased: return a.age < 20;
-    case AttackState::Absorbed: return a.age < 16;
-    case AttackState::Cancelled:
-    case AttackState::Collected: return true;   // a cancel point stays until collected
-    default: return false;
-    }
+bool Attack::AliveByState(const T& a) {
+    return a.state == AttackState::Normal ? a.T::IsAliveNormal() : a.IsAliveNotNormal();
 }

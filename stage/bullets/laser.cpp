@@ -238,7 +238,7 @@ void PLaser::UpdateNormal() {
     }
 }
 
-bool PLaser::IsAliveNormal() {
+bool PLaser::IsAliveNormal() const {
     switch (nodeMode) {
     case 0:
     case 1:
@@ -249,8 +249,6 @@ bool PLaser::IsAliveNormal() {
     default: return false;
     }
 }
-
-bool PLaser::IsAlive() const { return AliveByState(const_cast<PLaser&>(*this)); }
 
 float PLaser::HitRadius() const {
     static const float kRadius[5] = {6, 12, 6, 3.5f, 7};
@@ -285,14 +283,8 @@ int32_t SuccessorKind(int32_t kind) {
 
 EShot* AnchorBullet(float x, float y, float vx, float vy) {
     if (!EShotSlotFree()) return nullptr;
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.vx = vx;
-    p.vy = vy;
-    p.graphic = 900;
-    p.movement = 0;
-    return SpawnEShot(p);
+    return SpawnEShot(
+        {.x = x, .y = y, .vx = vx, .vy = vy, .graphic = BulletGraphic::kAnchor, .movement = MoveType::kStraight});
 }
 
 }  // namespace
@@ -302,8 +294,8 @@ Laser::Laser(EShot* a, EShot* b, int32_t k, int32_t trail)
     SetKindParams();
     UpdateCorners();
     // With one anchor missing the other vanishes; the laser ends at its first update.
-    if (!a && b) b->movement = 67;
-    if (a && !b) a->movement = 67;
+    if (!a && b) b->movement = MoveType::kVanish;
+    if (a && !b) a->movement = MoveType::kVanish;
 }
 
 Laser* SpawnLaser(EShot* anchorA, EShot* anchorB, int32_t kind, int32_t trailFrames) {
@@ -354,8 +346,8 @@ void Laser::UpdateCorners() {
 }
 
 void Laser::DropAnchors() {
-    if (EShot* a = anchorA.Get()) a->movement = 67;
-    if (EShot* b = anchorB.Get()) b->movement = 67;
+    if (EShot* a = anchorA.Get()) a->movement = MoveType::kVanish;
+    if (EShot* b = anchorB.Get()) b->movement = MoveType::kVanish;
 }
 
 bool Laser::Update() {

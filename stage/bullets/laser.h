@@ -76,13 +76,13 @@ public:
 
     bool Step() override { return StepAs(*this); }
     void Update() override { UpdateStates(*this); }
-    bool IsAlive() const override;
+    bool IsAlive() const override { return AliveByState(*this); }
     void DrawPart1(float f) const override;
     void DrawPart2(float f) const override;
     void DrawPart1Alt(float f) const override;
     void DrawPart2Alt(float f) const override;
     void UpdateNormal() override;
-    bool IsAliveNormal() override;
+    bool IsAliveNormal() const override;
     void SetCancelMode1() override { cancelMode = 1; }
     void SetCancelMode2() override { cancelMode = 2; }
     void SetCancelMode3() override { cancelMode = 3; }

@@ -78,7 +78,7 @@ bool Information::Update() {
                 const float spread = Add(Mul(60.0f, Sweep(age, life)), 40.0f);
                 const float px = Add(Mul(spread, r), 280.0f);
                 const int32_t v = GetRandomUpTo(1000);
-                SpawnParticle(80 + k, px, -80, 0, 0, v);
+                SpawnParticle(ParticleKind::kPetal + k, px, -80, 0, 0, v);
             }
             value -= 100;
         }
@@ -89,7 +89,7 @@ bool Information::Update() {
             static constexpr int32_t kLetters[4][3] = {{0, 1, 2}, {0, 3, 2}, {0, 4, 2}, {5, 2, -1}};
             const int32_t i = (age - 1) / 25;
             const int32_t v = value >= 0 && value <= 3 ? kLetters[value][i] : 0;
-            if (v >= 0) SpawnParticle(82, 330, static_cast<float>(80 + 80 * i), 0, 0, v);
+            if (v >= 0) SpawnParticle(ParticleKind::kTitleCall, 330, static_cast<float>(80 + 80 * i), 0, 0, v);
         }
         break;
     case 92:
@@ -98,7 +98,7 @@ bool Information::Update() {
             const int32_t firstColumn = value == 0 ? 4 : value == 1 ? 5 : 9;
             const float px = i <= firstColumn ? 260.0f : 200.0f;
             const float py = static_cast<float>(i <= firstColumn ? 54 * i + 120 : 54 * i - 60);
-            SpawnParticle(83, px, py, 0, 0, i + 10 * value);
+            SpawnParticle(ParticleKind::kTitleCallLetter, px, py, 0, 0, i + 10 * value);
         }
         break;
     case 120:

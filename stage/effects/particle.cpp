@@ -16,6 +16,8 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 
+namespace P = ParticleKind;
+
 namespace {
 
 Pool<Particle>* ParticlePool() { return &Field().particleList; }
@@ -35,14 +37,15 @@ void Make(Args&&... args) {
 // ---- construction ---------------------------------------------------------------------
 
 Particle::Particle(int32_t k, float px, float py) : Character(px, py), kind(k) {
-    if (k == 66 || k == 67) {
+    if (k == P::kGrazeStreak || k == P::kGrazeRound) {
         // A graze spark flies away from the ship, spread by a radian either way.
         const float f = RandomSigned();
         const float away = Add(AngleToShip(px, py), vmath::kPi);
         const float a = Add(away, f);
         vx = Mul(5, vmath::Sin(a));
         vy = Mul(5, vmath::Cos(a));
-    } else if (k == 90 || k == 93 || k == 96 || k == 99) {
+    } else if (k == P::kTwinkleLoop || k == P::kTwinkleBLoop || k == P::kDeathTwinkleLoop ||
+               k == P::kTwinkleDLoop) {
         value = 20 * GetRandomUpTo(5);
     }
     lifetime = Lifetime(k);
@@ -186,7 +189,7 @@ void Particle::MakeDebrisRing() {
         const int32_t w = GetRandomUpTo(299);
         const float px = Add(x, Mul(reach, vmath::Sin(b)));
         const float py = Add(y, Mul(reach, vmath::Cos(b)));
-        Make(61 + w / 100, px, py, 0, v, 0.0f, 0.0f);
+        Make(P::kDebris + w / 100, px, py, 0, v, 0.0f, 0.0f);
     }
 }
 
@@ -198,10 +201,10 @@ void Particle::MakeSparks() {
             const float svx = Mul(3.5, vmath::Sin(c));
             const float svy = Mul(3.5, vmath::Cos(c));
             const int32_t v = GetRandomUpTo(1000);
-            Make(75, x, y, 0, v, svx, svy);
+            Make(P::kSpark, x, y, 0, v, svx, svy);
         }
     }
-    if (age == 1) Make(75, x, y, 0, 3, 0.0f, 0.0f);
+    if (age == 1) Make(P::kSpark, x, y, 0, 3, 0.0f, 0.0f);
 }
 
 void Particle::MakeBurst() {
@@ -213,14 +216,14 @@ void Particle::MakeBurst() {
             if (ParticleSlotFree()) {
                 const float a = Add(b, Mul(0.2, f1));
                 const float s = Add(5, Mul(3, f2));
-                Make(121, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+                Make(P::kBurstSpark, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
             }
             const float f3 = RandomSigned();
             const float f4 = RandomSigned();
             if (ParticleSlotFree()) {
                 const float a = Add(Add(b, Mul(0.2, f3)), vmath::kPi);
                 const float s = Add(4, Mul(2, f4));
-                Make(122, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
+                Make(P::kBurstSparkSmall, x, y, Mul(s, vmath::Sin(a)), Mul(s, vmath::Cos(a)));
             }
         }
     }
@@ -228,60 +231,66 @@ void Particle::MakeBurst() {
 }
 
 void Particle::MakeRing() {
-    if (age == 1) Make(132, x, y, 0, 0, 0.0f, 0.0f);
+    if (age == 1) Make(P::kRingCore, x, y, 0, 0, 0.0f, 0.0f);
     if (age == 30) {
         for (int32_t k = 0; k < 7; ++k) {
             const float f = RandomSigned();
             if (!ParticleSlotFree()) continue;
             const float c = Mul(Add(f, k), 0.8975971428571429);
-            Make(133, x, y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
+            Make(P::kRingSpark, x, y, Mul(4, vmath::Sin(c)), Mul(4, vmath::Cos(c)));
         }
     }
 }
 
 void Particle::Update() {
     switch (kind) {
-    case 1: case 67: case 121: case 122: case 133: Damp(0.9); break;
-    case 16: case 35: Damp(0.95); break;
-    case 36: case 54: case 55: case 56: case 57: Damp(0.8); break;
-    case 39: case 40: case 114: case 115: case 116: Damp(0.98); break;
-    case 41: case 42: Damp(0.97); break;
-    case 43: case 44:
+    case P::kShotHit: case P::kGrazeRound: case P::kBurstSpark: case P::kBurstSparkSmall: case P::kRingSpark:
+        Damp(0.9);
+        break;
+    case P::kUnitHitStar: case P::kDeathStar: Damp(0.95); break;
+    case P::kDeathShard: case P::kDeathShard2: case P::kDeathShardLow: case P::kDeathShard3: case P::kDeathShard4:
+        Damp(0.8);
+        break;
+    case P::kDeathTuft: case P::kDeathTuftLow: case P::kDrift120: case P::kDrift80: case P::kDrift55:
+        Damp(0.98);
+        break;
+    case P::kDeathPlumeShard: case P::kDeathPlume: Damp(0.97); break;
+    case P::kDeathChunk: case P::kDeathChunkShadow:
         Damp(0.82);
         vy = Add(vy, 0.03);
         break;
-    case 45:
+    case P::kDeathFluff:
         Damp(0.97);
         vy = Add(vy, 0.03);
         break;
-    case 52: case 53:
+    case P::kDeathDebris: case P::kDeathDebrisBig:
         Damp(0.92);
         vy = Add(vy, 0.03);
         break;
-    case 4:
+    case P::kBombGlow:
         if (age == 1) vy = -8;
         vy = Sub(vy, 0.3);
         break;
-    case 8: case 9: case 10: {
+    case P::kBombRay: case P::kBombRayLong: case P::kBombStreak: {
         const float a = Div(Mul(value, 6.28318), 1000);
         double s = 0;   // kind 10's constant speed takes part unrounded
-        if (kind == 8 && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
-        if (kind == 9 && age < 90) s = Div(Mul(90 - age, 4), 90);
-        if (kind == 10 && age < 85) s = 1.7058823;
+        if (kind == P::kBombRay && age < 60) s = Div(Mul(60 - age, 3.9333334), 60);
+        if (kind == P::kBombRayLong && age < 90) s = Div(Mul(90 - age, 4), 90);
+        if (kind == P::kBombStreak && age < 85) s = 1.7058823;
         vx = Mul(s, vmath::Sin(a));
         vy = Mul(s, vmath::Cos(a));
         break;
     }
-    case 11:
+    case P::kUnitHitSpark:
         if (age == 1) {
             const float f = Div(value, 10);
             vx = Mul(vx, f);
             vy = Mul(vy, f);
         }
         break;
-    case 19: vy = -6; break;
-    case 23: MakeDebrisRing(); break;
-    case 24:
+    case P::kUnitHitStreak: vy = -6; break;
+    case P::kHomingBurst: MakeDebrisRing(); break;
+    case P::kAbsorbLevel:
         if (const Character* o = owner.Get()) {
             const MyShip* ship = Field().Ship();
             if (ship && o == ship) {
@@ -293,10 +302,10 @@ void Particle::Update() {
             }
         }
         break;
-    case 61: case 62: case 63: {
+    case P::kDebris: case P::kDebrisFloating: case P::kDebrisFast: {
         static const float kStart[3] = {0.3f, 0.1f, 0.6f};
         static const double kGravity[3] = {0.01, 0.008, 0.005};
-        const int32_t i = kind - 61;
+        const int32_t i = kind - P::kDebris;
         if (age == 1) vy = kStart[i];
         float v = Add(vy, kGravity[i]);
         if (v > 3) v = 3;
@@ -304,7 +313,7 @@ void Particle::Update() {
         vy = Mul(v, m);
         break;
     }
-    case 65:
+    case P::kShotThrow:
         if (age == 1) {
             const float f1 = RandomSigned();
             const float f2 = RandomSigned();
@@ -313,7 +322,7 @@ void Particle::Update() {
         }
         vy = Add(vy, 0.3);
         break;
-    case 72: case 73: {
+    case P::kAuraMark: case P::kAuraMark2: {
         const Character* o = owner.Get();
         if (!o) break;
         vx = 0;
@@ -325,28 +334,29 @@ void Particle::Update() {
         y = Add(o->y, Mul(r, vmath::Cos(a)));
         break;
     }
-    case 75: Damp(Sub(0.93, Mul(0.1, value % 4))); break;
-    case 76: MakeSparks(); break;
-    case 77: case 78: case 79: case 84: case 85: case 86: case 87: FollowOwner(); break;
-    case 80: case 81:
+    case P::kSpark: Damp(Sub(0.93, Mul(0.1, value % 4))); break;
+    case P::kSparkMaker: MakeSparks(); break;
+    case P::kAsterGlow: case P::kAsterGlowShadow: case P::kShadowGlow:
+    case P::kGaugeOverThreshold: case P::kGaugeFull: case P::kPowerUpOdd: case P::kPowerUp: FollowOwner(); break;
+    case P::kPetal: case P::kPetal2:
         if (age == 1) {
             vy = Add(Mul(0.2, value % 9), 1.4);
             vx = Sub(Mul(0.01, value % 7), 0.03);
         }
         break;
-    case 105: age -= 2; break;
-    case 117: case 120: case 118: case 119: {
+    case P::kCountdown: age -= 2; break;
+    case P::kThroughOwner: case P::kThroughOwner2: case P::kThroughOwnerWide: case P::kThroughOwnerWide2: {
         const Character* o = owner.Get();
         if (!o) break;
-        const bool shortRay = kind == 117 || kind == 120;
+        const bool shortRay = kind == P::kThroughOwner || kind == P::kThroughOwner2;
         const int32_t along = shortRay ? (age - 30) * 4 : (age - 45) * 6;
         const double a = static_cast<double>(value);
         x = Add(o->x, Mul(along, vmath::Sin(a)));
         y = Add(o->y, Mul(along, vmath::Cos(a)));
         break;
     }
-    case 123: MakeBurst(); break;
-    case 134: MakeRing(); break;
+    case P::kBurstMaker: MakeBurst(); break;
+    case P::kRingMaker: MakeRing(); break;
     default: break;
     }
 }

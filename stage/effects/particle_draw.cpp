@@ -12,6 +12,8 @@
 #include "stage/effects/particle.h"
 #include "stage/field.h"
 
+namespace P = ParticleKind;
+
 namespace {
 
 using drawbatch::Brush;
@@ -262,7 +264,7 @@ void DrawPowerCaption(const Particle& p, int32_t px, int32_t py) {
     g_brush.Set(kBlendAlpha, ComputeFadeAlpha(80, 0, p.age, 0.1f, 1, 0.04f));
     const int32_t rest = p.lifetime - p.age - 30 > 0 ? p.lifetime - p.age - 30 : 0;
     const double r = p.lifetime == 30 ? 0.0 : static_cast<double>(rest) / (p.lifetime - 30);
-    kit().DrawImage(px - 40, Trunc(py - 70 + 30 * r * r), At(p.kind == 86 ? Cell::CaptionShotUp : Cell::CaptionPowerUp),
+    kit().DrawImage(px - 40, Trunc(py - 70 + 30 * r * r), At(p.kind == P::kPowerUpOdd ? Cell::CaptionShotUp : Cell::CaptionPowerUp),
                     1);
 }
 
@@ -286,68 +288,68 @@ void DrawOne(const Particle& p, int piece = -1) {
     const int32_t px = Trunc(p.x) + 10;
     const int32_t py = Trunc(p.y) + 10;
     switch (p.kind) {
-    case 2:
-    case 3: DrawShotSpark(p, px, py); break;
-    case 4: {
+    case P::kShotSpark:
+    case P::kShotSparkSmall: DrawShotSpark(p, px, py); break;
+    case P::kBombGlow: {
         const double grow = 0.05 * p.age < 1 ? 0.05 * p.age : 1.0;
         g_brush.Set(kBlendAdd, Trunc(grow * (120 + 50 * vmath::Sin(0.1 * p.age))));
         const double scale = 0.5 + 0.05 * p.age < 1 ? 0.5 + 0.05 * p.age : 1.0;
         kit().DrawImageRotated(px, py, scale, 0.03 * p.age, At(Cell::BombGlow), 1, 0);
         break;
     }
-    case 8:
-    case 9: {
-        const int32_t left = p.kind == 8 ? 120 - p.age : p.lifetime - p.age;
+    case P::kBombRay:
+    case P::kBombRayLong: {
+        const int32_t left = p.kind == P::kBombRay ? 120 - p.age : p.lifetime - p.age;
         g_brush.Set(kBlendAdd, 10 * left < 127 ? 10 * left : 127);
-        const double turn = (p.kind == 8 ? 0.05 : 0.03) * (p.age + p.value);
-        kit().DrawImageRotated(px, py, 1 + 2.0 * p.age / 60, turn, At(Cell::Sparks4, p.kind - 8), 1, 0);
+        const double turn = (p.kind == P::kBombRay ? 0.05 : 0.03) * (p.age + p.value);
+        kit().DrawImageRotated(px, py, 1 + 2.0 * p.age / 60, turn, At(Cell::Sparks4, p.kind - P::kBombRay), 1, 0);
         break;
     }
-    case 24:
+    case P::kAbsorbLevel:
         if (piece != 1) DrawAbsorbLevel(p, px, py, 0);
         if (piece != 0) DrawAbsorbLevel(p, px, py, 1);
         break;
-    case 25: DrawHitFlash(p, px, py); break;
-    case 26: {
+    case P::kHitFlash: DrawHitFlash(p, px, py); break;
+    case P::kDeathExplosion: {
         const int hot = 13 * p.age < 60 ? 13 * p.age : 60;
         g_brush.Set(kBlendAdd, 300 - hot < 255 ? 300 - hot : 255);
         p.DrawAnimated(ImageTable.Set(Cell::Explosion), 1.2f, 3, 9, 0, 0, 0, 0);
         break;
     }
-    case 27:
-    case 28:
+    case P::kDeathSmokeBurst:
+    case P::kDeathSpiritFade:
         g_brush.Set(kBlendAlpha, 255);
-        p.DrawAnimated(ImageTable.Set(p.kind == 27 ? Cell::P3SmokeBurst : Cell::P3SpiritDissolve), 1.2f, 2, 10, 0,
-                       0, 0, 0);
+        p.DrawAnimated(ImageTable.Set(p.kind == P::kDeathSmokeBurst ? Cell::P3SmokeBurst : Cell::P3SpiritDissolve),
+                       1.2f, 2, 10, 0, 0, 0, 0);
         break;
-    case 66:
+    case P::kGrazeStreak:
         g_brush.Set(kBlendAdd, 255 - p.age * p.age);
         kit().DrawImageRotatedAroundPivot(px, py, 15, 15, 1, -vmath::Atan2(p.vx, p.vy), At(Cell::GrazeStreak), 1, 0);
         break;
-    case 67:
+    case P::kGrazeRound:
         g_brush.Set(kBlendAdd, 255 - p.age * p.age);
         kit().DrawImage(px - 15, py - 15, At(Cell::GrazeRound), 1);
         break;
-    case 77: DrawAsters(p, px, py, 0.65); break;
-    case 78:
+    case P::kAsterGlow: DrawAsters(p, px, py, 0.65); break;
+    case P::kAsterGlowShadow:
         if (piece != 1) {
             g_brush.Set(kBlendSub, 144);
             kit().DrawImageRotated(px, py, 2.8, 0, At(Cell::SoftShadow), 1, 0);
         }
         if (piece != 0) DrawAsters(p, px, py, 0.9);
         break;
-    case 79:
+    case P::kShadowGlow:
         g_brush.Set(kBlendSub, 144);
         kit().DrawImageRotated(px, py, 1.9, 0, At(Cell::SoftShadow), 1, 0);
         break;
-    case 80:
-    case 81: DrawPetal(p); break;
-    case 82:
-    case 83: DrawTitleLetter(p, px, py); break;
-    case 84:
-    case 85: DrawGaugeLetters(p, px, py); break;
-    case 86:
-    case 87: DrawPowerCaption(p, px, py); break;
+    case P::kPetal:
+    case P::kPetal2: DrawPetal(p); break;
+    case P::kTitleCall:
+    case P::kTitleCallLetter: DrawTitleLetter(p, px, py); break;
+    case P::kGaugeOverThreshold:
+    case P::kGaugeFull: DrawGaugeLetters(p, px, py); break;
+    case P::kPowerUpOdd:
+    case P::kPowerUp: DrawPowerCaption(p, px, py); break;
     default: DrawPlain(p, px, py); break;
     }
 }
@@ -355,14 +357,17 @@ void DrawOne(const Particle& p, int piece = -1) {
 // The batch group of a particle: its (first) draw's blend and sheet.
 int BucketOf(const Particle& p) {
     switch (p.kind) {
-    case 2: case 3: case 66: case 67: return ClassAdd * kSheets + SheetParticles;
-    case 24: return ClassAdd * kSheets + SheetParticles;
-    case 4: case 8: case 9: case 25: case 26: return ClassAdd * kSheets + SheetEffects;
-    case 27: case 28: return ClassOver * kSheets + SheetParticles3;
-    case 77: return ClassAdd * kSheets + SheetOther;
-    case 78: case 79: return ClassSub * kSheets + SheetEffects;
-    case 80: case 81: case 84: case 85: case 86: case 87: return ClassOver * kSheets + SheetOther;
-    case 82: case 83: return ClassOver * kSheets + SheetOther;
+    case P::kShotSpark: case P::kShotSparkSmall: case P::kGrazeStreak: case P::kGrazeRound:
+        return ClassAdd * kSheets + SheetParticles;
+    case P::kAbsorbLevel: return ClassAdd * kSheets + SheetParticles;
+    case P::kBombGlow: case P::kBombRay: case P::kBombRayLong: case P::kHitFlash: case P::kDeathExplosion:
+        return ClassAdd * kSheets + SheetEffects;
+    case P::kDeathSmokeBurst: case P::kDeathSpiritFade: return ClassOver * kSheets + SheetParticles3;
+    case P::kAsterGlow: return ClassAdd * kSheets + SheetOther;
+    case P::kAsterGlowShadow: case P::kShadowGlow: return ClassSub * kSheets + SheetEffects;
+    case P::kPetal: case P::kPetal2: case P::kGaugeOverThreshold: case P::kGaugeFull: case P::kPowerUpOdd: case P::kPowerUp:
+        return ClassOver * kSheets + SheetOther;
+    case P::kTitleCall: case P::kTitleCallLetter: return ClassOver * kSheets + SheetOther;
     default: {
         const Look look = LookOf(p);
         const int c = look.blend == kBlendSub ? ClassSub : (look.blend == kBlendAdd ? ClassAdd : ClassOver);

@@ -98,7 +98,7 @@ void MyBomb::MakeEffects() {
         const float top = Sub(y, 60.0);
         if (s.particleList.HasFreeSlot()) {
             const float r = RandomSigned();
-            s.particleList.Spawn(4, x, top, Mul(3.0, r), 0.0f, 0);
+            s.particleList.Spawn(ParticleKind::kBombGlow, x, top, Mul(3.0, r), 0.0f, 0);
         }
         if (age % 3 == 0 && s.myShotList.HasFreeSlot()) {
             const float r = RandomSigned();
@@ -108,23 +108,24 @@ void MyBomb::MakeEffects() {
     }
     case MyBombKind::Peldrin:
         if (age < 240) {
-            for (int32_t i = 0; i < 3; ++i) SpawnValuedParticle(8, x, y, 999);
+            for (int32_t i = 0; i < 3; ++i) SpawnValuedParticle(ParticleKind::kBombRay, x, y, 999);
             if (age < 180) {
-                for (int32_t i = 0; i < 4; ++i) SpawnValuedParticle(9, x, y, 999);
+                for (int32_t i = 0; i < 4; ++i) SpawnValuedParticle(ParticleKind::kBombRayLong, x, y, 999);
             }
         }
         if (age > 10 && age < 300 && age % 5 == 1) {
             // Eight rays turning out of the blast, born old once it wanes.
             const int32_t born = age - 180 > 0 ? age - 180 : 0;
             for (int32_t o = 0; o < 1000; o += 125) {
-                s.particleList.Spawn(10, x, y, born, o + (3 * age) % 124, 0.0f, 0.0f);
+                s.particleList.Spawn(ParticleKind::kBombStreak, x, y, born, o + (3 * age) % 124, 0.0f, 0.0f);
             }
         }
         break;
     case MyBombKind::Fenwyl: {
         if (age <= 140) break;
         // Debris thrown up the beam from below.
-        static const int32_t kDebris[3][2] = {{61, 8}, {62, 12}, {63, 20}};
+        static const int32_t kDebris[3][2] = {
+            {ParticleKind::kDebris, 8}, {ParticleKind::kDebrisFloating, 12}, {ParticleKind::kDebrisFast, 20}};
         const float rise = static_cast<float>(54 * (150 - age));
         for (int32_t i = 1; i <= 3; ++i) {
             for (const auto& d : kDebris) {
@@ -149,7 +150,7 @@ void MyBomb::MakeEffects() {
             const float rho = static_cast<float>(50 + 30 * (age % 3));
             const float px = Add(x, Mul(rho, vmath::Sin(phi)));
             const float py = Add(y, Mul(rho, vmath::Cos(phi)));
-            s.particleList.Spawn(18, px, py, 0.0f, 0.0f, c);
+            s.particleList.Spawn(ParticleKind::kBombStar, px, py, 0.0f, 0.0f, c);
         }
         break;
     default: break;

@@ -83,7 +83,7 @@ void HomingAttack::OnHit() {
 
 void HomingAttack::SpawnHitParticle() const {
     const int32_t i = hitIndex - 1 > 0 ? hitIndex - 1 : 0;
-    SpawnParticle(22, pathX[i], pathY[i], 0, 0, kind == 5 ? 1 : 0);
+    SpawnParticle(ParticleKind::kHomingHit, pathX[i], pathY[i], 0, 0, kind == 5 ? 1 : 0);
 }
 
 void HomingAttack::Draw() const {

@@ -69,7 +69,7 @@ void Item::Update() {
             const float r2 = RandomSigned();
             const float px = Add(x, Mul(Add(20, Mul(8, r2)), vmath::Sin(t)));
             const float py = Add(Add(y, Mul(Add(20, Mul(8, r1)), vmath::Cos(t))), Mul(10, vy));
-            SpawnParticle(74, px, py, 0, 0, 0);
+            SpawnParticle(ParticleKind::kItemStar, px, py, 0, 0, 0);
         }
     }
 }

@@ -286,8 +286,8 @@ int32_t MyShip::TestBullet(Attack& b) {
         PlaySe(SE_Graze, false);
         const float mx = Mul(Add(x, b.x), 0.5);
         const float my = Mul(Add(y, b.y), 0.5);
-        SpawnParticle(66, mx, my);
-        SpawnParticle(67, mx, my);
+        SpawnParticle(ParticleKind::kGrazeStreak, mx, my);
+        SpawnParticle(ParticleKind::kGrazeRound, mx, my);
         b.grazed = 1;
         // Grazes count to the game score alone.
         AddGameScoreOnly(2000);
@@ -348,7 +348,7 @@ void MyShip::TrackTarget(Unit& unit) {
 // ---- life and death -------------------------------------------------------------
 
 void MyShip::OnHit() {
-    SpawnParticle(25, x, y);
+    SpawnParticle(ParticleKind::kHitFlash, x, y);
     PlaySe(SE_Miss, true);
     SetState(ShipState::Hit);
 }

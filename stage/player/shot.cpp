@@ -80,7 +80,7 @@ void MyShot::Update() {
             const int32_t value = vmath::TruncToInt(Mul(GetRandom01(), 20));
             const float m = Mul(Add(1, Mul(0.2, d2)), s);
             const float back = Add(theta, Mul(0.12, d1));
-            SpawnParticle(1, x, y, Mul(-m, vmath::Sin(back)), Mul(-m, vmath::Cos(back)), value);
+            SpawnParticle(ParticleKind::kShotHit, x, y, Mul(-m, vmath::Sin(back)), Mul(-m, vmath::Cos(back)), value);
         }
         break;
     }
@@ -231,9 +231,13 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
         const double s = vmath::Sin(phi);
         const double c = vmath::Cos(phi);
         int32_t v = colour();
-        if (particles.HasFreeSlot()) spark(2, Add(x, Mul(10, s)), Sub(Add(y, Mul(10, c)), 4), v);
+        if (particles.HasFreeSlot()) {
+            spark(ParticleKind::kShotSpark, Add(x, Mul(10, s)), Sub(Add(y, Mul(10, c)), 4), v);
+        }
         v = colour();
-        if (particles.HasFreeSlot()) spark(3, Sub(x, Mul(20, s)), Sub(Sub(y, Mul(20, c)), 4), v);
+        if (particles.HasFreeSlot()) {
+            spark(ParticleKind::kShotSparkSmall, Sub(x, Mul(20, s)), Sub(Sub(y, Mul(20, c)), 4), v);
+        }
         PlaySe(SE_ShotHit_Bravika, true);
         break;
     }
@@ -241,7 +245,7 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
         const float phi = randomAngle();
         const int32_t r = GetRandomUpTo(80);
         if (particles.HasFreeSlot())
-            spark(5, Add(ux, Mul(r, vmath::Sin(phi))), Add(uy, Mul(r, vmath::Cos(phi))), 0);
+            spark(ParticleKind::kShotStar, Add(ux, Mul(r, vmath::Sin(phi))), Add(uy, Mul(r, vmath::Cos(phi))), 0);
         if (shot.age % 5 == 1) PlaySe(SE_BombHit_Bravika, true);
         break;
     }
@@ -250,14 +254,14 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
         const float half = Div(radius, 2);
         const double reach = shot.variant == 0 ? 8 : 24;
         if (particles.HasFreeSlot()) {
-            spark(shot.variant == 0 ? 6 : 7, Add(x, Mul(reach, vmath::Sin(phi))),
-                  Sub(Add(y, Mul(reach, vmath::Cos(phi))), half), 0);
+            const int32_t kind = shot.variant == 0 ? ParticleKind::kShotBurst : ParticleKind::kShotBurstAlt;
+            spark(kind, Add(x, Mul(reach, vmath::Sin(phi))), Sub(Add(y, Mul(reach, vmath::Cos(phi))), half), 0);
         }
         PlaySe(SE_ShotHit_Peldrin, true);
         break;
     }
     case 4:
-        if (particles.HasFreeSlot()) spark(21, ux, uy, GetRandomUpTo(2));
+        if (particles.HasFreeSlot()) spark(ParticleKind::kShotDot, ux, uy, GetRandomUpTo(2));
         break;
     case 5:
     case 6:
@@ -266,15 +270,15 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
             const int32_t c = GetRandomUpTo(299);
             if (particles.HasFreeSlot()) {
                 const float s = RandomSigned();
-                SpawnParticle(61 + c / 100, Add(ux, Mul(12, vmath::Sin(phi))), Add(uy, Mul(12, vmath::Cos(phi))),
-                              Mul(0.3, s), 0, c);
+                SpawnParticle(ParticleKind::kDebris + c / 100, Add(ux, Mul(12, vmath::Sin(phi))),
+                              Add(uy, Mul(12, vmath::Cos(phi))), Mul(0.3, s), 0, c);
             }
-            if (particles.HasFreeSlot()) spark(17, midX, midY, 0);
+            if (particles.HasFreeSlot()) spark(ParticleKind::kShotRingHit, midX, midY, 0);
             PlaySe(SE_ShotHit_Fenwyl, true);
         } else {
-            spark(65, Sub(x, 10), y, 0);
-            spark(65, Add(x, 10), y, 0);
-            spark(17, midX, midY, 1);
+            spark(ParticleKind::kShotThrow, Sub(x, 10), y, 0);
+            spark(ParticleKind::kShotThrow, Add(x, 10), y, 0);
+            spark(ParticleKind::kShotRingHit, midX, midY, 1);
             PlaySe(SE_ShotHit_Dallimer, true);
         }
         break;
@@ -285,15 +289,15 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
         PlaySe(SE_ShotHit_Bravika, true);
         break;
     case 9:
-        if (particles.HasFreeSlot()) spark(14, ux, uy, GetRandomUpTo(2));
+        if (particles.HasFreeSlot()) spark(ParticleKind::kShotRing, ux, uy, GetRandomUpTo(2));
         PlaySe(SE_ShotHit_Quorra, true);
         break;
     case 10:
     case 11:
-        spark(12, x, y, 0);
+        spark(ParticleKind::kShotBlink, x, y, 0);
         break;
     case 12:
-        spark(17, midX, midY, 0);
+        spark(ParticleKind::kShotRingHit, midX, midY, 0);
         break;
     default: break;
     }

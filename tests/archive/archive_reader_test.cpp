@@ -111,6 +111,8 @@ TEST_F(ArchiveReaderTest, LookupFollowsFoldersAndKinds) {
         {"hollow", false},
         {"Field\\Ground.mqo", false},       // not from the root
         {"model\\.\\Field\\..\\readme.txt", true},
+        {"\\\\model//Field\\\\Ground.mqo", true},   // runs of separators count as one
+        {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(FindArchiveEntry(c.path, st, &info), c.found) << c.path;
     ASSERT_TRUE(FindArchiveEntry("ABCD", st, &info));

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,35 @@ TEST_F(FileUtilTest, FailedWriteKeepsTheOldFile) {
     // A missing folder fails too, and paths above the working folder are refused.
     EXPECT_FALSE(WriteFileAtomic("nofolder\\x.bin", "x", 1));
     EXPECT_FALSE(WriteFileAtomic("..\\x.bin", "x", 1));
+}
+
+// The tools' writes at file-system paths: whole, readable by all, no temp file left,
+// and on a failure the old file kept with the reason said.
+TEST_F(FileUtilTest, PathWritesAreWholeOrNothingAndSayWhy) {
+    const std::string folder = dir->path() + "/out";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/a.pak";
+    std::string why;
+    ASSERT_TRUE(WritePathAtomic(target, "old contents", 12, &why)) << why;
+    ASSERT_TRUE(WritePathAtomic(target, "new", 3, &why)) << why;
+    EXPECT_EQ(dir->Read("out\\a.pak"), std::vector<uint8_t>({'n', 'e', 'w'}));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.path() == target ? 1 : 100;
+    EXPECT_EQ(entries, 1);   // no temp file beside it
+
+    // A folder in the target's place: the rename fails, nothing else changes.
+    ASSERT_EQ(mkdir((folder + "/taken").c_str(), 0755), 0);
+    EXPECT_FALSE(WritePathAtomic(folder + "/taken", "x", 1, &why));
+    EXPECT_NE(why.find("cannot rename"), std::string::npos) << why;
+    entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) entries += 1 + (e.path().string().find(".tmp") != std::string::npos ? 100 : 0);
+    EXPECT_EQ(entries, 2);
+    // No folder: refused at the temp file.
+    EXPECT_FALSE(WritePathAtomic(dir->path() + "/none/a.pak", "x", 1, &why));
+    EXPECT_NE(why.find("cannot create a temp file beside"), std::string::npos) << why;
 }
 
 TEST_F(FileUtilTest, ReadRefusesMissingFoldersAndOversizedFiles) {

@@ -2,8 +2,10 @@
 // which layer, cell, placement and alpha each graphic family, state, laser node,
 // laser head and particle kind draws with, the see-through choices, and the
 // grouping that lets the renderer batch a layer.
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "bullet_fixture.h"
@@ -327,6 +329,226 @@ TEST_F(BulletDrawTest, LooksOfParticlesWithAMeaning) {
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].strength, 255 - 16);
     EXPECT_EQ(Cell(d[0]), CellOf(Cell::GrazeRound));
+}
+
+// ---- the looks pinned: every family's picture, rectangle, blend and layer ----------------------
+
+// A rectangle of a sheet as the picture inventory gives it, or a whole picture.
+struct SheetCell {
+    const char* path;
+    int x = 0, y = 0, w = 0, h = 0;   // w 0: the whole picture
+};
+SheetCell Bullets(int x, int y, int w = 40, int h = 40) { return {"img\\particles.png", x, y, w, h}; }
+SheetCell Effects(int x, int y, int w, int h) { return {"img\\effects_na.png", x, y, w, h}; }
+// particles2.png cells are 100 x 100 unless stated, particles3.png frames 100 x 100.
+SheetCell P2(int x, int y, int w = 100, int h = 100) { return {"img\\particles2.png", x, y, w, h}; }
+SheetCell P3(int x, int y) { return {"img\\particles3.png", x, y, 100, 100}; }
+
+const char* BlendName(int blend) {
+    switch (blend) {
+    case kBlendNone: return "none";
+    case kBlendAlpha: return "alpha";
+    case kBlendAdd: return "add";
+    case kBlendSub: return "sub";
+    default: return "?";
+    }
+}
+
+std::string Describe(int layer, const SheetCell& c, int blend, double scale) {
+    char buf[160];
+    if (c.w == 0) std::snprintf(buf, sizeof buf, "layer %d %s whole %s", layer, c.path, BlendName(blend));
+    else std::snprintf(buf, sizeof buf, "layer %d %s (%d,%d %dx%d) %s", layer, c.path, c.x, c.y, c.w, c.h, BlendName(blend));
+    std::string out = buf;
+    if (scale != 1) {
+        std::snprintf(buf, sizeof buf, " x%.4g", scale);
+        out += buf;
+    }
+    return out;
+}
+
+// A recorded draw in the same words: its cell (whole when the handle is a picture
+// of its own) and blend, with its scale when it has one.
+std::string Describe(const HeadlessKit& hk, int layer, const DrawCall& d, bool withScale) {
+    const DrawnCell cell = CellOfHandle(hk, d.img);
+    const HeadlessKit::Image* im = hk.FindImage(d.img);
+    const bool whole = im && im->parent == 0;
+    return Describe(layer, {cell.path.c_str(), cell.x, cell.y, whole ? 0 : cell.w, cell.h}, d.blend,
+                    withScale ? d.scale : 1);
+}
+
+struct Drawn {
+    int layer;
+    SheetCell cell;
+    int blend;
+    double scale = 1;
+};
+
+// One bullet of each family as it flies (age 9, the ship's polarity not its own): the
+// cells, blends and layers of its parts, layer by layer. k is the member's index in
+// its group; the second member of an animation is shown (frame (age - 1) / 8 = 1).
+TEST_F(BulletDrawTest, EveryBulletFamilyDrawsItsCellsWithItsBlendInItsLayers) {
+    struct Row {
+        uint16_t graphic;
+        std::vector<Drawn> draws;
+    };
+    const Row rows[] = {
+        {101, {{8, Bullets(0, 0), kBlendAlpha}}},                 // small, polarity A: its own layer
+        {103, {{9, Bullets(80, 0), kBlendAlpha}}},                // small, k = 2
+        {109, {{9, Bullets(80, 40), kBlendAlpha}}},               // medium
+        {115, {{9, Bullets(80, 80), kBlendAlpha}}},               // large
+        {121, {{9, Bullets(80, 120), kBlendAlpha}}},              // huge
+        {203, {{9, Bullets(400, 0), kBlendAlpha}}},               // rice
+        {209, {{9, Bullets(400, 40), kBlendAlpha}}},              // long grain
+        {215, {{9, Bullets(400, 80), kBlendAlpha}}},              // needle
+        {222, {{5, Bullets(360, 120), kBlendSub}, {6, Bullets(360, 120), kBlendAdd}}},   // drop B: shadow, body
+        {223, {{8, Bullets(360, 120), kBlendSub}, {9, Bullets(400, 120), kBlendAdd}}},
+        {233, {{8, Bullets(800, 120, 30, 30), kBlendSub}, {9, Bullets(830, 60, 30, 30), kBlendAdd}}},   // orb
+        {237, {{8, Bullets(800, 120, 30, 30), kBlendSub}, {9, Bullets(830, 60, 30, 30), kBlendAdd}}},   // big orb
+        {243, {{8, Bullets(400, 80), kBlendSub}, {9, Bullets(400, 80), kBlendAdd}}},   // additive needle
+        {253, {{9, Bullets(680, 80), kBlendAlpha}}},              // spinning, row k
+        {263, {{8, {"img\\eshot_fire.png", 120, 80, 40, 40}, kBlendAdd},
+               {9, {"img\\eshot_fire.png", 40, 80, 40, 40}, kBlendAlpha}}},   // fire: glow, body
+        {303, {{7, Bullets(80, 160), kBlendAlpha}}},              // dagger
+        {308, {{9, Bullets(80, 200), kBlendAlpha}}},              // arrow
+        {321, {{1, Bullets(440, 160, 80, 80), kBlendAdd}}},       // big glowing orb A
+        {335, {{4, Bullets(600, 160), kBlendAdd}, {9, Bullets(160, 80), kBlendAlpha}}},   // halo: k = 4 of 331
+        {336, {{1, {"img\\eshot_huge.png"}, kBlendAdd}}},
+        {341, {{1, Effects(740, 480, 60, 60), kBlendSub},
+               {2, {"img\\eshot_aster.png", 120, 0, 120, 120}, kBlendAdd},
+               {2, {"img\\eshot_aster.png", 0, 0, 120, 120}, kBlendAdd}}},
+        {403, {{9, Bullets(200, 0), kBlendNone}, {9, Bullets(80, 0), kBlendAlpha}}},     // fading: neutral, colour
+        {408, {{9, Bullets(200, 40), kBlendNone}, {9, Bullets(80, 40), kBlendAlpha}}},
+        {413, {{9, Bullets(200, 80), kBlendNone}, {9, Bullets(80, 80), kBlendAlpha}}},
+        {418, {{9, Bullets(520, 0), kBlendAlpha}, {9, Bullets(400, 0), kBlendAlpha}}},   // grey grain, then k
+        {433, {{0, Bullets(120, 720, 30, 60), kBlendAdd}, {0, Bullets(0, 900, 30, 60), kBlendAdd}}},   // beam, core
+        {443, {{1, Bullets(0, 780, 30, 60), kBlendSub},
+               {2, Bullets(120, 780, 30, 60), kBlendAdd},
+               {2, Bullets(0, 900, 30, 60), kBlendAdd}}},
+        {453, {{9, Bullets(520, 0), kBlendAlpha}, {9, Bullets(400, 0), kBlendAlpha}}},
+        {503, {{8, {"img\\eshot_star.png", 0, 0, 40, 40}, kBlendAdd}}},   // star, polarity A
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "graphic " << row.graphic);
+        stage->eshotList.Clear();
+        Fire(200, 300, 1, 2, 0, row.graphic)->age = 9;
+        std::vector<std::string> want, got;
+        for (const Drawn& d : row.draws) want.push_back(Describe(d.layer, d.cell, d.blend, 1));
+        for (const auto& [layer, draws] : ByLayer())
+            for (const DrawCall& d : draws) got.push_back(Describe(*hk, layer, d, false));
+        EXPECT_EQ(got, want);
+    }
+}
+
+// Every particle kind that has a look (age 0, value 0: the first frame of an
+// animation, the first colour of a family): its cells, blend and scale. Kinds
+// made by no code show the plain dot.
+TEST_F(BulletDrawTest, EveryParticleKindDrawsItsCellsWithItsBlendAndScale) {
+    struct Row {
+        int32_t kind;
+        std::vector<Drawn> draws;
+    };
+    const Row rows[] = {
+        {1, {{1, P2(700, 0), kBlendAdd, 0.25}}},                  // dot 7
+        {2, {{3, Bullets(0, 280), kBlendAdd, 1.5}}},              // shot sparks, colour 0
+        {3, {{3, Bullets(0, 280), kBlendAdd}}},
+        {4, {{5, Effects(120, 760, 120, 120), kBlendAdd, 0.5}}},
+        {5, {{6, P2(600, 100), kBlendAdd, 0.35}}},                // star 6
+        {6, {{3, P3(0, 200), kBlendAdd, 0.8}}},                   // white burst
+        {7, {{3, P3(0, 200), kBlendAdd, 0.8}}},
+        {8, {{4, Effects(320, 800, 40, 40), kBlendAdd}}},
+        {9, {{4, Effects(320, 840, 40, 40), kBlendAdd}}},
+        {10, {{5, P2(400, 750, 400, 50), kBlendAdd, 0.3}}},       // streak 7
+        {11, {{3, P2(0, 100), kBlendAdd, 0.2}}},                  // star 0
+        {12, {{3, P2(600, 0), kBlendAdd, 0.5}}},                  // dot 6
+        {14, {{3, P2(100, 200), kBlendAdd, 0.3}}},                // ring 1
+        {16, {{3, P2(100, 100), kBlendAdd, 0.3}}},                // star 1
+        {17, {{3, P2(400, 200), kBlendAdd, 0.3}}},                // ring 4
+        {18, {{3, P2(400, 100), kBlendAdd, 0.35}}},               // star 4
+        {19, {{3, P2(400, 600, 400, 50), kBlendAdd, 0.25}}},      // streak 1
+        {20, {{3, P2(0, 500, 200, 100), kBlendAdd, 0.6}}},        // flash 0
+        {21, {{3, P2(100, 0), kBlendAdd, 0.35}}},                 // dot 1
+        {22, {{3, P2(600, 100), kBlendAdd, 0.35}}},               // star 6
+        {24, {{3, Bullets(440, 980), kBlendAdd, 1.6}, {3, Effects(560, 480, 60, 60), kBlendAdd, 1.5}}},
+        {25, {{3, Effects(600, 0, 120, 120), kBlendAdd}}},
+        {26, {{3, Effects(0, 450, 100, 100), kBlendAdd, 1.2}}},
+        {27, {{3, P3(0, 0), kBlendAlpha, 1.2}}},
+        {28, {{3, P3(0, 100), kBlendAlpha, 1.2}}},
+        {30, {{3, P3(0, 300), kBlendAdd}}},                       // blue burst
+        {33, {{3, P3(0, 600), kBlendAdd, 1.2}}},                  // blast
+        {34, {{3, P3(0, 200), kBlendAdd, 0.8}}},
+        {35, {{3, P2(0, 100), kBlendAdd, 0.3}}},
+        {36, {{3, P2(200, 300), kBlendAdd, 0.3}}},                // shard 2
+        {37, {{3, P2(0, 400), kBlendAlpha, 0.4}}},                // puff 0
+        {39, {{3, P2(0, 100), kBlendAdd, 0.3}}},
+        {41, {{3, P2(500, 300), kBlendAdd, 0.3}}},                // shard 5
+        {42, {{3, P2(500, 0), kBlendAdd, 0.4}}},                  // dot 5
+        {43, {{3, P2(400, 400), kBlendAlpha, 0.2}}},              // chunk 0
+        {44, {{2, P2(400, 400), kBlendSub, 0.2}}},                // its shadow, a layer lower
+        {45, {{3, P2(100, 400), kBlendAlpha, 0.5}}},              // puff 1
+        {46, {{3, P2(200, 0), kBlendAdd, 0.5}}},                  // dot 2
+        {47, {{3, P2(200, 200), kBlendAdd, 0.4}}},                // ring 2
+        {48, {{3, P2(400, 500, 200, 100), kBlendAdd, 0.6}}},      // flash 2
+        {49, {{3, P2(0, 500, 200, 100), kBlendAdd, 0.6}}},
+        {50, {{3, P2(300, 200), kBlendAdd, 0.4}}},                // ring 3
+        {51, {{3, P2(300, 0), kBlendAdd, 0.4}}},                  // dot 3
+        {52, {{3, P2(500, 400), kBlendAlpha, 0.2}}},              // chunk 1
+        {53, {{3, P2(400, 400), kBlendAlpha, 0.2}}},
+        {54, {{3, P2(100, 300), kBlendAdd, 0.3}}},                // shard 1
+        {56, {{3, P2(300, 300), kBlendAdd, 0.3}}},                // shard 3
+        {58, {{3, P3(0, 600), kBlendAdd, 2.5}}},
+        {59, {{3, P3(0, 500), kBlendAlpha, 2}}},                  // smoke
+        {60, {{3, P3(0, 700), kBlendAdd, 1.2}}},                  // shock
+        {61, {{3, P2(500, 400), kBlendAlpha, 0.2}}},
+        {62, {{3, P2(500, 400), kBlendAlpha, 0.2}}},
+        {63, {{3, P2(500, 400), kBlendAlpha, 0.2}}},
+        {64, {{3, {"img\\p_spiral.png", 0, 0, 100, 100}, kBlendAdd, 0.8}}},
+        {65, {{3, P2(400, 0), kBlendAdd, 0.15}}},                 // dot 4
+        {66, {{3, Bullets(830, 120, 30, 30), kBlendAdd}}},
+        {67, {{3, Bullets(860, 120, 30, 30), kBlendAdd}}},
+        {74, {{3, P2(400, 100), kBlendAdd, 0.2}}},                // star 4
+        {77, {{8, {"img\\eshot_aster.png", 120, 0, 120, 120}, kBlendAdd, 0.65},
+              {8, {"img\\eshot_aster.png", 0, 0, 120, 120}, kBlendAdd, 0.65}}},
+        {78, {{10, Effects(740, 480, 60, 60), kBlendSub, 2.8},
+              {10, {"img\\eshot_aster.png", 120, 0, 120, 120}, kBlendAdd, 0.9},
+              {10, {"img\\eshot_aster.png", 0, 0, 120, 120}, kBlendAdd, 0.9}}},
+        {79, {{4, Effects(740, 480, 60, 60), kBlendSub, 1.9}}},
+        {80, {{9, {"img\\p_festa.png", 0, 100, 100, 100}, kBlendAlpha, 0.46}}},
+        {81, {{9, {"img\\p_festa.png", 100, 100, 100, 100}, kBlendAlpha, 0.46}}},
+        {82, {{10, {"img\\stage_titlecall.png", 0, 0, 100, 100}, kBlendNone}}},
+        {83, {{10, {"img\\stage_titlecall2.png", 0, 0, 60, 60}, kBlendNone}}},
+        {86, {{9, {"img\\chars.png", 840, 400, 80, 20}, kBlendAlpha}}},
+        {87, {{9, {"img\\chars.png", 920, 400, 80, 20}, kBlendAlpha}}},
+        {94, {{3, P3(0, 200), kBlendAdd, 0.8}}},
+        {95, {{3, P3(0, 700), kBlendAdd, 1.2}}},
+        {96, {{3, P2(0, 100), kBlendAdd, 0.4}}},                  // star 0
+    };
+    const auto drawnAs = [&](int32_t kind, int32_t age) {
+        stage->particleList.Clear();
+        stage->particleList.Spawn(kind, 100.0f, 300.0f, age, 0, 0.5f, 0.5f);
+        std::vector<std::string> got;
+        const int layer = Particle::LayerOf(kind);
+        for (const DrawCall& d : Particles(layer)) got.push_back(Describe(*hk, layer, d, true));
+        return got;
+    };
+    std::set<int32_t> listed;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << row.kind);
+        listed.insert(row.kind);
+        std::vector<std::string> want;
+        for (const Drawn& d : row.draws) want.push_back(Describe(d.layer, d.cell, d.blend, d.scale));
+        EXPECT_EQ(drawnAs(row.kind, 0), want);
+    }
+    // The gauge letters show from their first frame on, one letter at a time.
+    EXPECT_EQ(drawnAs(84, 5), std::vector<std::string>{Describe(9, {"img\\chars.png", 360, 480, 20, 20}, kBlendAlpha, 1)});
+    EXPECT_EQ(drawnAs(85, 5), std::vector<std::string>{Describe(9, {"img\\chars.png", 360, 500, 20, 20}, kBlendAlpha, 1)});
+    listed.insert({84, 85});
+    // The rest draw the plain white dot in their layer.
+    for (int32_t kind = 1; kind < 136; ++kind) {
+        const int layer = Particle::LayerOf(kind);
+        if (layer < 0 || listed.count(kind)) continue;
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        EXPECT_EQ(drawnAs(kind, 0), std::vector<std::string>{Describe(layer, P2(0, 0), kBlendAdd, 0.3)});
+    }
 }
 
 }  // namespace

@@ -209,14 +209,17 @@ TEST_F(BulletTest, FireFunctionsAndAFullPool) {
 
 struct MovementTrace {
     int32_t movement;
-    int32_t count;        // bullets alive after the frames
-    float x, y;           // the oldest one's position
-    uint64_t draws;       // random words drawn
-    uint64_t hash;        // every bullet's position, velocity, age, type and graphic
+    int32_t frames;       // the last of the 150 frames in which a bullet of the sample was alive (0: none)
+    int32_t count;        // bullets alive then
+    float x, y;           // the oldest one's position then
+    uint64_t draws;       // random words drawn in the 150 frames
+    uint64_t hash;        // every bullet's position, velocity, age, type and graphic then
 };
 
 // Each sample fired alone at difficulty 3 with the ship at (210, 490), seed 5,
-// then 150 frames of the bullet pass.
+// then 150 frames of the bullet pass; the bullets are taken on the last frame they
+// were alive, so a type whose bullet leaves early is taken while it flies (frame 0:
+// as fired, for one that leaves on its first move).
 const MovementTrace kGolden[] = {
 #include "movement_golden.inc"
 };
@@ -226,17 +229,18 @@ MovementTrace TraceSample(Scene_Stage& stage, const MovementSample& s) {
     ResetRandomForTests();
     SeedRandom(5);
     stage.eshotList.Spawn<EShot>(SampleParam(stage, s), 1, nullptr);
-    for (int f = 0; f < 150; ++f) UpdateTaskList(stage.eshotList);
-    MovementTrace t{s.movement, stage.eshotList.Count(), 0, 0, RandomWordsDrawn(), 0};
-    testing_support::StateHash h;
-    stage.eshotList.ForEach([&](const EShot& b) {
-        h.Add(b.x).Add(b.y).Add(b.vx).Add(b.vy).Add(b.age).Add(b.movement).Add(b.graphic);
-    });
-    if (const EShot* first = stage.eshotList.First()) {
-        t.x = first->x;
-        t.y = first->y;
+    MovementTrace t{s.movement, 0, 0, 0, 0, 0, 0};
+    for (int f = 0; f <= 150; ++f) {
+        if (f > 0) UpdateTaskList(stage.eshotList);
+        const EShot* first = stage.eshotList.First();
+        if (!first) continue;
+        testing_support::StateHash h;
+        stage.eshotList.ForEach([&](const EShot& b) {
+            h.Add(b.x).Add(b.y).Add(b.vx).Add(b.vy).Add(b.age).Add(b.movement).Add(b.graphic);
+        });
+        t = {s.movement, f, stage.eshotList.Count(), first->x, first->y, 0, h.value()};
     }
-    t.hash = h.value();
+    t.draws = RandomWordsDrawn();
     return t;
 }
 
@@ -246,14 +250,15 @@ TEST_F(BulletTest, EveryMovementTypeFollowsItsGoldenTrace) {
     for (int i = 0; i < kMovementSampleCount; ++i) {
         const MovementTrace t = TraceSample(*stage, kMovementSamples[i]);
         if (print) {
-            std::printf("    {%d, %d, %.9g, %.9g, %llu, 0x%016llxULL},\n", t.movement, t.count, t.x, t.y,
-                        static_cast<unsigned long long>(t.draws), static_cast<unsigned long long>(t.hash));
+            std::printf("    {%d, %d, %d, %.9g, %.9g, %llu, 0x%016llxULL},\n", t.movement, t.frames, t.count, t.x,
+                        t.y, static_cast<unsigned long long>(t.draws), static_cast<unsigned long long>(t.hash));
             continue;
         }
         ASSERT_LT(static_cast<size_t>(i), sizeof kGolden / sizeof kGolden[0]);
         const MovementTrace& g = kGolden[i];
         SCOPED_TRACE(testing::Message() << "movement " << g.movement);
         EXPECT_EQ(t.movement, g.movement);
+        EXPECT_EQ(t.frames, g.frames);
         EXPECT_EQ(t.count, g.count);
         EXPECT_EQ(t.x, g.x);
         EXPECT_EQ(t.y, g.y);
@@ -470,6 +475,47 @@ TEST_F(BulletTest, ReplacementsTakeOverAtTheirTime) {
     EXPECT_EQ(fromLeft->layerPart1, 8);   // 101's
     EXPECT_FLOAT_EQ(fromRight->x, 417);
     EXPECT_EQ(fromRight->layerPart1, 9);   // 213's
+}
+
+// Asking whether a bullet stays changes nothing; only the step's own test replaces
+// the bullet, draws or clears its draw parameter.
+TEST_F(BulletTest, TheAliveQueryActsOnNothing) {
+    struct Case {
+        int32_t movement;
+        float x, y, vx, vy;
+        bool staysInStep;
+        int madeInStep;      // bullets the step's test makes
+        uint64_t drawsInStep;
+    };
+    const Case cases[] = {
+        {20, 210, 100, 0, 0, false, 1, 0},   // past its time: replaced
+        {21, 210, 100, 0, 0, false, 1, 0},
+        {26, -1, 100, -2, 0, false, 1, 0},   // beyond the left wall: reflected
+        {51, 100, -1, 0, -3, false, 1, 2},   // leaving through the top: rains down
+        {50, 210, 100, 0, 1, true, 0, 0},    // stays, its p3 cleared
+    };
+    for (const Case& c : cases) {
+        stage->eshotList.Clear();
+        ResetRandomForTests();
+        SeedRandom(3);
+        EShot* b = Fire(c.x, c.y, c.vx, c.vy, c.movement, 231);
+        b->param3 = 0.5f;
+        b->iparam1 = c.movement == 51 ? 100 : 213;
+        b->iparam2 = 0;
+        b->age = 1;
+        const EShot& asked = *b;
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(asked.IsAlive(), c.staysInStep) << c.movement;
+        EXPECT_EQ(stage->eshotList.Count(), 1) << c.movement;
+        EXPECT_EQ(RandomWordsDrawn(), 0u) << c.movement;
+        EXPECT_FLOAT_EQ(b->param3, 0.5f) << c.movement;
+
+        EXPECT_EQ(b->StepLifetime(), c.staysInStep) << c.movement;
+        EXPECT_EQ(stage->eshotList.Count(), 1 + c.madeInStep) << c.movement;
+        EXPECT_EQ(RandomWordsDrawn(), c.drawsInStep) << c.movement;
+        if (c.staysInStep) {
+            EXPECT_FLOAT_EQ(b->param3, 0) << c.movement;
+        }
+    }
 }
 
 TEST_F(BulletTest, SpecialLifetimes) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "sim_runner.h"
+#include "sim_trace.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,13 @@ SimOptions GoldenOptions(const fs::path& args) {
     return o;
 }
 
+// What tells the i-th traced steps of two runs apart: the step, the parts of the
+// play and the plain values that differ.
+std::string WhereTheyPart(const SimResult& expected, const SimResult& actual, size_t i) {
+    return CompareTraces(FormatTraceLine("hash", expected.hashes[i].first, expected.states[i]),
+                         FormatTraceLine("hash", actual.hashes[i].first, actual.states[i]));
+}
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,7 +68,7 @@ TEST_F(SimTest, GoldenTracesHold) {
         fs::path expected = entry.path();
         expected.replace_extension(".hashes");
         const SimResult r = Run(GoldenOptions(entry.path()));
-        EXPECT_EQ(FormatSimResult(r, false), ReadAll(expected));
+        EXPECT_EQ(CompareTraces(ReadAll(expected), FormatSimResult(r, false)), "");
         ++runs;
     }
     EXPECT_GE(runs, 3);
@@ -102,7 +110,7 @@ TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
         ASSERT_GT(played.hashes.size(), c.minSteps);
         ASSERT_LE(played.hashes.size(), recorded.hashes.size());
         for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
         }
     }
 }
@@ -131,7 +139,7 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
         // No menus were opened: frames and steps line up one to one.
         ASSERT_EQ(played.hashes.size(), recorded.hashes.size());
         for (size_t i = 0; i < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << "step " << played.hashes[i].first;
+            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
         }
     }
 }
@@ -201,6 +209,47 @@ TEST_F(SimTest, RefusesAReplayItCannotPlayAndSaysWhy) {
     top.seed = 2147483647;
     top.maxFrames = 60;
     EXPECT_EQ(Run(top).frames, 60);
+}
+
+// A failing comparison names the first step that differs, the parts of the play
+// and the plain values that moved there.
+TEST(SimTrace, ComparisonNamesTheFirstStepAndPartThatDiffer) {
+    const std::string golden =
+        "hash 60 00000000000000aa draws=5 score=100 lives=3 ship=210,490 boss=- pools=ship:1,bullet:3 | random=1 ship=2 bullets=3 enemies=4 boss=5 background=6\n"
+        "hash 120 00000000000000bb draws=9 score=100 lives=3 ship=210,490 boss=2:900 pools=ship:1,bullet:3,boss:1 | random=7 ship=8 bullets=9 enemies=4 boss=a background=6\n"
+        "frames 130\nsteps 120\n"
+        "final 00000000000000bb draws=9 score=100 lives=3 ship=210,490 boss=2:900 pools=ship:1,bullet:3,boss:1 | random=7 ship=8 bullets=9 enemies=4 boss=a background=6\n";
+    const auto edited = [&](const std::string& from, const std::string& to, size_t at = 0) {
+        std::string t = golden;
+        t.replace(t.find(from, at), from.size(), to);
+        return t;
+    };
+    const size_t second = golden.find("hash 120");
+    struct Case {
+        const char* what;
+        std::string actual;
+        std::string verdict;
+    };
+    const Case cases[] = {
+        {"the same run, with the speed lines after it", golden + "fps 4000\nrealtime 66.7\n", ""},
+        {"a bullet more at step 120",
+         edited("bullet:3,boss:1 | random=7 ship=8 bullets=9", "bullet:4,boss:1 | random=7 ship=8 bullets=f", second),
+         "step 120 differs in bullets (bullet 3 -> 4) [1 of 5 lines differ]"},
+        {"hit at step 60 and on",
+         edited("lives=3 ship=210,490 boss=- pools=ship:1,bullet:3 | random=1 ship=2", "lives=2 ship=210,490 boss=- pools=ship:1,bullet:3 | random=1 ship=c"),
+         "step 60 differs in ship (lives 3 -> 2) [1 of 5 lines differ]"},
+        {"the boss and the draws", edited("draws=9 score=100 lives=3 ship=210,490 boss=2:900 pools=ship:1,bullet:3,boss:1 | random=7 ship=8 bullets=9 enemies=4 boss=a",
+                                          "draws=10 score=100 lives=3 ship=210,490 boss=2:850 pools=ship:1,bullet:3,boss:1 | random=d ship=8 bullets=9 enemies=4 boss=e", second),
+         "step 120 differs in random, boss (draws 9 -> 10; boss 2:900 -> 2:850) [1 of 5 lines differ]"},
+        {"more frames", edited("frames 130", "frames 131"), "frames: expected 130, got 131 [1 of 5 lines differ]"},
+        {"a run that stops early", golden.substr(0, second),
+         "line 2: expected \"" + golden.substr(second, golden.find('\n', second) - second) +
+             "\", got \"<end>\"" + " [4 of 5 lines differ]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CompareTraces(golden, c.actual), c.verdict);
+    }
 }
 
 TEST(SimArgs, RejectsWhatItCannotRun) {

@@ -22,6 +22,7 @@
 #include "content_source.h"
 #include "content_synth.h"
 #include "content_text.h"
+#include "framework/file_util.h"
 #include "framework/resources.h"
 #include "platform/kit.h"
 
@@ -51,21 +52,9 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes, bool* ch
     fs::path target(path);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(tmp, ec);
-            throw std::runtime_error(path + ": cannot be written");
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw std::runtime_error(path + ": cannot be written (" + ec.message() + ")");
-    }
+    std::string why;
+    if (!WritePathAtomic(path, bytes.data(), bytes.size(), &why))
+        throw std::runtime_error(path + ": cannot be written (" + why + ")");
 }
 
 void RunParallel(const std::vector<std::function<void()>>& tasks, int threads) {

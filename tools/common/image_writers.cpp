@@ -11,6 +11,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "framework/file_util.h"
 #include "platform/byte_order.h"
 
 namespace gfx {
@@ -216,25 +217,8 @@ bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, 
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (ec) return Fail(error, path + ": cannot make its folder: " + ec.message());
-    fs::path temp = target;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return Fail(error, temp.string() + ": cannot open for writing");
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return Fail(error, temp.string() + ": write failed");
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return Fail(error, path + ": cannot replace: " + ec.message());
-    }
+    std::string why;
+    if (!WritePathAtomic(path, bytes.data(), bytes.size(), &why)) return Fail(error, path + ": " + why);
     return true;
 }
 

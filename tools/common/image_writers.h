@@ -30,8 +30,8 @@ std::vector<uint8_t> EncodeJpeg(const Image8& image, int quality, std::string* e
 // BMP: 32 bits a pixel with an alpha mask (BITMAPV4HEADER, BI_BITFIELDS), bottom-up.
 std::vector<uint8_t> EncodeBmp32(const Image8& image);
 
-// Writes the bytes to a temp file beside `path` and renames it over `path`, making
-// missing folders; the old file stays on any failure.
+// Writes the bytes whole or not at all (WritePathAtomic), making missing folders;
+// the old file stays on any failure.
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
 
 }  // namespace gfx

@@ -13,8 +13,9 @@
 # A golden run NAME is two files:
 #   NAME.args    one line of velmora_sim arguments, without --game; paths in it
 #                are relative to the repository root, where the runner starts.
-#   NAME.hashes  the runner's expected "hash FRAME HEX", "frames N" and
-#                "final ..." lines; its other output lines are not compared.
+#   NAME.hashes  the runner's expected "hash STEP HEX ...", "frames N", "steps N"
+#                and "final HEX ..." lines; its other output lines are not
+#                compared. tools/sim/regen_golden.sh writes it (tests/golden/README).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
@@ -68,7 +69,7 @@ if [ ${#goldens[@]} -eq 0 ]; then
 fi
 
 # The lines a run is judged by.
-compared() { grep -E '^(hash|frames|final) ' "$1" || true; }
+compared() { grep -E '^(hash|frames|steps|final) ' "$1" || true; }
 
 # One run: a fresh copy of the game folder, started from the repository root.
 run_one() {
@@ -112,18 +113,9 @@ for golden in "${goldens[@]}"; do
       echo "check_builds: FAIL $name: $expected is missing" >&2
       failed=1
     else
-      # The first line where the run and the golden trace part.
-      diff=$(awk 'NR == FNR { e[FNR] = $0; n = FNR; next }
-                  { a[FNR] = $0; m = FNR }
-                  END {
-                    k = (n > m ? n : m)
-                    for (j = 1; j <= k; j++)
-                      if (!(j in e) || !(j in a) || e[j] != a[j]) {
-                        printf "line %d: expected \"%s\", got \"%s\"", j,
-                               (j in e ? e[j] : "<end>"), (j in a ? a[j] : "<end>")
-                        exit
-                      }
-                  }' <(compared "$expected") <(compared "$out"))
+      # Where the run and the golden trace part: the step, the parts of the play
+      # and the plain values that differ there.
+      diff=$("$root/build-sim-release/velmora_sim" --diff "$expected" "$out" || true)
       if [ -n "$diff" ]; then
         echo "check_builds: FAIL $name on $build differs from $expected at $diff" >&2
         failed=1

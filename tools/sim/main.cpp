@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim_runner.h"
+#include "sim_trace.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ void Usage() {
         "usage:\n"
         "  velmora_sim --game DIR --replay FILE.rpy [--hash-every N] [--draw]\n"
         "      plays a replay (every stage of a story replay) to its end\n"
+        "  velmora_sim --diff EXPECTED ACTUAL\n"
+        "      compares two traces (a golden .hashes file and a run's output) and\n"
+        "      says where they part: the first step, the parts of the play that\n"
+        "      differ there and the plain values that moved; exit 1 when they differ\n"
         "  velmora_sim --game DIR --mode practice|story|spell [--stage N] [--spell N]\n"
         "              [--difficulty D] [--character C] [--seed S] [--input SCRIPT]\n"
         "              [--record OUT.rpy] [--hash-every N] [--frames N] [--draw]\n"
@@ -39,16 +44,40 @@ void Usage() {
         "The run ends when the stage hands over to another scene (a story game goes on\n"
         "into its next stage), or after --frames frames (default 200000).\n"
         "\n"
-        "Output: 'hash STEP HEX' every N play steps (frames in which the play ran;\n"
+        "Output: 'hash STEP HEX ...' every N play steps (frames in which the play ran;\n"
         "menus do not count), 'frames N' (scene frames run), 'steps N' (play steps),\n"
-        "'final HEX' (the state hash after the last frame), 'fps X' (simulated frames\n"
-        "a second, one thread) and 'realtime X' (that over the game's 60 a second).\n",
+        "'final HEX ...' (the state after the last frame), 'fps X' (simulated frames\n"
+        "a second, one thread) and 'realtime X' (that over the game's 60 a second).\n"
+        "HEX is the state hash; after it come draws= (random words drawn), score=,\n"
+        "lives=, ship=X,Y, boss=PHASE:HP, pools= (the pools that hold something), and\n"
+        "after '|' a digest of each part of the play: random, ship, bullets, enemies,\n"
+        "boss, background.\n",
         stderr);
+}
+
+// velmora_sim --diff EXPECTED ACTUAL
+int Diff(int argc, char** argv) {
+    if (argc != 4) {
+        Usage();
+        return 2;
+    }
+    std::string expected, actual;
+    for (const auto& [path, text] : {std::pair{argv[2], &expected}, std::pair{argv[3], &actual}}) {
+        if (!ReadText(path, *text)) {
+            std::fprintf(stderr, "velmora_sim: cannot read %s\n", path);
+            return 2;
+        }
+    }
+    const std::string diff = CompareTraces(expected, actual);
+    if (diff.empty()) return 0;
+    std::printf("%s\n", diff.c_str());
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--diff") return Diff(argc, argv);
     SimOptions o;
     bool help = false;
     std::string error;

@@ -24,6 +24,7 @@
 #include "platform/headless/headless_kit.h"
 #include "play/stage_scene.h"
 #include "play/state_hash.h"
+#include "sim_trace.h"
 #include "test_boss.h"
 #include "test_shooter.h"
 
@@ -39,15 +40,6 @@ double Seconds() {
 }
 
 const char* const kPacks[] = {"stage.dat", "story.dat", "camera.dat", "objmap.dat"};
-
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
 
 // A temp working folder with the game's data packs, entered for the run and
 // removed afterwards; the run's record files are written there, never into the game.
@@ -162,6 +154,15 @@ bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
 }
 
 }  // namespace
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
 
 bool ScriptedFrames::Parse(const std::string& text, std::string& error) {
     std::istringstream in(text);
@@ -320,10 +321,14 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             if (o.afterFrame) o.afterFrame(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
                 const int step = stepBase + scene->playSteps;
-                if (step % o.hashEvery == 0) result.hashes.emplace_back(step, StageStateHash(*scene));
+                if (step % o.hashEvery == 0) {
+                    result.states.push_back(SummariseStageState(*scene));
+                    result.hashes.emplace_back(step, result.states.back().total);
+                }
             }
         }
-        result.finalHash = StageStateHash(*scene);
+        result.finalState = SummariseStageState(*scene);
+        result.finalHash = result.finalState.total;
         stepBase += scene->playSteps;
         scene->Leave();
         scene.reset();
@@ -404,13 +409,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
 std::string FormatSimResult(const SimResult& r, bool withSpeed) {
     std::string out;
     char line[96];
-    for (const auto& h : r.hashes) {
-        std::snprintf(line, sizeof line, "hash %d %016" PRIx64 "\n", h.first, h.second);
-        out += line;
-    }
-    std::snprintf(line, sizeof line, "frames %d\nsteps %d\nfinal %016" PRIx64 "\n", r.frames, r.playSteps,
-                  r.finalHash);
+    for (size_t i = 0; i < r.hashes.size(); ++i) out += FormatTraceLine("hash", r.hashes[i].first, r.states[i]);
+    std::snprintf(line, sizeof line, "frames %d\nsteps %d\n", r.frames, r.playSteps);
     out += line;
+    out += FormatTraceLine("final", -1, r.finalState);
     if (withSpeed) {
         const double fps = r.seconds > 0 ? r.frames / r.seconds : 0;
         std::snprintf(line, sizeof line, "fps %.0f\nrealtime %.1f\n", fps, fps / 60.0);

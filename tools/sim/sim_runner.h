@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "play/state_hash.h"
+
 class HeadlessKit;
 
 struct SimOptions {
@@ -45,6 +47,8 @@ struct SimResult {
     int playSteps = 0;           // play steps run, over every stage played
     uint64_t finalHash = 0;
     std::vector<std::pair<int, uint64_t>> hashes;   // (play step, hash)
+    std::vector<StageStateSummary> states;          // the state behind each of hashes
+    StageStateSummary finalState;                   // behind finalHash
     double seconds = 0;          // wall time of the frames (for the frames-per-second figure)
     int32_t lastScene = 0;       // the scene id the run ended with (0: stopped by maxFrames)
 };
@@ -67,6 +71,9 @@ struct ScriptedFrames {
     int last = 0;
 };
 
+// Reads a whole file (file-system path). False when it cannot be read.
+bool ReadText(const std::string& path, std::string& out);
+
 // Runs the simulation. False with error set when it cannot start.
 bool RunSim(const SimOptions& options, SimResult& result, std::string& error);
 
@@ -77,5 +84,5 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, boo
                   std::string& error);
 
 // The result as the runner prints it: the 'hash' lines, 'frames', 'steps' and
-// 'final' (the lines golden traces keep), then 'fps' and 'realtime'.
+// 'final' (the lines golden traces keep, see sim_trace.h), then 'fps' and 'realtime'.
 std::string FormatSimResult(const SimResult& result, bool withSpeed);
