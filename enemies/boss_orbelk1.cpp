@@ -156,16 +156,14 @@ void Boss_Orbelk1::PatternRain() {
             const int32_t r3 = GetRandomUpTo(100);
             const int32_t r4 = GetRandomUpTo(100);
             const int32_t r5 = GetRandomUpTo(100);
-            EShotParam p;
-            p.x = bx;
-            p.y = static_cast<float>(20 + (r3 - 50));
-            p.vx = Div(Mul(t.drift, r2 - 50), 50.0);
-            p.vy = 0;
-            p.movement = 18;
-            p.valueClass = 4;
-            p.graphic = patternCounter % 3 == 1 ? 235 : 231;
-            p.param1 = Add(t.fall, Div(Mul(t.fallSpread, r4 - 50), 50.0));
-            p.param2 = Add(t.limit, Div(Mul(t.limitSpread, r5 - 50), 50.0));
+            EShotParam p{.x = bx,
+                         .y = static_cast<float>(20 + (r3 - 50)),
+                         .vx = Div(Mul(t.drift, r2 - 50), 50.0),
+                         .vy = 0,
+                         .graphic = static_cast<uint16_t>(patternCounter % 3 == 1 ? 235 : 231),
+                         .valueClass = 4};
+            const float fall = Add(t.fall, Div(Mul(t.fallSpread, r4 - 50), 50.0));
+            p.SetMove(MoveGravityCapped(fall, Add(t.limit, Div(Mul(t.limitSpread, r5 - 50), 50.0))));
             SpawnEShot(p);
             ++patternCounter;
         }

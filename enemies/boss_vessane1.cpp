@@ -322,19 +322,14 @@ void Boss_Vessane1::Pattern0() {
                     const float v = Mul(t.sideSpeed, k);
                     for (int32_t s = -1; s <= 1; s += 2) {
                         const float turn = Mul(1.884954, s);
-                        EShotParam p;
-                        p.x = x;
-                        p.y = y;
                         // x and y take different angles.
-                        p.vx = Mul(vmath::Sin(Add(angleA, turn)), v);
-                        p.vy = Mul(vmath::Cos(Sub(angleA, turn)), v);
-                        p.graphic = 301;
-                        p.movement = 21;
-                        p.valueClass = 1;
-                        p.param1 = vmath::F(t.p1);
-                        p.param2 = vmath::F(t.p2);
-                        p.iparam1 = 24;
-                        p.iparam2 = 60;
+                        EShotParam p{.x = x,
+                                     .y = y,
+                                     .vx = Mul(vmath::Sin(Add(angleA, turn)), v),
+                                     .vy = Mul(vmath::Cos(Sub(angleA, turn)), v),
+                                     .graphic = 301,
+                                     .valueClass = 1};
+                        p.SetMove(MoveSlowThenReplace(60, MoveAimSpreadAtStart(vmath::F(t.p1), vmath::F(t.p2))));
                         SpawnEShot(p);
                     }
                 }
@@ -352,12 +347,9 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = EShotAlong(x, y, a, 0.01, 302, 30, 1);
-                p.param1 = a;
-                p.param2 = Mul(-vmath::kHalfPi, s);
-                p.param3 = vmath::F(t.fanSpeed);
-                p.iparam1 = vmath::TruncToInt(45.0 * k);
-                p.iparam2 = 60;
+                EShotParam p = EShotAlong(x, y, a, 0.01, 302, MoveType::kBurstTurnThenGo, 1);
+                const float turn = Mul(-vmath::kHalfPi, s);
+                p.SetMove(MoveBurstTurnThenGo(a, turn, vmath::F(t.fanSpeed), vmath::TruncToInt(45.0 * k), 60));
                 SpawnEShot(p);
             }
         }
@@ -403,7 +395,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             if (narrowed) turn = Mul(turn, r.narrow);
             uint16_t graphic = w >= r.keep ? 254 : 252;
             if (c == r.rows && (i == 0 || i == c - 1)) graphic = 502;
-            SpawnEShot(EShotAlong(x, y, Add(angleA, turn), speed, graphic, 0, 4));
+            SpawnEShot(EShotAlong(x, y, Add(angleA, turn), speed, graphic, MoveType::kStraight, 4));
         }
     }
     // Rings, twisted away from the side she stands on.
@@ -414,7 +406,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             for (int32_t k = 0; k < r.ringCount; ++k) {
                 const float base = Add(angleA, Div(Mul(vmath::kTwoPi, k), r.ringCount));
                 const float a = Add(base, Mul(sigma * j, r.twist));
-                SpawnEShot(EShotAlong(x, y, a, speed, 108, 0, 0));
+                SpawnEShot(EShotAlong(x, y, a, speed, 108, MoveType::kStraight, 0));
             }
         }
     }
@@ -434,7 +426,7 @@ void Boss_Vessane1::Spell1Flowers(int32_t t) {
                 const float speed = Sub(waveSpeed, Mul(r.petalSlow, order));
                 const bool marked = b % r.mark == 1;
                 const EShotParam p =
-                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, 0, 5);
+                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, MoveType::kStraight, 5);
                 if (marked) SpawnEShot(p, 0, kMarkLayers);
                 else SpawnEShot(p);
             }
@@ -454,19 +446,17 @@ void Boss_Vessane1::Pattern2() {
         for (int32_t k = 1; k <= t.count; ++k) {
             const double u = k - (t.count - 1) / 2.0;
             const float a = Mul(s, Add(Add(angleA, Mul(0.1, u)), vmath::kQuarterPi));
-            EShotParam p;
-            p.x = x;
-            p.y = y;
-            p.vx = vmath::F(vmath::Sin(a));
-            p.vy = vmath::F(vmath::Cos(a));
-            p.graphic = 301;
-            p.movement = 33;
-            p.valueClass = 4;
-            p.param1 = Mul(Mul(t.turn, u), s);
-            p.param2 = Add(Mul(t.reach, k * k), 30.0);
-            p.param3 = vmath::F(t.speed);
-            p.iparam1 = 251;
-            p.iparam2 = vmath::TruncToInt(Add(Mul(t.delay, k), 60.0));
+            // The direction alone: the type scales it to its burst.
+            EShotParam p{.x = x,
+                         .y = y,
+                         .vx = vmath::F(vmath::Sin(a)),
+                         .vy = vmath::F(vmath::Cos(a)),
+                         .graphic = 301,
+                         .valueClass = 4};
+            const float sway = Mul(Mul(t.turn, u), s);
+            const float reach = Add(Mul(t.reach, k * k), 30.0);
+            const int32_t stopAge = vmath::TruncToInt(Add(Mul(t.delay, k), 60.0));
+            p.SetMove(MoveBurstSwayThenFireAimed(sway, reach, vmath::F(t.speed), 251, stopAge));
             SpawnEShot(p);
         }
     }
@@ -474,7 +464,7 @@ void Boss_Vessane1::Pattern2() {
         const float aim = AngleToShip(x, y);
         for (int32_t k = 0; k < t.ringCount; ++k) {
             const float a = Add(aim, Div(Mul(vmath::kTwoPi, k), t.ringCount));
-            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), 322, 0, 5));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), 322, MoveType::kStraight, 5));
         }
     }
 }

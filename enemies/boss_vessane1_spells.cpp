@@ -74,15 +74,7 @@ constexpr uint8_t kRimLayers[4] = {2, 2, 1, 1};
 
 // One bullet with velocity (0, speed) at (x, y).
 EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t movement, int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.vx = 0;
-    p.vy = speed;
-    p.graphic = graphic;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    return p;
+    return {.x = x, .y = y, .vy = speed, .graphic = graphic, .movement = movement, .valueClass = valueClass};
 }
 
 // A burst where a laser began: a bullet, an absorbable one, emitters that leave
@@ -90,21 +82,17 @@ EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t move
 template <class Place>
 void Burst(Place at, int32_t emitters, uint16_t first, uint16_t star, int32_t starValue, uint16_t emitter,
            double e1, double e2, int32_t every, uint16_t trail) {
-    SpawnEShot(at(0, first, 0, 10));
+    SpawnEShot(at(0, first, MoveType::kStraight, 10));
     for (int32_t b = 0; b < emitters; ++b) {
         if (b == 0) {
-            SpawnEShot(at(1, star, 0, starValue));
+            SpawnEShot(at(1, star, MoveType::kStraight, starValue));
             continue;
         }
-        EShotParam p = at(1, emitter, 41, 11);
-        p.param1 = vmath::F(e1);
-        p.param2 = vmath::F(e2);
-        p.param3 = 0.03f;
-        p.iparam1 = every;
-        p.iparam2 = trail;
+        EShotParam p = at(1, emitter, MoveType::kScatterAccelerating, 11);
+        p.SetMove(MoveScatterAccelerating(vmath::F(e1), vmath::F(e2), 0.03f, every, trail));
         SpawnEShot(p);
     }
-    SpawnEShot(at(2, first, 0, 10));
+    SpawnEShot(at(2, first, MoveType::kStraight, 10));
 }
 
 }  // namespace
@@ -169,7 +157,8 @@ void Boss_Vessane1::Pattern3() {
                     const float a = Add(ray, Mul(turn, offset));
                     const float speed = Add(Add(t.ringSpeed, Mul(t.ringStep, q)), Mul(0.1, w - 0.5));
                     const bool star = q == t.ringRows - 1 && w == 1 && r % 2 == 0;
-                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, star ? 501 : 301, 0, 5));
+                    const uint16_t graphic = star ? 501 : 301;
+                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, graphic, MoveType::kStraight, 5));
                 }
             }
         }
@@ -223,19 +212,11 @@ void Boss_Vessane1::Pattern3Hard() {
         const float lean = Add(Mul(n - (t.waves - 1) / 2.0, t.waveTurn), vmath::kHalfPi);
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t k = 0; k < t.ringCount; ++k) {
-                EShotParam p;
-                p.x = x;
-                p.y = y;
-                p.vx = 0;
-                p.vy = 0;
-                p.graphic = 202;
-                p.movement = 30;
-                p.valueClass = 2;
-                p.param1 = Add(Div(Mul(vmath::kTwoPi, k), t.ringCount), Mul(0.02, side));
-                p.param2 = Mul(side, lean);
-                p.param3 = vmath::F(t.ringSpeed);
-                p.iparam1 = vmath::TruncToInt(t.ringRadius);
-                p.iparam2 = 60;
+                EShotParam p{.x = x, .y = y, .graphic = 202, .valueClass = 2};
+                const float angle = Add(Div(Mul(vmath::kTwoPi, k), t.ringCount), Mul(0.02, side));
+                const float turn = Mul(side, lean);
+                const int32_t reach = vmath::TruncToInt(t.ringRadius);
+                p.SetMove(MoveBurstTurnThenGo(angle, turn, vmath::F(t.ringSpeed), reach, 60));
                 SpawnEShot(p);
             }
         }
@@ -252,7 +233,7 @@ void Boss_Vessane1::Pattern3Hard() {
             const double off = k - (n - 1) / 2.0;
             const bool star = w == 2 * d + 5 && (off == 1 || off == -1);
             const float a = Add(aim, Mul(k - m, step));
-            SpawnEShot(EShotAlong(x, y, a, speed, star ? 502 : 302, 0, 1));
+            SpawnEShot(EShotAlong(x, y, a, speed, star ? 502 : 302, MoveType::kStraight, 1));
         }
     }
     KeepRing(BarrierColour::Red);
@@ -284,19 +265,8 @@ void Boss_Vessane1::Spell3Family(int32_t family) {
     };
     // It waits almost still, then speeds up toward the centre; only some bombs touch it.
     auto rim = [&](float a, float r, uint16_t graphic, int32_t value, int32_t wait, bool ownLayers) {
-        EShotParam p;
-        p.x = startX(a, r);
-        p.y = startY(a, r);
-        p.vx = 0;
-        p.vy = 0;
-        p.graphic = graphic;
-        p.movement = 14;
-        p.valueClass = value;
-        p.param1 = 0.00001f;
-        p.param2 = Add(a, vmath::kPi);
-        p.param3 = Div(fam.speed, 75.0);
-        p.iparam1 = wait;
-        p.iparam2 = 75;
+        EShotParam p{.x = startX(a, r), .y = startY(a, r), .graphic = graphic, .valueClass = value};
+        p.SetMove(MoveCruiseThenAccelerate(0.00001f, Add(a, vmath::kPi), Div(fam.speed, 75.0), wait, 75));
         EShot* b = ownLayers ? SpawnEShot(p) : SpawnEShot(p, 0, kRimLayers);
         if (b) b->flags |= AttackFlag::BombKinds6And10;
     };
@@ -345,7 +315,7 @@ void Boss_Vessane1::Spell3BossRings() {
             for (int32_t k = 0; k < ring.count; ++k) {
                 const float angle = Div(Mul(vmath::kTwoPi, k), ring.count);
                 const uint16_t graphic = static_cast<uint16_t>((k % every == 0 ? 501 : 201) + i);
-                SpawnEShot(EShotAlong(bx, by, angle, vmath::F(ring.speed), graphic, 0, 1));
+                SpawnEShot(EShotAlong(bx, by, angle, vmath::F(ring.speed), graphic, MoveType::kStraight, 1));
             }
         }
     } else if (d == 3 || d == 5) {
@@ -366,7 +336,7 @@ void Boss_Vessane1::Spell3BossRings() {
                 if (s == 0) graphic = (off < 0 ? -off : off) < 0.1 ? 501 : 201;
                 for (int32_t k = 0; k < wave.count; ++k) {
                     const float angle = Add(Div(Mul(vmath::kTwoPi, k), wave.count), a0);
-                    SpawnEShot(EShotAlong(x, y, angle, vmath::F(wave.speed), graphic, 0, 1));
+                    SpawnEShot(EShotAlong(x, y, angle, vmath::F(wave.speed), graphic, MoveType::kStraight, 1));
                 }
             }
             if (s == 0) angleA = Add(angleA, wave.turn);
@@ -383,8 +353,8 @@ void Boss_Vessane1::Spell3BossRings() {
             const bool even = k % 2 == 0;
             uint16_t graphic = even ? 202 : 201;
             if (moveFrame == 1) graphic = (even != four) ? 502 : 501;
-            EShotParam p = EShotAlong(x, y, angle, speed, graphic, 28, 4);
-            p.iparam1 = 20;
+            EShotParam p = EShotAlong(x, y, angle, speed, graphic, MoveType::kBounce, 4);
+            p.SetMove(MoveBounce(20));
             SpawnEShot(p);
         }
     }

@@ -126,12 +126,8 @@ void Crow1::OnDeath() {
         const float angle = FanAngle(a, j, N[d], W[d]);
         for (int32_t r = 0; r < R[d]; ++r) {
             const float m = Add(1, Mul(r, S[d]));
-            EShotParam p = BulletAt(*this, 14, 0, graphic);
-            p.param1 = Mul(0.15, m);
-            p.param2 = angle;
-            p.param3 = Mul(kSpeedChange, m);
-            p.iparam1 = 75;
-            p.iparam2 = 30;
+            EShotParam p = BulletAt(*this, MoveType::kCruiseThenAccelerate, 0, graphic);
+            p.SetMove(MoveCruiseThenAccelerate(Mul(0.15, m), angle, Mul(kSpeedChange, m), 75, 30));
             SpawnEShot(p);
         }
     }
@@ -221,13 +217,10 @@ void OoKedama1::Fire(int32_t c) {
     for (int32_t w = 0; w < Wv[d]; ++w) {
         if (c != 60 + I[d] * w) continue;
         for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, 30, 3, ByFlag(*this, 251, 252));
+            EShotParam p = BulletAt(*this, MoveType::kBurstTurnThenGo, 3, ByFlag(*this, 251, 252));
             const float step = Mul(vmath::kTwoPi, j);
-            p.param1 = Add(aim, Div(step, N[d]));
-            p.param2 = w % 2 == 1 ? T[d] : -T[d];
-            p.param3 = Add(B[d], Mul(w, S[d]));
-            p.iparam1 = P[d];
-            p.iparam2 = 60;
+            const float turn = w % 2 == 1 ? T[d] : -T[d];
+            p.SetMove(MoveBurstTurnThenGo(Add(aim, Div(step, N[d])), turn, Add(B[d], Mul(w, S[d])), P[d], 60));
             SpawnEShot(p);
         }
     }
@@ -277,16 +270,12 @@ void Ghost1::Fire() {
         const float rowStep = Mul(r, S[d]);
         const float m = Add(1, rowStep);
         for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, 14, 9, static_cast<uint16_t>(201 + colour));
+            EShotParam p = BulletAt(*this, MoveType::kCruiseThenAccelerate, 9, static_cast<uint16_t>(201 + colour));
             p.x = ox;
             p.y = oy;
             const float step = Mul(vmath::kTwoPi, j);
             const float angle = Add(b, Div(step, N[d]));
-            p.param1 = 0.1f;
-            p.param2 = angle;
-            p.param3 = Mul(0.1, m);
-            p.iparam1 = 45;
-            p.iparam2 = Q[d];
+            p.SetMove(MoveCruiseThenAccelerate(0.1f, angle, Mul(0.1, m), 45, Q[d]));
             SpawnEShot(p);
         }
     }
@@ -396,12 +385,9 @@ void DragonFly1::Fire2(int32_t t) {
         const float a = AngleToShip(Add(x, 13), y);
         const float e = Sub(E0[d], Mul(w, Es[d]));
         for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, 15, 1, 254);
+            EShotParam p = BulletAt(*this, MoveType::kRampSpeed, 1, 254);
             p.x = Add(x, mouth);
-            p.param1 = FanAngle(a, j, N[d], S[d]);
-            p.param2 = Add(10, e);
-            p.param3 = 1.0f;
-            p.iparam1 = 10;
+            p.SetMove(MoveRampSpeed(FanAngle(a, j, N[d], S[d]), Add(10, e), 1.0f, 10));
             SpawnEShot(p);
         }
     }
@@ -484,14 +470,13 @@ void Tengu1::FireHard(int32_t c) {
         for (int32_t s = -1; s <= 1; s += 2) {
             const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
-            EShotParam p = BulletAt(*this, 6, 5, ByFlag(*this, 251, 252));
+            EShotParam p = BulletAt(*this, MoveType::kTurnForFrames, 5, ByFlag(*this, 251, 252));
             p.vx = Mul(V[h], vmath::Sin(a));
             p.vy = Mul(V[h], vmath::Cos(a));
             const float wobble = Add(1, Mul(0.1, u2));
             const float frames = Mul(wobble, T[h]);
             const float turnRate = Mul(s, 1.0995565);
-            p.param1 = Div(turnRate, frames);
-            p.iparam1 = 50 + T[h];
+            p.SetMove(MoveTurnForFrames(Div(turnRate, frames), 50 + T[h]));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
         }

@@ -70,6 +70,14 @@ void Decelerate(EShot& s, int32_t n, bool vyOnly = false) {
     s.vy = Mul(s.vy, factor);
 }
 
+// Velocity + (sin a, cos a) x gain / 60: gain in all over 60 frames.
+void SpeedUpAlong(EShot& s, float a, float gain) {
+    const float ax = Div(Mul(vmath::Sin(a), gain), 60);
+    const float ay = Div(Mul(vmath::Cos(a), gain), 60);
+    s.vx = Add(s.vx, ax);
+    s.vy = Add(s.vy, ay);
+}
+
 // The four draw layers of the bullet, for a successor that keeps them.
 struct Layers {
     uint8_t bytes[4];
@@ -320,11 +328,7 @@ void UpdateBurstTurnThenAccelerate(EShot& s) {
         s.vx = Mul(0.001, vmath::Sin(s.param1));
         s.vy = Mul(0.001, vmath::Cos(s.param2));
     } else if (s.age <= i2 + 64) {
-        const float a = Add(s.param1, s.param2);
-        const float ax = Div(Mul(vmath::Sin(a), s.param3), 60);
-        const float ay = Div(Mul(vmath::Cos(a), s.param3), 60);
-        s.vx = Add(s.vx, ax);
-        s.vy = Add(s.vy, ay);
+        SpeedUpAlong(s, Add(s.param1, s.param2), s.param3);
     }
 }
 
@@ -446,10 +450,7 @@ void UpdateRiseThenLunge(EShot& s) {
         const float r = GetRandomSigned(s.iparam2);
         s.param3 = Add(AngleToShip(s.x, s.y), Mul(r, s.param2));
     } else if (s.age < i1 + 60) {
-        const float ax = Div(Mul(vmath::Sin(s.param3), s.param1), 60);
-        const float ay = Div(Mul(vmath::Cos(s.param3), s.param1), 60);
-        s.vx = Add(s.vx, ax);
-        s.vy = Add(s.vy, ay);
+        SpeedUpAlong(s, s.param3, s.param1);
     }
 }
 

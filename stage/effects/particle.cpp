@@ -74,31 +74,42 @@ void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const
 
 uint16_t Particle::Lifetime(int32_t k) {
     switch (k) {
-    case 1: case 5: case 17: case 22: return 30;
-    case 2: case 27: case 28: case 49: case 70: case 71: return 20;
-    case 3: case 68: case 69: return 12;
-    case 6: case 14: return 48;
-    case 7: case 29: case 32: case 58: return 72;
-    case 8: case 30: case 33: case 34: case 61: return 60;
-    case 9: case 10: case 18: case 25: case 84: case 85: return 120;
-    case 11: case 20: case 52: case 54: case 55: case 56: case 57: return 25;
-    case 16: case 24: case 65: case 75: return 40;
-    case 23: case 53: return 45;
-    case 19: case 21: case 72: case 73: case 74: return 16;
-    case 62: return 90;
-    case 63: return 160;
-    case 66: case 67: return 15;
-    case 64: return 24;
-    case 76: return 10;
-    case 4: case 77: case 80: case 81: return 9999;
-    case 82: return 240;
-    case 83: return 210;
-    case 26: return 27;
-    case 35: case 36: return 21;
-    case 37: case 38: case 39: case 40: case 43: case 44: case 47: case 48: case 50: case 51: return 23;
-    case 41: case 42: case 45: return 50;
-    case 59: return 96;
-    case 60: return 32;
+    case P::kShotHit: case P::kShotStar: case P::kShotRingHit: case P::kHomingHit: return 30;
+    case P::kShotSpark: case P::kDeathSmokeBurst: case P::kDeathSpiritFade: case P::kDeathFlash:
+    case P::kTimer20: case P::kTimer20b:
+        return 20;
+    case P::kShotSparkSmall: case P::kTimer12: case P::kTimer12b: return 12;
+    case P::kShotBurst: case P::kShotRing: return 48;
+    case P::kShotBurstAlt: case P::kDeathFlare: case P::kDeathFlare2: case P::kBossBlast: return 72;
+    case P::kBombRay: case P::kDeathBurst: case P::kDeathBlast: case P::kDeathBurstWhite: case P::kDebris:
+        return 60;
+    case P::kBombRayLong: case P::kBombStreak: case P::kBombStar: case P::kHitFlash:
+    case P::kGaugeOverThreshold: case P::kGaugeFull:
+        return 120;
+    case P::kUnitHitSpark: case P::kUnitHitFlash: case P::kDeathDebris: case P::kDeathShard2:
+    case P::kDeathShardLow: case P::kDeathShard3: case P::kDeathShard4:
+        return 25;
+    case P::kUnitHitStar: case P::kAbsorbLevel: case P::kShotThrow: case P::kSpark: return 40;
+    case P::kHomingBurst: case P::kDeathDebrisBig: return 45;
+    case P::kUnitHitStreak: case P::kShotDot: case P::kAuraMark: case P::kAuraMark2: case P::kItemStar:
+        return 16;
+    case P::kDebrisFloating: return 90;
+    case P::kDebrisFast: return 160;
+    case P::kGrazeStreak: case P::kGrazeRound: return 15;
+    case P::kDragonflyTrail: return 24;
+    case P::kSparkMaker: return 10;
+    case P::kBombGlow: case P::kAsterGlow: case P::kPetal: case P::kPetal2: return 9999;
+    case P::kTitleCall: return 240;
+    case P::kTitleCallLetter: return 210;
+    case P::kDeathExplosion: return 27;
+    case P::kDeathStar: case P::kDeathShard: return 21;
+    case P::kDeathPuff: case P::kDeathPuff2: case P::kDeathTuft: case P::kDeathTuftLow: case P::kDeathChunk:
+    case P::kDeathChunkShadow: case P::kDeathGlowRing: case P::kDeathGlow: case P::kDeathGlowRing2:
+    case P::kDeathGlow2:
+        return 23;
+    case P::kDeathPlumeShard: case P::kDeathPlume: case P::kDeathFluff: return 50;
+    case P::kBossSmoke: return 96;
+    case P::kBossShock: return 32;
     default: return 1;
     }
 }
@@ -107,48 +118,69 @@ uint16_t Particle::Lifetime(int32_t k) {
 
 bool Particle::IsAlive() const {
     switch (kind) {
-    case 1: return age < 30;
-    case 2: case 27: case 28: case 49: case 70: case 71: case 103: case 124: return age <= 20;
-    case 3: case 68: case 69: return age <= 12;
-    case 4: return y >= -100;
-    case 5: case 17: case 22: case 106: case 107: case 108: case 109: case 117: case 120: case 132:
+    case P::kShotHit: return age < 30;
+    case P::kShotSpark: case P::kDeathSmokeBurst: case P::kDeathSpiritFade: case P::kDeathFlash:
+    case P::kTimer20: case P::kTimer20b: case P::kTimer20c: case P::kFade20:
+        return age <= 20;
+    case P::kShotSparkSmall: case P::kTimer12: case P::kTimer12b: return age <= 12;
+    case P::kBombGlow: return y >= -100;
+    case P::kShotStar: case P::kShotRingHit: case P::kHomingHit: case P::kFade30: case P::kFade30b:
+    case P::kFade30c: case P::kFade30d: case P::kThroughOwner: case P::kThroughOwner2: case P::kRingCore:
         return age <= 30;
-    case 6: case 14: return age <= 48;
-    case 7: case 29: case 32: case 58: return age <= 72;
-    case 8: case 30: case 33: case 34: case 61: case 100: case 110: case 111: case 112: case 113:
-    case 121:
+    case P::kShotBurst: case P::kShotRing: return age <= 48;
+    case P::kShotBurstAlt: case P::kDeathFlare: case P::kDeathFlare2: case P::kBossBlast: return age <= 72;
+    case P::kBombRay: case P::kDeathBurst: case P::kDeathBlast: case P::kDeathBurstWhite: case P::kDebris:
+    case P::kTimer60: case P::kFade60: case P::kFade60b: case P::kFade60c: case P::kFade60d:
+    case P::kBurstSpark:
         return age <= 60;
-    case 9: case 10: case 18: case 25: case 84: case 85: case 114: case 135: return age <= 120;
-    case 131: return age <= 90;
-    case 11: case 20: case 52: case 54: case 55: case 56: case 57: return age <= 25;
-    case 12: case 13: case 86: case 87: return age <= 1;
-    case 15: case 31: case 46: case 126: case 127: case 128: case 129: case 130: return age <= 300;
-    case 16: case 24: case 65: case 75: case 101: case 102: case 122: case 125: return age <= 40;
-    case 19: case 21: case 72: case 73: case 74: return age <= 16;
-    case 23: case 53: case 118: case 119: case 133: return age <= 45;
-    case 26: return age <= 27;
-    case 35: case 36: return age <= 21;
-    case 37: case 38: case 39: case 40: case 43: case 44: case 47: case 48: case 50: case 51: return age <= 23;
-    case 41: case 42: case 45: return age <= 50;
-    case 59: return age <= 96;
-    case 60: return age <= 32;
-    case 62: return age <= 90;
-    case 63: return age <= 160;
-    case 64: return age <= 24;
-    case 66: case 67: return age <= 15;
-    case 76: return age <= 10;
-    case 77: case 78: case 79: return value == 0;
-    case 80: case 81: return y <= 640;
-    case 82: return age <= 240;
-    case 83: return age <= 210;
-    case 88: case 89: case 91: case 92: case 94: case 95: case 97: case 98: return age <= 18;
-    case 90: case 93: case 96: case 99: return age % 20 <= 18;
-    case 104: return false;
-    case 105: return age > 1;
-    case 115: return age <= 80;
-    case 116: return age <= 55;
-    case 123: return age <= 3;
-    case 134: return age <= 35;
+    case P::kBombRayLong: case P::kBombStreak: case P::kBombStar: case P::kHitFlash:
+    case P::kGaugeOverThreshold: case P::kGaugeFull: case P::kDrift120: case P::kTimer120:
+        return age <= 120;
+    case P::kFade90High: return age <= 90;
+    case P::kUnitHitSpark: case P::kUnitHitFlash: case P::kDeathDebris: case P::kDeathShard2:
+    case P::kDeathShardLow: case P::kDeathShard3: case P::kDeathShard4:
+        return age <= 25;
+    case P::kShotBlink: case P::kBlink: case P::kPowerUpOdd: case P::kPowerUp: return age <= 1;
+    case P::kTimer300: case P::kTimer300b: case P::kDeathFluffDot: case P::kTimer300c: case P::kTimer300d:
+    case P::kTimer300e: case P::kTimer300f: case P::kTimer300g:
+        return age <= 300;
+    case P::kUnitHitStar: case P::kAbsorbLevel: case P::kShotThrow: case P::kSpark: case P::kFade40:
+    case P::kFade40b: case P::kBurstSparkSmall: case P::kFade40c:
+        return age <= 40;
+    case P::kUnitHitStreak: case P::kShotDot: case P::kAuraMark: case P::kAuraMark2: case P::kItemStar:
+        return age <= 16;
+    case P::kHomingBurst: case P::kDeathDebrisBig: case P::kThroughOwnerWide: case P::kThroughOwnerWide2:
+    case P::kRingSpark:
+        return age <= 45;
+    case P::kDeathExplosion: return age <= 27;
+    case P::kDeathStar: case P::kDeathShard: return age <= 21;
+    case P::kDeathPuff: case P::kDeathPuff2: case P::kDeathTuft: case P::kDeathTuftLow: case P::kDeathChunk:
+    case P::kDeathChunkShadow: case P::kDeathGlowRing: case P::kDeathGlow: case P::kDeathGlowRing2:
+    case P::kDeathGlow2:
+        return age <= 23;
+    case P::kDeathPlumeShard: case P::kDeathPlume: case P::kDeathFluff: return age <= 50;
+    case P::kBossSmoke: return age <= 96;
+    case P::kBossShock: return age <= 32;
+    case P::kDebrisFloating: return age <= 90;
+    case P::kDebrisFast: return age <= 160;
+    case P::kDragonflyTrail: return age <= 24;
+    case P::kGrazeStreak: case P::kGrazeRound: return age <= 15;
+    case P::kSparkMaker: return age <= 10;
+    case P::kAsterGlow: case P::kAsterGlowShadow: case P::kShadowGlow: return value == 0;
+    case P::kPetal: case P::kPetal2: return y <= 640;
+    case P::kTitleCall: return age <= 240;
+    case P::kTitleCallLetter: return age <= 210;
+    case P::kTwinkle: case P::kTwinkle2: case P::kTwinkleB: case P::kTwinkleB2: case P::kDeathTwinkle:
+    case P::kDeathTwinkle2: case P::kTwinkleD: case P::kTwinkleD2:
+        return age <= 18;
+    case P::kTwinkleLoop: case P::kTwinkleBLoop: case P::kDeathTwinkleLoop: case P::kTwinkleDLoop:
+        return age % 20 <= 18;
+    case P::kNever: return false;
+    case P::kCountdown: return age > 1;
+    case P::kDrift80: return age <= 80;
+    case P::kDrift55: return age <= 55;
+    case P::kBurstMaker: return age <= 3;
+    case P::kRingMaker: return age <= 35;
     default: return age <= 300;   // 0 and kinds above 135
     }
 }

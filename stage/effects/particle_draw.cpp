@@ -37,11 +37,18 @@ constexpr LayerTable MakeLayers() {
     LayerTable t{};
     for (int k = 0; k < kKinds; ++k) t.layer[k] = 3;
     t.layer[0] = -1;
-    const int never[] = {15, 31, 68, 69, 70, 71, 72, 73, 76, 100, 103, 105, 123, 126, 127, 128, 129, 130, 134, 135};
+    const int never[] = {P::kTimer300,  P::kTimer300b, P::kTimer12,   P::kTimer12b,   P::kTimer20,
+                         P::kTimer20b,  P::kAuraMark,  P::kAuraMark2, P::kSparkMaker, P::kTimer60,
+                         P::kTimer20c,  P::kCountdown, P::kBurstMaker, P::kTimer300c, P::kTimer300d,
+                         P::kTimer300e, P::kTimer300f, P::kTimer300g,  P::kRingMaker,  P::kTimer120};
     for (int k : never) t.layer[k] = -1;
-    const int own[][2] = {{1, 1},  {4, 5},  {5, 6},  {8, 4},  {9, 4},  {10, 5}, {40, 2}, {44, 2},
-                          {55, 2}, {75, 10}, {77, 8}, {78, 10}, {79, 4}, {80, 9}, {81, 9}, {82, 10},
-                          {83, 10}, {84, 9}, {85, 9}, {86, 9}, {87, 9}, {104, 9}, {131, 9}};
+    const int own[][2] = {{P::kShotHit, 1}, {P::kBombGlow, 5}, {P::kShotStar, 6}, {P::kBombRay, 4},
+                          {P::kBombRayLong, 4}, {P::kBombStreak, 5}, {P::kDeathTuftLow, 2},
+                          {P::kDeathChunkShadow, 2}, {P::kDeathShardLow, 2}, {P::kSpark, 10},
+                          {P::kAsterGlow, 8}, {P::kAsterGlowShadow, 10}, {P::kShadowGlow, 4}, {P::kPetal, 9},
+                          {P::kPetal2, 9}, {P::kTitleCall, 10}, {P::kTitleCallLetter, 10},
+                          {P::kGaugeOverThreshold, 9}, {P::kGaugeFull, 9}, {P::kPowerUpOdd, 9},
+                          {P::kPowerUp, 9}, {P::kNever, 9}, {P::kFade90High, 9}};
     for (const auto& kl : own) t.layer[kl[0]] = static_cast<int8_t>(kl[1]);
     return t;
 }
@@ -80,17 +87,19 @@ int32_t Span(int32_t kind) {
     const int32_t life = Particle::Lifetime(kind);
     if (life > 1) return life;
     switch (kind) {
-    case 12: case 13: return 2;
-    case 46: return 300;
-    case 101: case 102: case 122: case 125: return 40;
-    case 106: case 107: case 108: case 109: case 117: case 120: case 132: return 30;
-    case 110: case 111: case 112: case 113: case 121: return 60;
-    case 114: return 120;
-    case 115: return 80;
-    case 116: return 55;
-    case 118: case 119: case 133: return 45;
-    case 124: return 20;
-    case 131: return 90;
+    case P::kShotBlink: case P::kBlink: return 2;
+    case P::kDeathFluffDot: return 300;
+    case P::kFade40: case P::kFade40b: case P::kBurstSparkSmall: case P::kFade40c: return 40;
+    case P::kFade30: case P::kFade30b: case P::kFade30c: case P::kFade30d: case P::kThroughOwner:
+    case P::kThroughOwner2: case P::kRingCore:
+        return 30;
+    case P::kFade60: case P::kFade60b: case P::kFade60c: case P::kFade60d: case P::kBurstSpark: return 60;
+    case P::kDrift120: return 120;
+    case P::kDrift80: return 80;
+    case P::kDrift55: return 55;
+    case P::kThroughOwnerWide: case P::kThroughOwnerWide2: case P::kRingSpark: return 45;
+    case P::kFade20: return 20;
+    case P::kFade90High: return 90;
     default: return 18;   // 88-99
     }
 }
@@ -101,45 +110,48 @@ Look LookOf(const Particle& p) {
     const int hundreds = Clamp(v / 100, 0, 7);
     const int flag = v % 10 != 0 ? 1 : 0;
     switch (p.kind) {
-    case 1: return {Cell::P2Dot, 7, kBlendAdd, 0.25f, Still};
-    case 5: return {Cell::P2Star, 6, kBlendAdd, 0.35f, Growing};
-    case 6: case 7: case 34: case 94: return {Cell::P3BurstWhite, 0, kBlendAdd, 0.8f, Animated};
-    case 10: return {Cell::P2Streak, 7, kBlendAdd, 0.3f, Ray};
-    case 11: return {Cell::P2Star, 0, kBlendAdd, 0.2f, Still};
-    case 12: return {Cell::P2Dot, 6, kBlendAdd, 0.5f, Still};
-    case 14: return {Cell::P2Ring, 1 + Clamp(v, 0, 2), kBlendAdd, 0.3f, Growing};
-    case 16: return {Cell::P2Star, 1 + Clamp(v, 0, 2), kBlendAdd, 0.3f, Still};
-    case 17: return {Cell::P2Ring, v == 0 ? 4 : 7, kBlendAdd, 0.3f, Growing};
-    case 18: return {Cell::P2Star, 4 + Clamp(v / 100, 0, 3), kBlendAdd, 0.35f, Still};
-    case 19: return {Cell::P2Streak, 1, kBlendAdd, 0.25f, Upright};
-    case 20: return {Cell::P2Flash, 0, kBlendAdd, 0.6f, Still};
-    case 21: return {Cell::P2Dot, 1 + Clamp(v, 0, 2), kBlendAdd, 0.35f, Still};
-    case 22: return {Cell::P2Star, v == 0 ? 6 : 4, kBlendAdd, 0.35f, Still};
-    case 30: return {v == 0 ? Cell::P3BurstBlue : Cell::P3BurstRed, 0, kBlendAdd, 1.0f, Animated};
-    case 33: case 58: return {Cell::P3Blast, 0, kBlendAdd, p.kind == 58 ? 2.5f : 1.2f, Animated};
-    case 35: case 39: return {Cell::P2Star, hundreds, kBlendAdd, 0.3f, Still};
-    case 36: return {Cell::P2Shard, 2, kBlendAdd, 0.3f, Turned};
-    case 37: return {Cell::P2Puff, 0, kBlendAlpha, 0.4f, Growing};
-    case 41: return {Cell::P2Shard, 5, kBlendAdd, 0.3f, Turned};
-    case 42: return {Cell::P2Dot, 5, kBlendAdd, 0.4f, Still};
-    case 43: case 53: return {Cell::P2Chunk, 0, kBlendAlpha, 0.2f, Turned};
-    case 44: return {Cell::P2Chunk, 0, kBlendSub, 0.2f, Turned};
-    case 45: return {Cell::P2Puff, 1, kBlendAlpha, 0.5f, Growing};
-    case 46: return {Cell::P2Dot, v == 0 ? 2 : 1, kBlendAdd, 0.5f, Still};
-    case 47: return {Cell::P2Ring, flag ? 1 : 2, kBlendAdd, 0.4f, Growing};
-    case 48: return {Cell::P2Flash, flag ? 1 : 2, kBlendAdd, 0.6f, Still};
-    case 49: return {Cell::P2Flash, 0, kBlendAdd, 0.6f, Still};
-    case 50: return {Cell::P2Ring, 3, kBlendAdd, 0.4f, Growing};
-    case 51: return {Cell::P2Dot, 3, kBlendAdd, 0.4f, Still};
-    case 52: case 61: case 62: case 63: return {Cell::P2Chunk, 1 + Clamp(v / 100, 0, 2), kBlendAlpha, 0.2f, Turned};
-    case 54: return {Cell::P2Shard, 1, kBlendAdd, 0.3f, Turned};
-    case 56: return {Cell::P2Shard, 3, kBlendAdd, 0.3f, Turned};
-    case 59: return {Cell::P3Smoke, 0, kBlendAlpha, 2.0f, Animated};
-    case 60: case 95: return {Cell::P3Shock, 0, kBlendAdd, 1.2f, Animated};
-    case 64: return {Cell::Swirl, 0, kBlendAdd, 0.8f, Animated};
-    case 65: return {Cell::P2Dot, 4, kBlendAdd, 0.15f, Still};
-    case 74: return {Cell::P2Star, 4, kBlendAdd, 0.2f, Still};
-    case 96: return {Cell::P2Star, 0, kBlendAdd, 0.4f, Growing};
+    case P::kShotHit: return {Cell::P2Dot, 7, kBlendAdd, 0.25f, Still};
+    case P::kShotStar: return {Cell::P2Star, 6, kBlendAdd, 0.35f, Growing};
+    case P::kShotBurst: case P::kShotBurstAlt: case P::kDeathBurstWhite: case P::kDeathTwinkle:
+        return {Cell::P3BurstWhite, 0, kBlendAdd, 0.8f, Animated};
+    case P::kBombStreak: return {Cell::P2Streak, 7, kBlendAdd, 0.3f, Ray};
+    case P::kUnitHitSpark: return {Cell::P2Star, 0, kBlendAdd, 0.2f, Still};
+    case P::kShotBlink: return {Cell::P2Dot, 6, kBlendAdd, 0.5f, Still};
+    case P::kShotRing: return {Cell::P2Ring, 1 + Clamp(v, 0, 2), kBlendAdd, 0.3f, Growing};
+    case P::kUnitHitStar: return {Cell::P2Star, 1 + Clamp(v, 0, 2), kBlendAdd, 0.3f, Still};
+    case P::kShotRingHit: return {Cell::P2Ring, v == 0 ? 4 : 7, kBlendAdd, 0.3f, Growing};
+    case P::kBombStar: return {Cell::P2Star, 4 + Clamp(v / 100, 0, 3), kBlendAdd, 0.35f, Still};
+    case P::kUnitHitStreak: return {Cell::P2Streak, 1, kBlendAdd, 0.25f, Upright};
+    case P::kUnitHitFlash: return {Cell::P2Flash, 0, kBlendAdd, 0.6f, Still};
+    case P::kShotDot: return {Cell::P2Dot, 1 + Clamp(v, 0, 2), kBlendAdd, 0.35f, Still};
+    case P::kHomingHit: return {Cell::P2Star, v == 0 ? 6 : 4, kBlendAdd, 0.35f, Still};
+    case P::kDeathBurst: return {v == 0 ? Cell::P3BurstBlue : Cell::P3BurstRed, 0, kBlendAdd, 1.0f, Animated};
+    case P::kDeathBlast: case P::kBossBlast:
+        return {Cell::P3Blast, 0, kBlendAdd, p.kind == P::kBossBlast ? 2.5f : 1.2f, Animated};
+    case P::kDeathStar: case P::kDeathTuft: return {Cell::P2Star, hundreds, kBlendAdd, 0.3f, Still};
+    case P::kDeathShard: return {Cell::P2Shard, 2, kBlendAdd, 0.3f, Turned};
+    case P::kDeathPuff: return {Cell::P2Puff, 0, kBlendAlpha, 0.4f, Growing};
+    case P::kDeathPlumeShard: return {Cell::P2Shard, 5, kBlendAdd, 0.3f, Turned};
+    case P::kDeathPlume: return {Cell::P2Dot, 5, kBlendAdd, 0.4f, Still};
+    case P::kDeathChunk: case P::kDeathDebrisBig: return {Cell::P2Chunk, 0, kBlendAlpha, 0.2f, Turned};
+    case P::kDeathChunkShadow: return {Cell::P2Chunk, 0, kBlendSub, 0.2f, Turned};
+    case P::kDeathFluff: return {Cell::P2Puff, 1, kBlendAlpha, 0.5f, Growing};
+    case P::kDeathFluffDot: return {Cell::P2Dot, v == 0 ? 2 : 1, kBlendAdd, 0.5f, Still};
+    case P::kDeathGlowRing: return {Cell::P2Ring, flag ? 1 : 2, kBlendAdd, 0.4f, Growing};
+    case P::kDeathGlow: return {Cell::P2Flash, flag ? 1 : 2, kBlendAdd, 0.6f, Still};
+    case P::kDeathFlash: return {Cell::P2Flash, 0, kBlendAdd, 0.6f, Still};
+    case P::kDeathGlowRing2: return {Cell::P2Ring, 3, kBlendAdd, 0.4f, Growing};
+    case P::kDeathGlow2: return {Cell::P2Dot, 3, kBlendAdd, 0.4f, Still};
+    case P::kDeathDebris: case P::kDebris: case P::kDebrisFloating: case P::kDebrisFast:
+        return {Cell::P2Chunk, 1 + Clamp(v / 100, 0, 2), kBlendAlpha, 0.2f, Turned};
+    case P::kDeathShard2: return {Cell::P2Shard, 1, kBlendAdd, 0.3f, Turned};
+    case P::kDeathShard3: return {Cell::P2Shard, 3, kBlendAdd, 0.3f, Turned};
+    case P::kBossSmoke: return {Cell::P3Smoke, 0, kBlendAlpha, 2.0f, Animated};
+    case P::kBossShock: case P::kDeathTwinkle2: return {Cell::P3Shock, 0, kBlendAdd, 1.2f, Animated};
+    case P::kDragonflyTrail: return {Cell::Swirl, 0, kBlendAdd, 0.8f, Animated};
+    case P::kShotThrow: return {Cell::P2Dot, 4, kBlendAdd, 0.15f, Still};
+    case P::kItemStar: return {Cell::P2Star, 4, kBlendAdd, 0.2f, Still};
+    case P::kDeathTwinkleLoop: return {Cell::P2Star, 0, kBlendAdd, 0.4f, Growing};
     default: return {Cell::P2Dot, 0, kBlendAdd, 0.3f, Still};
     }
 }
@@ -159,11 +171,13 @@ int SheetOf(Cell c) {
 void DrawPlain(const Particle& p, int32_t px, int32_t py) {
     const Look look = LookOf(p);
     const int32_t span = Span(p.kind);
-    const int32_t age = p.kind >= 90 && p.kind <= 99 && (p.kind % 3 == 0) ? p.age % 20 : p.age;
+    // The third of each set of twinkles repeats every 20 frames.
+    const bool loop = p.kind >= P::kTwinkleLoop && p.kind <= P::kTwinkleDLoop && p.kind % 3 == 0;
+    const int32_t age = loop ? p.age % 20 : p.age;
     float t = static_cast<float>(age) / static_cast<float>(span);
     t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
     int alpha = Trunc(255 * (1 - t));
-    if (p.kind == 20) alpha = p.value;   // the strength of the hit
+    if (p.kind == P::kUnitHitFlash) alpha = p.value;   // the strength of the hit
     g_brush.Set(look.blend, alpha);
     double scale = look.scale;
     double angle = 0;
@@ -227,7 +241,7 @@ void DrawPetal(const Particle& p) {
     const double scale = 0.46 + 0.075 * (p.value % 10);
     const double angle = (p.age + p.value) * (0.03 + 0.01 * (p.value % 3));
     kit().DrawImageRotated(Trunc(p.x + 10.0f), Trunc(p.y + 10.0f), scale, angle,
-                           At(p.kind == 80 ? Cell::PetalA : Cell::PetalB), 1, 0);
+                           At(p.kind == P::kPetal ? Cell::PetalA : Cell::PetalB), 1, 0);
 }
 
 void DrawTitleLetter(const Particle& p, int32_t px, int32_t py) {
@@ -236,7 +250,7 @@ void DrawTitleLetter(const Particle& p, int32_t px, int32_t py) {
     if (open > 0.5) open = 0.5;
     const double s = vmath::Sin(3.14159 * open);
     g_brush.Set(kBlendNone, 255);
-    if (p.kind == 82) {
+    if (p.kind == P::kTitleCall) {
         kit().DrawImageStretched(Trunc(px + 10 - 40 * s), py - 30, Trunc(px + 10 + 40 * s), py + 50,
                                  At(Cell::TitleCallBig, p.value), 1);
     } else {
@@ -246,7 +260,7 @@ void DrawTitleLetter(const Particle& p, int32_t px, int32_t py) {
 }
 
 void DrawGaugeLetters(const Particle& p, int32_t px, int32_t py) {
-    const Cell letters = p.kind == 84 ? Cell::GaugeReadyLetters : Cell::GaugeFullLetters;
+    const Cell letters = p.kind == P::kGaugeOverThreshold ? Cell::GaugeReadyLetters : Cell::GaugeFullLetters;
     for (int i = 0; i < 4; ++i) {
         const int a = p.age - 10 * i;
         if (a < 1 || a > 89) continue;
@@ -264,14 +278,14 @@ void DrawPowerCaption(const Particle& p, int32_t px, int32_t py) {
     g_brush.Set(kBlendAlpha, ComputeFadeAlpha(80, 0, p.age, 0.1f, 1, 0.04f));
     const int32_t rest = p.lifetime - p.age - 30 > 0 ? p.lifetime - p.age - 30 : 0;
     const double r = p.lifetime == 30 ? 0.0 : static_cast<double>(rest) / (p.lifetime - 30);
-    kit().DrawImage(px - 40, Trunc(py - 70 + 30 * r * r), At(p.kind == P::kPowerUpOdd ? Cell::CaptionShotUp : Cell::CaptionPowerUp),
-                    1);
+    const Cell caption = p.kind == P::kPowerUpOdd ? Cell::CaptionShotUp : Cell::CaptionPowerUp;
+    kit().DrawImage(px - 40, Trunc(py - 70 + 30 * r * r), At(caption), 1);
 }
 
 void DrawShotSpark(const Particle& p, int32_t px, int32_t py) {
     const int v = Clamp(p.value, 0, 9);
     g_brush.Set(kBlendAdd, Trunc(0.7 * (255 - ComputeAlphaFromRatio(p.age, 20))));
-    if (p.kind == 2) {
+    if (p.kind == P::kShotSpark) {
         p.DrawAnimated(ImageTable.Set(Cell::HitSparks), 1.5f, 5, 4, static_cast<uint16_t>(4 * v), 0, 0, 0);
     } else {
         const int32_t shown = p.age - 1 > 0 ? p.age - 1 : 0;
@@ -281,7 +295,7 @@ void DrawShotSpark(const Particle& p, int32_t px, int32_t py) {
 
 // Kinds whose look lies on two sheets are drawn in two pieces, each batched
 // with its sheet: the absorb level (dots, ring) and the big glow (shadow, flowers).
-bool HasTwoPieces(int32_t kind) { return kind == 24 || kind == 78; }
+bool HasTwoPieces(int32_t kind) { return kind == P::kAbsorbLevel || kind == P::kAsterGlowShadow; }
 
 // Draws one particle of a drawn kind (piece 0, or both pieces for -1).
 void DrawOne(const Particle& p, int piece = -1) {
@@ -365,7 +379,8 @@ int BucketOf(const Particle& p) {
     case P::kDeathSmokeBurst: case P::kDeathSpiritFade: return ClassOver * kSheets + SheetParticles3;
     case P::kAsterGlow: return ClassAdd * kSheets + SheetOther;
     case P::kAsterGlowShadow: case P::kShadowGlow: return ClassSub * kSheets + SheetEffects;
-    case P::kPetal: case P::kPetal2: case P::kGaugeOverThreshold: case P::kGaugeFull: case P::kPowerUpOdd: case P::kPowerUp:
+    case P::kPetal: case P::kPetal2: case P::kGaugeOverThreshold: case P::kGaugeFull:
+    case P::kPowerUpOdd: case P::kPowerUp:
         return ClassOver * kSheets + SheetOther;
     case P::kTitleCall: case P::kTitleCallLetter: return ClassOver * kSheets + SheetOther;
     default: {
@@ -395,7 +410,8 @@ void DrawParticleLayer(const StageField& stage, int32_t layer) {
         if (Particle::LayerOf(p.kind) != layer) return;
         if (HasTwoPieces(p.kind)) {
             order.Add(&p, BucketOf(p), 0, 0, 1);
-            const int second = p.kind == 24 ? ClassAdd * kSheets + SheetEffects : ClassAdd * kSheets + SheetOther;
+            const int second =
+                p.kind == P::kAbsorbLevel ? ClassAdd * kSheets + SheetEffects : ClassAdd * kSheets + SheetOther;
             order.Add(&p, second, 0, 1, 1);
         } else {
             order.Add(&p, BucketOf(p), 0, 0, 1);

@@ -477,6 +477,43 @@ TEST_F(BulletTest, ReplacementsTakeOverAtTheirTime) {
     EXPECT_EQ(fromRight->layerPart1, 9);   // 213's
 }
 
+// Each builder hands its arguments to the parameters its type reads: a bullet built
+// by name flies as the type's own example says.
+TEST_F(BulletTest, BuildersFillTheParametersTheirTypeReads) {
+    auto speed = [](const EShot* b) { return std::sqrt(b->vx * b->vx + b->vy * b->vy); };
+    // Speed 4 dropping by 0.1 for 30 frames: 3.9 in the first, 1.0 from the thirtieth.
+    EShotParam ramp{.x = 210, .y = 100};
+    ramp.SetMove(MoveRampSpeed(0, 4, 0.1f, 30));
+    EShot* r = Fire(ramp);
+    Step();
+    EXPECT_NEAR(speed(r), 3.9, 1e-5);
+    Step(30);
+    EXPECT_NEAR(speed(r), 1.0, 1e-4);
+
+    // Slows to a stop at 40, then a still bullet takes over that aims at the ship at 3.
+    stage->eshotList.Clear();
+    EShotParam slow{.x = 210, .y = 100, .vy = 2, .graphic = 231};
+    slow.SetMove(MoveSlowThenReplace(40, MoveAimAtStart(3)));
+    Fire(slow);
+    Step(42);
+    ASSERT_EQ(stage->eshotList.Count(), 1);
+    const EShot* next = stage->eshotList.First();
+    EXPECT_EQ(next->movement, MoveType::kAimAtStart);
+    EXPECT_EQ(next->age, 2);
+    EXPECT_NEAR(speed(next), 3, 1e-5);
+    EXPECT_GT(next->vy, 0);   // toward the ship below
+
+    // Fires at the ship first after 5 frames, then every 10.
+    stage->eshotList.Clear();
+    EShotParam shooter{.x = 210, .y = 100};
+    shooter.SetMove(MoveShootAtShip(2, 100, 10, 5));
+    Fire(shooter);
+    Step(4);
+    EXPECT_EQ(stage->eshotList.Count(), 1);
+    Step(21);
+    EXPECT_EQ(stage->eshotList.Count(), 4);
+}
+
 // Asking whether a bullet stays changes nothing; only the step's own test replaces
 // the bullet, draws or clears its draw parameter.
 TEST_F(BulletTest, TheAliveQueryActsOnNothing) {
