@@ -1,13 +1,11 @@
 // The boss base: the phase machine, attacks and their results, the spell history,
-// the attack cycle and the homing gauge.
+// the spell background's ripple and the defeat effect, the attack cycle and the
+// homing gauge.
 #include "enemies/boss.h"
 
-#include "enemies/boss_orbelk1.h"
-#include "enemies/boss_sprelle1.h"
-#include "enemies/boss_tindrel1.h"
-#include "enemies/boss_vessane1.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
+#include "framework/random.h"
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
@@ -19,6 +17,7 @@
 #include "stage/player/homing.h"
 #include "stage/player/item.h"
 #include "stage/player/ship.h"
+#include "stage/ripple.h"
 #include "stage/rules.h"
 
 using vmath::Add;
@@ -28,31 +27,13 @@ using vmath::Sub;
 
 namespace {
 
-// The boss of each number (1 Orbelk1, 2 Vessane1, 3 Tindrel1, 4 Sprelle1): a boss
-// class puts its maker here; tools and tests may stand in with SetBossMaker.
-BossMaker g_bossMakers[5] = {nullptr, MakeBoss_Orbelk1, MakeBoss_Vessane1, MakeBoss_Tindrel1, MakeBoss_Sprelle1};
-
 MyShip* StageShip() { return Field().Ship(); }
 
 }  // namespace
 
-BossMaker SetBossMaker(int32_t id, BossMaker maker) {
-    if (id < 1 || id > 4) return nullptr;
-    BossMaker old = g_bossMakers[id];
-    g_bossMakers[id] = maker;
-    return old;
-}
-
 Boss* CurrentBoss() { return static_cast<Boss*>(Field().CurrentBossUnit()); }
 
 Boss* PresentBoss() { return static_cast<Boss*>(Field().PresentBossUnit()); }
-
-void CreateBossById(int32_t id, int32_t practiceSpell) {
-    if (id < 1 || id > 4 || !g_bossMakers[id]) return;
-    StageField& s = Field();
-    if (s.CurrentBossUnit() || !s.bossList.HasFreeSlot()) return;
-    g_bossMakers[id](s.bossList, practiceSpell);
-}
 
 Boss::Boss(int32_t practiceSpell, int32_t bossNumber) : Unit(330.0f, -100.0f) {
     kind = bossNumber;
@@ -82,9 +63,12 @@ int32_t Boss::PhaseKind() const {
     return table[phase];
 }
 
-void Boss::SetAttackParams() {
-    const std::span<const BossAttackParams> table = AttackTable();
-    if (attackIndex >= 0 && attackIndex < static_cast<int32_t>(table.size())) attack = table[attackIndex];
+void Boss::SetAttackParams() { AttackRecord(attackIndex, g_gameState.difficulty, attack); }
+
+bool AttackRecordFrom(std::span<const BossAttackParams> table, int32_t n, BossAttackParams& out) {
+    if (n < 0 || n >= static_cast<int32_t>(table.size())) return false;
+    out = table[static_cast<size_t>(n)];
+    return true;
 }
 
 void Boss::ClearPhaseCounters() {
@@ -169,7 +153,7 @@ bool Boss::RunTransition() {
         }
         return false;
     case PhaseKinds::PracticeEnd:
-        if (phaseFrame == 60) SpawnParticle(25, x, y, 0, 0, 0);
+        if (phaseFrame == 60) SpawnParticle(ParticleKind::kHitFlash, x, y, 0, 0, 0);
         if (phaseFrame > 180) {
             NextPhase();
             phase = 999;
@@ -397,6 +381,40 @@ void Boss::FadeMusicInto(int32_t stageTheme, int32_t bossTheme) const {
     } else if (phaseFrame == 60) {
         StopBgm(stageTheme);
         PlayBgm(bossTheme, false);
+    }
+}
+
+// ---- spell background and defeat -----------------------------------------------------
+
+void Boss::UpdateSpellBackground() { AddRipple(static_cast<float>(age)); }
+
+void Boss::DefeatEffect() {
+    if (!IsStageBoss()) return;
+    const int32_t f = phaseFrame;
+    if (f < 60 && (f % 20 == 4 || f % 20 == 17)) {
+        // The draws and the sound come whether or not a particle can be made.
+        const int32_t r1 = GetRandomUpTo(100);
+        const int32_t r2 = GetRandomUpTo(100);
+        const float dist = Add(Add(20.0f, Div(static_cast<float>(20 * r1), 100.0f)), static_cast<float>(50 * (f % 3)));
+        const float swing = Mul(0.5f, Div(static_cast<float>(r2 - 50), 50.0f));
+        const float turns = Add(Add(static_cast<float>(f % 2), 0.5f), swing);
+        const float a = Mul(3.14159, turns);
+        PlaySe(SE_Crash1, true);
+        const float px = Add(x, Mul(dist, vmath::Sin(a)));
+        const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
+        SpawnParticle(ParticleKind::kDeathExplosion, px, py, 0, 0, 0);
+    }
+    auto debris = [&](int32_t kind, int32_t offset) {
+        if (!Field().particleList.HasFreeSlot()) return;
+        const int32_t value = GetRandomUpTo(6) + offset;
+        SpawnParticle(kind, x, y, 0, 0, value);
+    };
+    if (f == 70) {
+        SpawnParticle(ParticleKind::kBossBlast, x, y, 0, 0, 0);
+        PlaySe(SE_Crash4, true);
+        for (int32_t o : {0, 20, 40}) debris(ParticleKind::kBossShock, o + 7);
+    } else if (f == 80) {
+        for (int32_t o : {-3, 17, 37}) debris(ParticleKind::kBossSmoke, o);
     }
 }
 

@@ -75,12 +75,13 @@ public:
     bool IsAlive() const override;
 
     // ---- what a boss class gives ----
-    // The phase table (phase kinds by Boss.phase) and the attack table (by
-    // Boss.attackIndex).
+    // The phase table (phase kinds by Boss.phase).
     virtual std::span<const int32_t> PhaseTable() const { return {}; }
-    virtual std::span<const BossAttackParams> AttackTable() const { return {}; }
-    // Loads Boss.attack for Boss.attackIndex; an index past the table leaves it.
-    virtual void SetAttackParams();
+    // The record of attack n on a difficulty; false (out untouched) for an n that
+    // names none of the boss's attacks.
+    virtual bool AttackRecord(int32_t /*n*/, int32_t /*difficulty*/, BossAttackParams& /*out*/) const {
+        return false;
+    }
     virtual bool IsStageBoss() const { return false; }
     virtual void DrawHudExtra() const {}
     virtual int32_t PhaseCount() const { return static_cast<int32_t>(PhaseTable().size()); }
@@ -100,6 +101,9 @@ public:
     float BulletFadeRadius() const override { return auxFloat; }
 
     // ---- the phase machine ----
+    // Loads Boss.attack with the record of Boss.attackIndex on the game's difficulty;
+    // an index past the boss's attacks leaves it.
+    void SetAttackParams();
     // The kind of the current phase: Free for a negative phase or one past the table.
     int32_t PhaseKind() const;
     void NextPhase();
@@ -215,13 +219,18 @@ private:
     void CountSpell(int32_t spellId, bool capture) const;
 };
 
+// The record of attack n from a table of records that do not change with the
+// difficulty; false for an n past the table.
+bool AttackRecordFrom(std::span<const BossAttackParams> table, int32_t n, BossAttackParams& out);
+
 // Makes a boss of a number on a slot of the stage's boss pool.
 using BossMaker = Boss* (*)(Pool<Boss>& pool, int32_t practiceSpell);
-// Sets the maker of boss number id (1..4); returns the one it replaces.
+// Puts a stand-in over the maker of boss number id (1..4) (null: the boss's own
+// again); returns the maker it replaces.
 BossMaker SetBossMaker(int32_t id, BossMaker maker);
 
 // Creates boss number id (1..4) with a practice spell (0 in stage scripts); nothing
-// for another id, one without a maker, or while a boss is on the field.
+// for another id or while a boss is on the field.
 void CreateBossById(int32_t id, int32_t practiceSpell);
 
 // The boss of the field, or null; Present: only while it is present on the field.

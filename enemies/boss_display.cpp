@@ -1,18 +1,16 @@
 // What the player sees of a boss beyond its sprite: the display over the field (hit
 // points, seconds left, spell name and its capture history), the chain number and
-// meter beside the field, the spell background and the defeat effect.
+// meter beside the field, and the spell background. Drawing only reads the boss.
 #include <cstring>
 
 #include "enemies/boss.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
-#include "framework/random.h"
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
-#include "stage/effects/particle.h"
 #include "stage/field.h"
 #include "stage/ripple.h"
 
@@ -148,8 +146,6 @@ void Boss::DrawChain(int32_t x, int32_t y, float scale) const {
 
 // ---- spell background ------------------------------------------------------------------
 
-void Boss::UpdateSpellBackground() { AddRipple(static_cast<float>(age)); }
-
 int32_t Boss::SpellVeilStrength() const {
     const int32_t k = PhaseKind();
     int32_t a = 0;
@@ -179,36 +175,4 @@ void Boss::DrawRippleBackground() const {
     k.SetBlendMode(2, a);
     k.DrawImage(0, 0, s.effectScreen, 0);
     k.SetBlendMode(0, 255);
-}
-
-// ---- defeat ----------------------------------------------------------------------------
-
-void Boss::DefeatEffect() {
-    if (!IsStageBoss()) return;
-    const int32_t f = phaseFrame;
-    if (f < 60 && (f % 20 == 4 || f % 20 == 17)) {
-        // The draws and the sound come whether or not a particle can be made.
-        const int32_t r1 = GetRandomUpTo(100);
-        const int32_t r2 = GetRandomUpTo(100);
-        const float dist = Add(Add(20.0f, Div(static_cast<float>(20 * r1), 100.0f)), static_cast<float>(50 * (f % 3)));
-        const float swing = Mul(0.5f, Div(static_cast<float>(r2 - 50), 50.0f));
-        const float turns = Add(Add(static_cast<float>(f % 2), 0.5f), swing);
-        const float a = Mul(3.14159, turns);
-        PlaySe(SE_Crash1, true);
-        const float px = Add(x, Mul(dist, vmath::Sin(a)));
-        const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
-        SpawnParticle(26, px, py, 0, 0, 0);
-    }
-    auto debris = [&](int32_t kind, int32_t offset) {
-        if (!Field().particleList.HasFreeSlot()) return;
-        const int32_t value = GetRandomUpTo(6) + offset;
-        SpawnParticle(kind, x, y, 0, 0, value);
-    };
-    if (f == 70) {
-        SpawnParticle(58, x, y, 0, 0, 0);
-        PlaySe(SE_Crash4, true);
-        for (int32_t o : {0, 20, 40}) debris(60, o + 7);
-    } else if (f == 80) {
-        for (int32_t o : {-3, 17, 37}) debris(59, o);
-    }
 }

@@ -75,21 +75,23 @@ void Boss::UpdateMove() {
 }
 
 void Boss::Wander() {
-    static constexpr int32_t kBase[6] = {30, 35, 40, 50, 60, 70};
-    static constexpr int32_t kRange[6] = {15, 25, 40, 55, 70, 80};
-    static constexpr int32_t kFrames[6] = {90, 77, 65, 55, 47, 40};
-    const int32_t d = GetDifficultyIndex();
+    // How far toward the ship's side (a base and a random part) and in how many frames.
+    struct Row {
+        int32_t reach, reachRange, frames;
+    };
+    static constexpr Row kRows[6] = {{30, 15, 90}, {35, 25, 77}, {40, 40, 65}, {50, 55, 55}, {60, 70, 47}, {70, 80, 40}};
+    const Row& t = kRows[GetDifficultyIndex()];
     const MyShip* s = Field().Ship();
     const float side = s && s->x > x ? 1.0f : -1.0f;
     const int32_t r1 = GetRandomUpTo(100);
-    const float reach = Add(static_cast<float>(kBase[d]), Div(static_cast<float>(kRange[d] * r1), 100.0f));
+    const float reach = Add(static_cast<float>(t.reach), Div(static_cast<float>(t.reachRange * r1), 100.0f));
     float tx = Add(x, Mul(side, reach));
     if (tx < 20) tx = 20;
     if (tx > 400) tx = 400;
     if (moving) return;
     const int32_t r2 = GetRandomUpTo(100);
     const float ty = Add(70.0f, Div(static_cast<float>(30 * (r2 - 50)), 50.0f));
-    MoveTo(kFrames[d], tx, ty);
+    MoveTo(t.frames, tx, ty);
 }
 
 void Boss::MoveAttackWaypoints() {

@@ -39,27 +39,33 @@ const BossAttackParams kAttacks[] = {
     MakeAttack(0, 3000, 7437, 90000, 0, 80000),
 };
 
-// Attack 0, by difficulty: ring turns, periods, counts and end speeds.
-constexpr double kTurnA[6] = {0.005, -0.007, 0.009, -0.035, 0.035, -0.04};
-constexpr double kTurnB[6] = {0.008, -0.01, 0.012, -0.005, 0.0065, -0.008};
-constexpr int32_t kPeriod1[6] = {15, 10, 7, 4, 3, 2};
-constexpr int32_t kCount1[6] = {3, 4, 5, 4, 5, 5};
-constexpr double kSpeed1[6] = {1.5, 1.8, 2.0, 2.8, 3.0, 3.35};
-constexpr int32_t kPeriod2[6] = {15, 10, 7, 5, 4, 4};
-constexpr int32_t kCount2[6] = {4, 6, 8, 10, 12, 14};
-constexpr double kSpeed2[6] = {2.5, 3.0, 3.6, 5.5, 6.1, 6.8};
+// Attack 0, by difficulty: two rings of accelerating bullets whose starting angles
+// turn, the first ring's one way and the second's the other.
+struct RingRow {
+    double turn;   // a frame
+    int32_t period, count;
+    double endSpeed;
+};
+struct RingsRow {
+    RingRow first, second;
+};
+constexpr RingsRow kRings[6] = {
+    {{0.005, 15, 3, 1.5}, {0.008, 15, 4, 2.5}},   {{-0.007, 10, 4, 1.8}, {-0.01, 10, 6, 3.0}},
+    {{0.009, 7, 5, 2.0}, {0.012, 7, 8, 3.6}},     {{-0.035, 4, 4, 2.8}, {-0.005, 5, 10, 5.5}},
+    {{0.035, 3, 5, 3.0}, {0.0065, 4, 12, 6.1}},   {{-0.04, 2, 5, 3.35}, {-0.008, 4, 14, 6.8}},
+};
 
-// The spirits: pairs a side and their spacing.
-constexpr int32_t kSpiritPairs[6] = {2, 3, 3, 4, 5, 6};
-constexpr int32_t kSpiritSpacing[6] = {80, 50, 50, 40, 32, 26};
-
-// Spirit rows: period, bullets, spacing, height jitter, speed and its spread.
-constexpr int32_t kRowPeriod[6] = {120, 110, 100, 110, 120, 130};
-constexpr int32_t kRowCount[6] = {6, 6, 7, 7, 8, 8};
-constexpr int32_t kRowGap[6] = {14, 14, 14, 13, 13, 13};
-constexpr int32_t kRowJitter[6] = {6, 8, 10, 11, 12, 13};
-constexpr double kRowSpeed[6] = {2.0, 2.0, 2.0, 1.8, 1.6, 1.4};
-constexpr double kRowSpread[6] = {0.0, 0.5, 0.1, 0.24, 0.35, 0.4};
+// The spirits of spell 0, by difficulty: pairs a side and their spacing, then the
+// rows they fire (period, bullets, spacing, height jitter, speed and its spread).
+struct SpiritRow {
+    int32_t pairs, spacing;
+    int32_t period, count, gap, jitter;
+    double speed, spread;
+};
+constexpr SpiritRow kSpirits[6] = {
+    {2, 80, 120, 6, 14, 6, 2.0, 0.0},    {3, 50, 110, 6, 14, 8, 2.0, 0.5},    {3, 50, 100, 7, 14, 10, 2.0, 0.1},
+    {4, 40, 110, 7, 13, 11, 1.8, 0.24},  {5, 32, 120, 8, 13, 12, 1.6, 0.35},  {6, 26, 130, 8, 13, 13, 1.4, 0.4},
+};
 
 // Spell 0: the rain and the aimed fans.
 struct RainRow {
@@ -77,9 +83,6 @@ constexpr RainRow kRain[6] = {
     {7, 20, 0.1, 0.55, 0.15, 4.8, 1.5, 2, 5, 0.4, 2.4, 1.2},
     {5, 24, 0.15, 0.6, 0.2, 5.4, 2.0, 3, 5, 0.4, 2.0, 1.0},
 };
-
-// (r - 50) / 50 for a draw r of 0..100: -1 .. 1.
-float Signed50(int32_t r) { return Div(static_cast<float>(r - 50), 50.0); }
 
 }  // namespace
 
@@ -101,7 +104,9 @@ Boss_Orbelk1::Boss_Orbelk1(int32_t practiceSpell) : Boss(practiceSpell, 1) {
 }
 
 std::span<const int32_t> Boss_Orbelk1::PhaseTable() const { return kPhases; }
-std::span<const BossAttackParams> Boss_Orbelk1::AttackTable() const { return kAttacks; }
+bool Boss_Orbelk1::AttackRecord(int32_t n, int32_t, BossAttackParams& out) const {
+    return AttackRecordFrom(kAttacks, n, out);
+}
 
 void Boss_Orbelk1::StartPractice(int32_t spell) { MidBossStartPractice(*this, spell); }
 bool Boss_Orbelk1::IsPhaseOver() { return MidBossLeaves(*this); }
@@ -126,19 +131,19 @@ void Boss_Orbelk1::UpdatePattern() {
 
 void Boss_Orbelk1::PatternRings() {
     if (phaseFrame < 30) return;
-    const int32_t d = GetDifficultyIndex();
-    ringAngleA = Add(ringAngleA, kTurnA[d]);
-    ringAngleB = Sub(ringAngleB, kTurnB[d]);
-    if (phaseFrame % kPeriod1[d] == 1) {
-        for (int32_t i = 0; i < kCount1[d]; ++i) {
-            const float a = Add(Div(Mul(vmath::kTwoPi, i), kCount1[d]), ringAngleA);
-            FireAccelEShot(*this, 4, 0.1f, vmath::F(kSpeed1[d]), 40, a, 251, 0, 0);
+    const RingsRow& t = kRings[GetDifficultyIndex()];
+    ringAngleA = Add(ringAngleA, t.first.turn);
+    ringAngleB = Sub(ringAngleB, t.second.turn);
+    if (phaseFrame % t.first.period == 1) {
+        for (int32_t i = 0; i < t.first.count; ++i) {
+            const float a = Add(Div(Mul(vmath::kTwoPi, i), t.first.count), ringAngleA);
+            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.first.endSpeed), 40, a, 251, 0, 0);
         }
     }
-    if (phaseFrame % kPeriod2[d] == 1) {
-        for (int32_t i = 0; i < kCount2[d]; ++i) {
-            const float a = Add(Div(Mul(vmath::kTwoPi, i), kCount2[d]), ringAngleB);
-            FireAccelEShot(*this, 4, 0.1f, vmath::F(kSpeed2[d]), 40, a, 252, 0, 0);
+    if (phaseFrame % t.second.period == 1) {
+        for (int32_t i = 0; i < t.second.count; ++i) {
+            const float a = Add(Div(Mul(vmath::kTwoPi, i), t.second.count), ringAngleB);
+            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.second.endSpeed), 40, a, 252, 0, 0);
         }
         PlaySe(SE_EShot_Normal2, true);
     }
@@ -159,11 +164,11 @@ void Boss_Orbelk1::PatternRain() {
             EShotParam p{.x = bx,
                          .y = static_cast<float>(20 + (r3 - 50)),
                          .vx = Div(Mul(t.drift, r2 - 50), 50.0),
-                         .vy = 0,
                          .graphic = static_cast<uint16_t>(patternCounter % 3 == 1 ? 235 : 231),
                          .valueClass = 4};
             const float fall = Add(t.fall, Div(Mul(t.fallSpread, r4 - 50), 50.0));
-            p.SetMove(MoveGravityCapped(fall, Add(t.limit, Div(Mul(t.limitSpread, r5 - 50), 50.0))));
+            const float limit = Add(t.limit, Div(Mul(t.limitSpread, r5 - 50), 50.0));
+            p.SetMove(MoveGravityCapped(fall, limit));
             SpawnEShot(p);
             ++patternCounter;
         }
@@ -190,10 +195,6 @@ void Boss_Orbelk1::DrawInLayer(int32_t) const {
     const int32_t f = SpriteFrame();
     if (f < 0) return;
     kit().DrawImage(vmath::TruncToInt(x) - 29, vmath::TruncToInt(y) - 29, ImageTable.At(Cell::Orbelk, f), 1);
-}
-
-Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Orbelk1>(practiceSpell);
 }
 
 // ---- shared with the other mid-boss --------------------------------------------------------
@@ -237,8 +238,8 @@ Orbelk1_Spirit::Orbelk1_Spirit(float x, float y, float speed, int32_t spawnFrame
 
 void Orbelk1_Spirit::Spawn(const Boss& boss) {
     Pool<Enemy>& pool = Field().enemyList;
-    const int32_t d = GetDifficultyIndex();
-    const int32_t n = kSpiritPairs[d];
+    const SpiritRow& t = kSpirits[GetDifficultyIndex()];
+    const int32_t n = t.pairs;
     for (int32_t k = 1; k <= n; ++k) {
         // Pairs 8 frames apart around frame 30, the innermost first.
         const double due = (k - n / 2.0) * 8 + 30;
@@ -246,10 +247,10 @@ void Orbelk1_Spirit::Spawn(const Boss& boss) {
         const float rise = Mul(40.0, vmath::Sin(2.0 * k));
         for (int32_t s = -1; s <= 1; s += 2) {
             if (!pool.HasFreeSlot()) continue;
-            const int32_t r = GetRandomUpTo(100);
-            const float sx = Add(boss.x, static_cast<float>(kSpiritSpacing[d] * k * s));
+            const float u = RandomSigned();
+            const float sx = Add(boss.x, static_cast<float>(t.spacing * k * s));
             const float sy = Sub(boss.y, rise);
-            const float speed = Add(Mul(1.5, s), Signed50(r));
+            const float speed = Add(Mul(1.5, s), u);
             pool.Spawn<Orbelk1_Spirit>(sx, sy, speed, boss.phaseFrame, 100 + 40 * (n - k));
         }
     }
@@ -271,15 +272,15 @@ void Orbelk1_Spirit::Update() {
 }
 
 void Orbelk1_Spirit::Fire() {
-    const int32_t d = GetDifficultyIndex();
+    const SpiritRow& t = kSpirits[GetDifficultyIndex()];
     const int32_t r0 = GetRandomUpTo(100);
-    if ((spawnFrame + age) % kRowPeriod[d] != 1) return;
-    const int32_t count = kRowCount[d];
-    const float v = Add(kRowSpeed[d], Div(Mul(kRowSpread[d], r0 - 50), 50.0));
+    if ((spawnFrame + age) % t.period != 1) return;
+    const int32_t count = t.count;
+    const float v = Add(t.speed, Div(Mul(t.spread, r0 - 50), 50.0));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t ri = GetRandomUpTo(100);
-        const float dx = Mul(i - (count - 1) / 2.0, kRowGap[d]);
-        const float dy = Div(static_cast<float>(kRowJitter[d] * (ri - 50)), 50.0);
+        const float dx = Mul(i - (count - 1) / 2.0, t.gap);
+        const float dy = Div(static_cast<float>(t.jitter * (ri - 50)), 50.0);
         FireEShot(*this, v, 0, 202, 7, dx, dy, 0);
     }
 }

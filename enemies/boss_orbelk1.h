@@ -18,7 +18,7 @@ public:
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 40.0f; }
     std::span<const int32_t> PhaseTable() const override;
-    std::span<const BossAttackParams> AttackTable() const override;
+    bool AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const override;
     bool IsStageBoss() const override { return false; }
     void InitPhase() override;
     bool IsPhaseOver() override;
@@ -37,9 +37,6 @@ private:
     void PatternRings();
     void PatternRain();
 };
-
-// The maker of boss number 1.
-Boss* MakeBoss_Orbelk1(Pool<Boss>& pool, int32_t practiceSpell);
 
 // The two mid-bosses leave, start spell practice and choose their frames alike.
 // The frame (0..5) shown this frame, -1 for none: coming in 3 and 4 by turns, 5

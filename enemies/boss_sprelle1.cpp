@@ -56,8 +56,10 @@ constexpr AttackRow kLaterAttack = {-1, 1500, 3000, 400, 1.0, 100000, 3, 30000, 
 constexpr int32_t kAttackVolleyRamp = 3;   // the attack whose volley factor grows with d
 
 // The normal attacks' moves by difficulty: frames of a move and of a wait.
-constexpr int32_t kMoveFrames[6] = {120, 110, 100, 90, 80, 100};
-constexpr int32_t kWaitFrames[6] = {60, 45, 30, 18, 5, 3};
+struct MoveRow {
+    int32_t moveFrames, waitFrames;
+};
+constexpr MoveRow kMoves[6] = {{120, 60}, {110, 45}, {100, 30}, {90, 18}, {80, 5}, {100, 3}};
 
 // Attack 0 by Boss.difficulty: sweep frames, bullets a frame, the sweep's start and
 // end (turns of 3.14159), start speed (base, per bullet), end speed, bullets a step.
@@ -89,17 +91,8 @@ constexpr int32_t kDoubleSweepFrames = 120;
 // same angle by `gain` a frame over 30 frames.
 void SweepBullet(float x, float y, float angle, float startSpeed, float gain, uint16_t graphic,
                  int32_t valueClass) {
-    EShotParam p;
-    p.x = x;
-    p.y = y;
-    p.graphic = graphic;
-    p.movement = 36;
-    p.valueClass = valueClass;
-    p.param1 = angle;
-    p.param2 = startSpeed;
-    p.param3 = gain;
-    p.iparam1 = 120;
-    p.iparam2 = 30;
+    EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveBurstThenAccelerate(angle, startSpeed, gain, 120, 30));
     SpawnEShot(p);
 }
 
@@ -128,13 +121,9 @@ Boss_Sprelle1::Boss_Sprelle1(int32_t practiceSpell) : Boss(practiceSpell, 4) {
     }
 }
 
-Boss* MakeBoss_Sprelle1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Sprelle1>(practiceSpell);
-}
-
 std::span<const int32_t> Boss_Sprelle1::PhaseTable() const { return kPhases; }
 
-bool Boss_Sprelle1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
+bool Boss_Sprelle1::AttackRecord(int32_t n, int32_t d, BossAttackParams& out) const {
     if (n < 0) return false;
     constexpr int32_t kRows = static_cast<int32_t>(sizeof kAttacks / sizeof kAttacks[0]);
     const AttackRow& r = n < kRows ? kAttacks[n] : kLaterAttack;
@@ -151,8 +140,6 @@ bool Boss_Sprelle1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
     out = a;
     return true;
 }
-
-void Boss_Sprelle1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
 
 void Boss_Sprelle1::JumpToAttack(int32_t n) {
     int32_t declare;
@@ -263,16 +250,16 @@ void Boss_Sprelle1::UpdatePattern() {
 
 void Boss_Sprelle1::MoveNonSpell() {
     if (moving) return;
-    const int32_t d = GetDifficultyIndex();
+    const MoveRow& t = kMoves[GetDifficultyIndex()];
     if (sideToggle) {
         // Out to one side of the centre line, alternately right and left.
-        const float ry = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
-        const float rx = Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0);
+        const float ry = RandomSigned();
+        const float rx = RandomSigned();
         const float s = sideFlag == 0 ? 1.0f : -1.0f;
-        MoveTo(kMoveFrames[d], Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry)));
+        MoveTo(t.moveFrames, Add(210.0, Mul(s, Add(80.0, Mul(20.0, rx)))), Add(120.0, Mul(29.0, ry)));
         sideFlag = sideFlag ? 0 : 1;
     } else {
-        MoveToWaypoint(kWaitFrames[d], moveTo, 2);
+        MoveToWaypoint(t.waitFrames, moveTo, 2);
     }
     sideToggle = sideToggle ? 0 : 1;
 }

@@ -55,7 +55,8 @@ public:
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 60.0f; }
     std::span<const int32_t> PhaseTable() const override;
-    void SetAttackParams() override;
+    // Every n from 0 has a record: those past her table repeat her last normal attack's.
+    bool AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const override;
     bool IsStageBoss() const override { return true; }
     void InitPhase() override;
     bool IsPhaseOver() override;
@@ -68,9 +69,6 @@ public:
     // Straight to the declaration of attack n (1, 3, 4 or 5: spells 5 to 8), at
     // (210, 120).
     void JumpToAttack(int32_t n);
-
-    // The record of attack n (0 and up) on a difficulty; false for a negative n.
-    static bool AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out);
 
     // The sprite cell (0..14) shown this frame, -1 for none, and whether it is mirrored.
     int32_t SpriteCell(bool& mirrored) const;
@@ -109,9 +107,6 @@ private:
     // Spell 8: blind loves to fixed and aimed points, hearts, the darkness.
     void Pattern5();
 };
-
-// The maker of boss number 4.
-Boss* MakeBoss_Sprelle1(Pool<Boss>& pool, int32_t practiceSpell);
 
 // A bird of spell 5: it flies out sideways, turns at a side wall and fires up and
 // down while it crosses back, then leaves the field. Nothing hits it.

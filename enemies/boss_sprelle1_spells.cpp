@@ -21,9 +21,6 @@ using vmath::Sub;
 
 namespace {
 
-// (R(100) - 50) / 50: one draw, -1 .. 1.
-float R1() { return Div(static_cast<float>(GetRandomUpTo(100) - 50), 50.0); }
-
 const MyShip* Ship() { return Field().Ship(); }
 
 // Spell 5 by difficulty: the volleys (arms, bullets an arm, period, frames of the
@@ -187,8 +184,8 @@ void Boss_Sprelle1::MoveAttack1() {
     if (attackFrame == 1) {
         // A row of five across the top; the walk starts where she stands, with a step.
         for (int32_t k = 0; k < 5; ++k) {
-            const float ra = R1();
-            const float rb = R1();
+            const float ra = RandomSigned();
+            const float rb = RandomSigned();
             waypoints[k] = Waypoint{Add(50 + 80 * k, Mul(30.0, ra)), Add(70.0, Mul(10.0, rb))};
         }
         waypoints[2] = Waypoint{x, y};
@@ -223,7 +220,7 @@ void Boss_Sprelle1::Pattern1() {
     const int32_t f = phaseFrame;
     if (f % 240 == 1) {
         sideFlag = sideFlag ? 0 : 1;
-        baseAngle = Mul(R1(), vmath::kPi);
+        baseAngle = Mul(RandomSigned(), vmath::kPi);
     }
     const float s = sideFlag == 0 ? 1.0f : -1.0f;
     if (f % t.period == 1 && f % 240 < t.firing) {
@@ -234,8 +231,8 @@ void Boss_Sprelle1::Pattern1() {
         const uint16_t graphic = flag ? 416 : 417;
         const Handle<Character> me = Handle<Character>::Of(this);
         for (int32_t i = 0; i < t.arms; ++i) {
-            const float r1 = R1();
-            const float r2 = R1();
+            const float r1 = RandomSigned();
+            const float r2 = RandomSigned();
             const float a = Add(Div(Mul(Add(Mul(0.1, r1), i), vmath::kTwoPi), t.arms), baseAngle);
             const float m = Add(Mul(t.speedSpread, r2), 1.0);
             const float ox = boss_shots::RayX(x, a, t.reach);
@@ -245,8 +242,8 @@ void Boss_Sprelle1::Pattern1() {
                 for (int32_t side = -1; side <= 1; side += 2) {
                     const float b = Add(a, Mul(Mul(t.armSpread, j), side));
                     // Above the middle difficulty they come back once through the edge they leave by.
-                    EShotParam p = EShotAlong(ox, oy, b, v, graphic, d > 2 ? 26 : 0, 5);
-                    p.iparam1 = graphic;
+                    EShotParam p = EShotAlong(ox, oy, b, v, graphic, MoveType::kStraight, 5);
+                    if (d > 2) p.SetMove(MoveReflectAsGraphic(graphic));
                     p.target = me;
                     SpawnEShot(p);
                 }
@@ -301,16 +298,8 @@ void Sprelle1_Bird1::Fire() {
     const BirdRow& t = kBird[GetDifficultyIndex()];
     const int32_t age0 = age + delay;
     auto shot = [&](float angle, uint16_t graphic, int32_t valueClass) {
-        EShotParam p;
-        p.x = x;
-        p.y = y;
-        p.graphic = graphic;
-        p.movement = 15;
-        p.valueClass = valueClass;
-        p.param1 = angle;
-        p.param2 = 0.2f;
-        p.param3 = Div(Sub(0.2, t.speed), 120.0);
-        p.iparam1 = 180;
+        EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = valueClass};
+        p.SetMove(MoveRampSpeed(angle, 0.2f, Div(Sub(0.2, t.speed), 120.0), 180));
         p.target = owner;
         SpawnEShot(p);
     };
@@ -351,31 +340,24 @@ void Boss_Sprelle1::Pattern3() {
         // A row that spreads to one side, then falls (rises when the ship is above
         // her), and one bullet the other way.
         const bool flip = f % (2 * c.period) > c.period;
-        const float y0 = Add(Sub(y, 10.0), Mul(c.jitter, R1()));
+        const float y0 = Add(Sub(y, 10.0), Mul(c.jitter, RandomSigned()));
         const MyShip* s = Ship();
         const float out = Mul(flip ? 0.5 : 1.5, vmath::kPi);
         float turn = Mul(flip ? -0.5 : -1.5, vmath::kPi);
         if (s && s->y < y) turn = -turn;
-        EShotParam p;
-        p.x = x;
-        p.y = y0;
-        p.movement = 30;
-        p.valueClass = 1;
-        p.graphic = 110;
-        p.iparam2 = 60;
-        p.param1 = out;
-        p.param2 = turn;
+        EShotParam p{.x = x, .y = y0, .graphic = 110, .valueClass = 1};
+        float speed = 0;
         for (int32_t n = 0; n < c.count; ++n) {
-            p.iparam1 = c.spacing * n + c.reach;
-            p.param3 = Add(c.speed, n % 2 == 1 ? c.oddExtra : 0.0f);
+            speed = Add(c.speed, n % 2 == 1 ? c.oddExtra : 0.0f);
+            p.SetMove(MoveBurstTurnThenGo(out, turn, speed, c.spacing * n + c.reach, 60));
             SpawnEShot(p);
         }
-        p.param1 = -out;
-        p.param2 = -turn;
+        // The lone one goes the other way at the row's last speed, kept inside the field.
+        int32_t reach = vmath::TruncToInt(c.loneReach);
+        if (!flip && Add(c.loneReach, x) > 380) reach = vmath::TruncToInt(Sub(380.0, x));
+        if (flip && Sub(x, c.loneReach) < 40) reach = vmath::TruncToInt(Sub(x, 40.0));
         p.graphic = flip ? 501 : 502;
-        p.iparam1 = vmath::TruncToInt(c.loneReach);
-        if (!flip && Add(c.loneReach, x) > 380) p.iparam1 = vmath::TruncToInt(Sub(380.0, x));
-        if (flip && Sub(x, c.loneReach) < 40) p.iparam1 = vmath::TruncToInt(Sub(x, 40.0));
+        p.SetMove(MoveBurstTurnThenGo(-out, -turn, speed, reach, 60));
         SpawnEShot(p);
     }
     if (f < 200 - 15 * d) return;
@@ -385,12 +367,12 @@ void Boss_Sprelle1::Pattern3() {
     const int32_t e = n % 880 > 440 ? (n % 440) - 10 : 430 - (n % 440);
     const int32_t count = vmath::TruncToInt(Mul(f + 1, st.rate)) - n;
     for (int32_t i = 0; i < count; ++i) {
-        const float rx = R1();
-        const float ra = R1();
-        const float rs = R1();
+        const float rx = RandomSigned();
+        const float ra = RandomSigned();
+        const float rs = RandomSigned();
         const float px = Add(e, Mul(st.placeSpread, rx));
         const float speed = Add(st.speed, Mul(st.speedSpread, rs));
-        SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, 201, 0, 1));
+        SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, 201, MoveType::kStraight, 1));
     }
     if (f < 300 - 20 * d) return;
     Spray(kSpray[d], baseAngle, 202, false);
@@ -405,14 +387,14 @@ void Boss_Sprelle1::Spray(const SprelleSpray& row, float& angle, uint16_t graphi
     const int32_t from = vmath::TruncToInt(Mul(f, row.rate));
     const int32_t to = vmath::TruncToInt(Mul(f + 1, row.rate));
     for (int32_t k = from; k < to; ++k) {
-        const float ry = R1();
-        const float rx = R1();
-        const float ra = R1();
-        const float rs = R1();
+        const float ry = RandomSigned();
+        const float rx = RandomSigned();
+        const float ra = RandomSigned();
+        const float rs = RandomSigned();
         // Four arms a quarter turn apart.
         const float a = Add(Add(angle, Mul(Mul(k % 4, 0.5), vmath::kPi)), Mul(row.angleSpread, ra));
         const float speed = Add(row.speed, Mul(row.speedSpread, rs));
-        SpawnEShot(EShotAlong(Add(x, Mul(10.0, rx)), Add(y, Mul(10.0, ry)), a, speed, graphic, 0, 1));
+        SpawnEShot(EShotAlong(Add(x, Mul(10.0, rx)), Add(y, Mul(10.0, ry)), a, speed, graphic, MoveType::kStraight, 1));
     }
     angle = clockwise ? Sub(angle, row.turn) : Add(angle, row.turn);
 }
@@ -461,7 +443,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.ringCount; ++i) {
             const float a = Div(Mul(i, vmath::kTwoPi), t.ringCount);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Sub(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.ringSpeed), 201, 0, 8));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.ringSpeed), 201, MoveType::kStraight, 8));
         }
         ringTimer = GetRandomUpTo(40) + t.ringRest;
     }
@@ -475,7 +457,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.aimedCount; ++i) {
             const float a = Add(Div(Mul(i, vmath::kTwoPi), t.aimedCount), baseAngle);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Add(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.aimedSpeed), 252, 0, 5));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.aimedSpeed), 252, MoveType::kStraight, 5));
         }
         aimedRingTimer = GetRandomUpTo(6 * g_gameState.difficulty + 30) + t.aimedRest;
     }
@@ -497,7 +479,7 @@ void Boss_Sprelle1::Pattern4() {
             const float q = AngleToShip(ex, ey);
             for (int32_t k = 0; k < v.streamCount; ++k) {
                 const float a = Add(Add(q, Mul(k - (v.streamCount - 1) / 2.0, v.streamSpread)), sway);
-                SpawnEShot(EShotAlong(ex, ey, a, 12, e.graphic, 0, 11));
+                SpawnEShot(EShotAlong(ex, ey, a, 12, e.graphic, MoveType::kStraight, 11));
             }
         }
     }
@@ -515,7 +497,7 @@ void Boss_Sprelle1::Spell7Volleys() {
             for (int32_t s = d <= 1 ? 1 : -1; s <= 1; s += 2) {
                 const float a =
                     Add(Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring)), Mul(Mul(v.turn, i), s));
-                SpawnEShot(EShotAlong(x, y, a, v.speed, 244, 0, 12));
+                SpawnEShot(EShotAlong(x, y, a, v.speed, 244, MoveType::kStraight, 12));
             }
         }
     }
@@ -523,7 +505,7 @@ void Boss_Sprelle1::Spell7Volleys() {
         for (int32_t j = 0; j < v.ring; ++j) {
             const float a = Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring));
             const uint16_t graphic = (patternCounter + j) % 2 == 1 ? 501 : 502;
-            SpawnEShot(EShotAlong(x, y, a, v.speed, graphic, 0, 12));
+            SpawnEShot(EShotAlong(x, y, a, v.speed, graphic, MoveType::kStraight, 12));
         }
         ++patternCounter;
     }
@@ -602,17 +584,12 @@ void Sprelle1_BlindLove::Burst() {
         const int32_t r = k % t.perPoint;
         // The speeds climb and fall over every two points: a star.
         const int32_t m = (q % 2 == 0) == second ? r : t.perPoint - r;
-        EShotParam p;
-        p.x = Sub(x, Mul(5.0, vx));
-        p.y = Sub(y, Mul(5.0, vy));
-        p.movement = 30;
-        p.param1 = Div(Mul(k, vmath::kTwoPi), t.count);
-        p.param2 = 0;
-        p.param3 = Add(t.speed, Mul(t.step, m));
-        p.iparam1 = 4 * difficulty + 60;
-        p.iparam2 = 60;
-        p.graphic = r == 0 ? 254 : q % 2 == 0 ? 416 : 417;
-        p.valueClass = 8;
+        EShotParam p{.x = Sub(x, Mul(5.0, vx)),
+                     .y = Sub(y, Mul(5.0, vy)),
+                     .graphic = static_cast<uint16_t>(r == 0 ? 254 : q % 2 == 0 ? 416 : 417),
+                     .valueClass = 8};
+        const float angle = Div(Mul(k, vmath::kTwoPi), t.count);
+        p.SetMove(MoveBurstTurnThenGo(angle, 0, Add(t.speed, Mul(t.step, m)), 4 * difficulty + 60, 60));
         p.target = owner;
         SpawnEShot(p);
     }
@@ -658,17 +635,8 @@ void Sprelle1_Heart::Fire() {
     const float w = t.spacing;
     const bool second = flags & UnitFlag::Variant;
     auto bullet = [&](float px, float py, uint16_t graphic, int32_t valueClass, bool core) {
-        EShotParam p;
-        p.x = px;
-        p.y = py;
-        p.movement = 14;
-        p.param1 = 0.001f;
-        p.param2 = angle;
-        p.param3 = Div(t.speed, 80.0);
-        p.iparam1 = core ? 59 : 60 - age;
-        p.iparam2 = 80;
-        p.graphic = graphic;
-        p.valueClass = valueClass;
+        EShotParam p{.x = px, .y = py, .graphic = graphic, .valueClass = valueClass};
+        p.SetMove(MoveCruiseThenAccelerate(0.001f, angle, Div(t.speed, 80.0), core ? 59 : 60 - age, 80));
         if (core) {
             SpawnEShot(p);
             return;

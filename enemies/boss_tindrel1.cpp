@@ -88,20 +88,16 @@ float Swing(double k, int32_t r) { return Div(Mul(k, r - 50), 50.0); }
 
 Pool<Enemy>* EnemyPool() { return &Field().enemyList; }
 
-// A waiting bullet of movement 14: it stands for `wait` frames, then speeds up along
-// `heading` by `gain` a frame over `ramp` frames.
+// A waiting bullet: it creeps for `wait` frames, then speeds up along `heading` by
+// `gain` a frame over `ramp` frames.
 void SpawnWaitingBullet(float x, float y, uint16_t graphic, int32_t valueClass, float heading, float gain,
                         int32_t wait, int32_t ramp, float startSpeed) {
-    EShotParam p = EShotAlong(x, y, heading, startSpeed, graphic, 14, valueClass);
+    EShotParam p = EShotAlong(x, y, heading, startSpeed, graphic, MoveType::kCruiseThenAccelerate, valueClass);
     if (startSpeed == 0) {
         p.vx = 0;
         p.vy = 0;
     }
-    p.param1 = 0.01f;
-    p.param2 = heading;
-    p.param3 = gain;
-    p.iparam1 = wait;
-    p.iparam2 = ramp;
+    p.SetMove(MoveCruiseThenAccelerate(0.01f, heading, gain, wait, ramp));
     SpawnEShot(p);
 }
 
@@ -145,13 +141,9 @@ Boss_Tindrel1::Boss_Tindrel1(int32_t practiceSpell) : Boss(practiceSpell, 3) {
     MoveTo(g_gameState.mode == GameMode::SpellPractice ? 120 : 90, 210, 120);
 }
 
-Boss* MakeBoss_Tindrel1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Tindrel1>(practiceSpell);
-}
-
 std::span<const int32_t> Boss_Tindrel1::PhaseTable() const { return kPhases; }
 
-bool Boss_Tindrel1::AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out) {
+bool Boss_Tindrel1::AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const {
     if (n < 0 || n > 1) return false;
     BossAttackParams a;
     if (n == 0) {
@@ -176,8 +168,6 @@ bool Boss_Tindrel1::AttackParams(int32_t n, int32_t difficulty, BossAttackParams
     out = a;
     return true;
 }
-
-void Boss_Tindrel1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
 
 void Boss_Tindrel1::StartPractice(int32_t spell) { MidBossStartPractice(*this, spell); }
 bool Boss_Tindrel1::IsPhaseOver() { return MidBossLeaves(*this); }
@@ -221,7 +211,7 @@ void Boss_Tindrel1::PatternWebsAndFans() {
         const float aim = AngleToShip(x, y);
         for (int32_t i = 0; i < t.fanCount; ++i) {
             const float a = Add(aim, Mul(i - (t.fanCount - 1) / 2.0, t.fanStep));
-            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), 115, 0, 4));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), 115, MoveType::kStraight, 4));
         }
     }
 }

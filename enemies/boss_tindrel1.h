@@ -19,7 +19,7 @@ public:
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 40.0f; }
     std::span<const int32_t> PhaseTable() const override;
-    void SetAttackParams() override;
+    bool AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const override;
     bool IsStageBoss() const override { return false; }
     void InitPhase() override;
     bool IsPhaseOver() override;
@@ -29,9 +29,6 @@ public:
     // She keeps the stage's own background through her spell: no veil (the base's
     // empty DrawSpellBackground).
 
-    // The record of attack n (0 or 1) on a difficulty; false for another n.
-    static bool AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out);
-
     // The sprite frame (0..5) shown this frame, -1 for none (the thread goes with it).
     int32_t SpriteFrame() const;
 
@@ -39,9 +36,6 @@ private:
     void PatternWebsAndFans();
     void PatternWebFanAndSpirals();
 };
-
-// The maker of boss number 3.
-Boss* MakeBoss_Tindrel1(Pool<Boss>& pool, int32_t practiceSpell);
 
 // What the three emitters share: invisible, untouchable, no score and no drop.
 class TindrelEmitter : public Enemy {

@@ -1,5 +1,7 @@
 #include "enemies/boss_vessane1.h"
 
+#include <iterator>
+
 #include "enemies/boss_shots.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
@@ -48,6 +50,24 @@ constexpr PK kPhases[] = {
     PhaseKinds::Pause,        PhaseKinds::SpellDeclare, PhaseKinds::Spell,  PhaseKinds::Free,
     PhaseKinds::Talk,
 };
+
+// Her attacks in order are the phases that introduce or declare one: attack n
+// starts at the n-th of them.
+constexpr int32_t kAttackCount = [] {
+    int32_t n = 0;
+    for (PK k : kPhases) n += k == PhaseKinds::AttackIntro || k == PhaseKinds::SpellDeclare ? 1 : 0;
+    return n;
+}();
+
+constexpr int32_t PhaseOfAttack(int32_t attack) {
+    int32_t n = 0;
+    for (int32_t phase = 0; phase < static_cast<int32_t>(std::size(kPhases)); ++phase) {
+        const PK k = kPhases[phase];
+        if (k != PhaseKinds::AttackIntro && k != PhaseKinds::SpellDeclare) continue;
+        if (n++ == attack) return phase;
+    }
+    return -1;
+}
 
 const MyShip* StageShip() { return Field().Ship(); }
 
@@ -105,8 +125,8 @@ constexpr Attack2Row kAttack2[6] = {
 // ---- the boss ----------------------------------------------------------------------------
 
 Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
-    phaseCount = 17;
-    attacksLeft = 5;
+    phaseCount = static_cast<int32_t>(std::size(kPhases));
+    attacksLeft = kAttackCount;
     if (g_gameState.mode == GameMode::SpellPractice) {
         x = 210;
         y = -100;
@@ -114,13 +134,9 @@ Boss_Vessane1::Boss_Vessane1(int32_t practiceSpell) : Boss(practiceSpell, 2) {
     }
 }
 
-Boss* MakeBoss_Vessane1(Pool<Boss>& pool, int32_t practiceSpell) {
-    return pool.Spawn<Boss_Vessane1>(practiceSpell);
-}
-
 std::span<const int32_t> Boss_Vessane1::PhaseTable() const { return kPhases; }
 
-bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
+bool Boss_Vessane1::AttackRecord(int32_t n, int32_t d, BossAttackParams& out) const {
     struct Row {
         int32_t spellId, timeLimit, bonus, damageCap;
     };
@@ -128,7 +144,8 @@ bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
         {-1, 1800, 100000, 30000}, {1, 2400, 300000, 40000}, {-1, 1200, 150000, 30000},
         {2, 2700, 500000, 50000},  {3, 4500, 1000000, 100000},
     };
-    if (n < 0 || n > 4) return false;
+    static_assert(std::size(kRows) == kAttackCount, "a record for every attack of the phase table");
+    if (n < 0 || n >= kAttackCount) return false;
     BossAttackParams a;
     a.spellId = kRows[n].spellId;
     a.timeLimit = kRows[n].timeLimit;
@@ -150,12 +167,9 @@ bool Boss_Vessane1::AttackParams(int32_t n, int32_t d, BossAttackParams& out) {
     return true;
 }
 
-void Boss_Vessane1::SetAttackParams() { AttackParams(attackIndex, g_gameState.difficulty, attack); }
-
 void Boss_Vessane1::JumpToAttack(int32_t n) {
-    static constexpr int32_t kPhaseOf[5] = {4, 6, 8, 10, 13};
-    if (n < 0 || n > 4) return;
-    JumpToPhase(n, kPhaseOf[n], n == 1);
+    if (n < 0 || n >= kAttackCount) return;
+    JumpToPhase(n, PhaseOfAttack(n), n == 1);
 }
 
 void Boss_Vessane1::StartPractice(int32_t spell) {
@@ -455,8 +469,8 @@ void Boss_Vessane1::Pattern2() {
                          .valueClass = 4};
             const float sway = Mul(Mul(t.turn, u), s);
             const float reach = Add(Mul(t.reach, k * k), 30.0);
-            const int32_t stopAge = vmath::TruncToInt(Add(Mul(t.delay, k), 60.0));
-            p.SetMove(MoveBurstSwayThenFireAimed(sway, reach, vmath::F(t.speed), 251, stopAge));
+            const int32_t stop = vmath::TruncToInt(Add(Mul(t.delay, k), 60.0));
+            p.SetMove(MoveBurstSwayThenFireAimed(sway, reach, vmath::F(t.speed), 251, stop));
             SpawnEShot(p);
         }
     }

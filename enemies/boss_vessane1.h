@@ -16,7 +16,7 @@ public:
     void DrawInLayer(int32_t layer) const override;
     float HitRadius() const override { return 60.0f; }
     std::span<const int32_t> PhaseTable() const override;
-    void SetAttackParams() override;
+    bool AttackRecord(int32_t n, int32_t difficulty, BossAttackParams& out) const override;
     bool IsStageBoss() const override { return true; }
     void InitPhase() override;
     bool IsPhaseOver() override;
@@ -27,9 +27,6 @@ public:
 
     // Straight to attack n (0..4): its introduction or declaration, at (210, 120).
     void JumpToAttack(int32_t n);
-
-    // The record of attack n (0..4) on a difficulty; false for another n.
-    static bool AttackParams(int32_t n, int32_t difficulty, BossAttackParams& out);
 
     // The sprite frame (0..11) shown this frame, -1 for none, and whether it is mirrored.
     int32_t SpriteFrame(bool& mirrored) const;
@@ -62,6 +59,3 @@ private:
     // The spell-2 ring around the boss (colour 0 red, 1 blue), refreshed each frame.
     void KeepRing(int32_t colour);
 };
-
-// The maker of boss number 2.
-Boss* MakeBoss_Vessane1(Pool<Boss>& pool, int32_t practiceSpell);

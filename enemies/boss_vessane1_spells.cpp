@@ -72,27 +72,30 @@ constexpr Spell3Row kSpell3[6] = {
 
 constexpr uint8_t kRimLayers[4] = {2, 2, 1, 1};
 
-// One bullet with velocity (0, speed) at (x, y).
-EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t movement, int32_t valueClass) {
-    return {.x = x, .y = y, .vy = speed, .graphic = graphic, .movement = movement, .valueClass = valueClass};
+// One straight bullet with velocity (0, speed) at (x, y).
+EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t valueClass) {
+    EShotParam p{.x = x, .y = y, .vy = speed, .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveStraight());
+    return p;
 }
 
 // A burst where a laser began: a bullet, an absorbable one, emitters that leave
-// bullets behind them, and another bullet. `at` places bullet number n of the burst.
+// bullets behind them, and another bullet. `at` places straight bullet number n of
+// the burst.
 template <class Place>
 void Burst(Place at, int32_t emitters, uint16_t first, uint16_t star, int32_t starValue, uint16_t emitter,
            double e1, double e2, int32_t every, uint16_t trail) {
-    SpawnEShot(at(0, first, MoveType::kStraight, 10));
+    SpawnEShot(at(0, first, 10));
     for (int32_t b = 0; b < emitters; ++b) {
         if (b == 0) {
-            SpawnEShot(at(1, star, MoveType::kStraight, starValue));
+            SpawnEShot(at(1, star, starValue));
             continue;
         }
-        EShotParam p = at(1, emitter, MoveType::kScatterAccelerating, 11);
+        EShotParam p = at(1, emitter, 11);
         p.SetMove(MoveScatterAccelerating(vmath::F(e1), vmath::F(e2), 0.03f, every, trail));
         SpawnEShot(p);
     }
-    SpawnEShot(at(2, first, MoveType::kStraight, 10));
+    SpawnEShot(at(2, first, 10));
 }
 
 }  // namespace
@@ -138,8 +141,8 @@ void Boss_Vessane1::Pattern3() {
                 const float bx = RayX(anchorX, a, 40);
                 const float by = RayY(anchorY, a, 40);
                 const float speed = vmath::F(t.laserSpeed);
-                Burst([&](int32_t, uint16_t graphic, int32_t movement, int32_t valueClass) {
-                          return EShotAlong(bx, by, a, speed, graphic, movement, valueClass);
+                Burst([&](int32_t, uint16_t graphic, int32_t valueClass) {
+                          return EShotAlong(bx, by, a, speed, graphic, MoveType::kStraight, valueClass);
                       },
                       t.emitters, 232, 502, 0, 2, t.emitSpeed, t.emitSpread, t.emitEvery, 232);
             }
@@ -157,8 +160,8 @@ void Boss_Vessane1::Pattern3() {
                     const float a = Add(ray, Mul(turn, offset));
                     const float speed = Add(Add(t.ringSpeed, Mul(t.ringStep, q)), Mul(0.1, w - 0.5));
                     const bool star = q == t.ringRows - 1 && w == 1 && r % 2 == 0;
-                    const uint16_t graphic = star ? 501 : 301;
-                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, graphic, MoveType::kStraight, 5));
+                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, star ? 501 : 301,
+                                          MoveType::kStraight, 5));
                 }
             }
         }
@@ -200,8 +203,8 @@ void Boss_Vessane1::Pattern3Hard() {
             for (int32_t j = 0; j < t.lasers; ++j) {
                 const float bx = laserX(side, j);
                 const float speed = vmath::F(t.laserSpeed);
-                Burst([&](int32_t n, uint16_t graphic, int32_t movement,
-                          int32_t valueClass) { return Falling(bx, kBurstY[n], speed, graphic, movement, valueClass); },
+                Burst([&](int32_t n, uint16_t graphic,
+                          int32_t valueClass) { return Falling(bx, kBurstY[n], speed, graphic, valueClass); },
                       t.emitters, 231, 501, 12, 1, t.emitSpeed, t.emitSpread, 2, 231);
             }
         }
@@ -215,8 +218,7 @@ void Boss_Vessane1::Pattern3Hard() {
                 EShotParam p{.x = x, .y = y, .graphic = 202, .valueClass = 2};
                 const float angle = Add(Div(Mul(vmath::kTwoPi, k), t.ringCount), Mul(0.02, side));
                 const float turn = Mul(side, lean);
-                const int32_t reach = vmath::TruncToInt(t.ringRadius);
-                p.SetMove(MoveBurstTurnThenGo(angle, turn, vmath::F(t.ringSpeed), reach, 60));
+                p.SetMove(MoveBurstTurnThenGo(angle, turn, vmath::F(t.ringSpeed), vmath::TruncToInt(t.ringRadius), 60));
                 SpawnEShot(p);
             }
         }

@@ -1,15 +1,6 @@
-// The kill routine and the death bursts every enemy class shares, and the table
-// from an event's id to the class it creates.
+// The kill routine and the death bursts every enemy class shares.
 #include "enemies/enemy.h"
 
-#include "enemies/boss_orbelk1.h"
-#include "enemies/boss_sprelle1.h"
-#include "enemies/boss_tindrel1.h"
-#include "enemies/stage1_enemies.h"
-#include "enemies/stage2_enemies.h"
-#include "enemies/stage2_large.h"
-#include "enemies/test_enemies.h"
-#include "enemies/stage_script.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
 #include "framework/random.h"
@@ -37,8 +28,6 @@ void Enemy::Explode(bool silent) {
 }
 
 namespace {
-
-// One signed draw u in -1..1.
 
 bool Room() { return Field().particleList.HasFreeSlot(); }
 
@@ -77,7 +66,7 @@ void SparkRing(int32_t n, float x, float y) {
         const float au = RandomSigned();
         const float a = Mul(vmath::kPi, au);
         if (!Room()) continue;
-        Moving(35, x, y, GetRandomUpTo(299), s, a, false);
+        Moving(ParticleKind::kDeathStar, x, y, GetRandomUpTo(299), s, a, false);
     }
 }
 
@@ -147,23 +136,24 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
     const int32_t F = variant ? 100 : 0;
     switch (effect) {
     case 1:
-        Still(94, x, y, 0);
-        Still(95, x, y, 0);
-        if (Room()) Put(96, x, y, 20 * GetRandomUpTo(5), 0, 0, 0);
+        Still(ParticleKind::kDeathTwinkle, x, y, 0);
+        Still(ParticleKind::kDeathTwinkle2, x, y, 0);
+        if (Room()) Put(ParticleKind::kDeathTwinkleLoop, x, y, 20 * GetRandomUpTo(5), 0, 0, 0);
         break;
-    case 2: case 3: case 4: case 5: Still(24 + effect, x, y, 0); break;
-    case 6: Still(30, x, y, variant ? 1 : 0); break;
-    case 8: case 9: case 10: Still(24 + effect, x, y, 0); break;
+    // One still particle: effects 2 to 5 and 8 to 10 count their kinds from the explosion.
+    case 2: case 3: case 4: case 5: Still(ParticleKind::kDeathExplosion + (effect - 2), x, y, 0); break;
+    case 6: Still(ParticleKind::kDeathBurst, x, y, variant ? 1 : 0); break;
+    case 8: case 9: case 10: Still(ParticleKind::kDeathExplosion + (effect - 2), x, y, 0); break;
     case 11:
         SparkRing(40, x, y);
         for (int32_t k = 0; k < 3; ++k) {
             const Flight f = DrawFlight(6.0, 0.5, 2.0943933, k, 0.4);
             if (!Room()) continue;
-            Moving(36, x, y, GetRandomUpTo(99) + F, f.s, f.a, false);
+            Moving(ParticleKind::kDeathShard, x, y, GetRandomUpTo(99) + F, f.s, f.a, false);
         }
         break;
     case 12: {
-        const int32_t tufts[1] = {39};
+        const int32_t tufts[1] = {ParticleKind::kDeathTuft};
         OffsetSets<10>(x, y, 15, 2.0, 0.6, 0.628318, 0.4, 299, 0, tufts, 1, false);
         struct Puff {
             float dx, dy;
@@ -178,61 +168,45 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         }
         for (const Puff& p : puffs) {
             if (!Room()) continue;
-            Put(37, Add(x, p.dx), Add(y, p.dy), p.age, GetRandomUpTo(99) + F, 0, 0);
+            Put(ParticleKind::kDeathPuff, Add(x, p.dx), Add(y, p.dy), p.age, GetRandomUpTo(99) + F, 0, 0);
         }
         break;
     }
     case 13:
         SparkRing(30, x, y);
-        JitteredSparks(10, 52, x, y, 3, 5.0, 1.5, 0.628318, false);
+        JitteredSparks(10, ParticleKind::kDeathDebris, x, y, 3, 5.0, 1.5, 0.628318, false);
         for (int32_t k = 0; k <= 10; k += 10) {
             if (!Room()) continue;
-            Still(49, x, y, k + GetRandomUpTo(9));
+            Still(ParticleKind::kDeathFlash, x, y, k + GetRandomUpTo(9));
         }
         break;
     case 14: {
-        const int32_t plumes[2] = {42, 41};
+        const int32_t plumes[2] = {ParticleKind::kDeathPlume, ParticleKind::kDeathPlumeShard};
         OffsetSets<15>(x, y, 10, 3.0, 1.5, 0.41887867, 0.4, 299, 0, plumes, 2, true);
-        JitteredSparks(18, 53, x, y, 5, 4.5, 2.5, 0.34906554, true);
-        const int32_t shards[2] = {44, 43};
+        JitteredSparks(18, ParticleKind::kDeathDebrisBig, x, y, 5, 4.5, 2.5, 0.34906554, true);
+        const int32_t shards[2] = {ParticleKind::kDeathChunkShadow, ParticleKind::kDeathChunk};
         OffsetSets<5>(x, y, 1, 8.0, 1.0, 1.256636, 0.0, 299, 0, shards, 2, true);
         break;
     }
     case 15:
         SparkRing(40, x, y);
-        Glows(48, 47, x, y, F);
-        FlightSets(54, x, y, 99, F);
+        Glows(ParticleKind::kDeathGlow, ParticleKind::kDeathGlowRing, x, y, F);
+        FlightSets(ParticleKind::kDeathShard2, x, y, 99, F);
         break;
     case 16:
         SparkRing(40, x, y);
-        Glows(51, 50, x, y, 0);
-        FlightSets(56, x, y, 299, 0);
+        Glows(ParticleKind::kDeathGlow2, ParticleKind::kDeathGlowRing2, x, y, 0);
+        FlightSets(ParticleKind::kDeathShard3, x, y, 299, 0);
         break;
     case 17: {
-        const int32_t fluff[2] = {46, 45};
+        const int32_t fluff[2] = {ParticleKind::kDeathFluffDot, ParticleKind::kDeathFluff};
         OffsetSets<15>(x, y, 10, 1.5, 0.9, 0.41887867, 0.4, 99, F, fluff, 2, false);
-        Glows(48, 47, x, y, F);
+        Glows(ParticleKind::kDeathGlow, ParticleKind::kDeathGlowRing, x, y, F);
         break;
     }
     case 21:
-        Field().particleList.Spawn(76, x, y);
+        Field().particleList.Spawn(ParticleKind::kSparkMaker, x, y);
         break;
     default: break;   // 0, 7, 18-20 and anything else: no burst
     }
-}
-
-size_t EnemyCellBytes() {
-    return LargestTaskSize<Enemy, Elf1, Crow1, Kedama1, OoKedama1, Ghost1, Spirit1, DragonFly1, Tengu1,   // stage 1
-                           DragonFly2, Kedama2, Crow2, Kedama3, Ghost2, Spirit2, Elf2, Elf2Generator,
-                           Kedama2Generator, Tengu2, Kasya1, Dummy2_2, Dummy2_5,                      // stage 2
-                           Orbelk1_Spirit, Tindrel1_Web1, Tindrel1_Web2, Tindrel1_Spiral,             // bosses'
-                           Sprelle1_Bird1, Sprelle1_BlindLove, Sprelle1_Heart,
-                           Dummy1, Dummy2, Dummy3, Dummy4, Dummy5>();                                 // tests
-}
-
-void CreateEnemyById(const StageEvent& event) {
-    if (event.id >= 1001 && event.id <= 1008) CreateStage1Enemy(event);
-    else if (event.id >= 2001 && event.id <= 2009) CreateStage2Enemy(event);
-    else if (event.id >= 2010 && event.id <= 2015) CreateStage2LargeEnemy(event);
-    else if (event.id >= 9001 && event.id <= 9005) CreateTestEnemy(event);
 }

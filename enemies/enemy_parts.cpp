@@ -3,7 +3,6 @@
 #include "enemies/boss_shots.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
-#include "framework/random.h"
 #include "platform/kit.h"
 #include "stage/bullets/laser.h"
 #include "stage/field.h"
@@ -15,18 +14,6 @@ using vmath::Mul;
 namespace enemy_parts {
 
 int32_t Level() { return GetDifficultyIndex(); }
-
-float U() { return RandomSigned(); }
-
-EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic) {
-    EShotParam p;
-    p.x = c.x;
-    p.y = c.y;
-    p.movement = movement;
-    p.valueClass = valueClass;
-    p.graphic = graphic;
-    return p;
-}
 
 void Init(Enemy& e, int32_t kind, int32_t hp, uint8_t layer, uint8_t flags, float x, float y) {
     e.kind = kind;

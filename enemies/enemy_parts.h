@@ -1,7 +1,7 @@
-// Small pieces every enemy class is built from: the difficulty and the signed draw,
-// the flag colour and its graphic pairs, fans, bullet records, the constructor
-// values, the looks several classes share, and the narrow bits of the stage an
-// enemy reads (the ship, the group counter, free slots, laser heads).
+// Small pieces every enemy class is built from: the difficulty, the flag colour and
+// its graphic pairs, fans, bullet records, the constructor values, the looks several
+// classes share, and the narrow bits of the stage an enemy reads (the ship, the group
+// counter, free slots, laser heads).
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ namespace enemy_parts {
 
 // GetDifficultyIndex: the difficulty clamped to 0..5.
 int32_t Level();
-// One signed draw in -1..1.
-float U();
 
 inline bool Variant(const Unit& u) { return (u.flags & UnitFlag::Variant) != 0; }
 // The second of a graphic pair when the unit carries its event flag.
@@ -43,10 +41,6 @@ inline float RingAngle(float a, double j, int32_t n) {
     const float step = vmath::Mul(vmath::kTwoPi, j);
     return vmath::Add(a, vmath::Div(step, n));
 }
-
-// A bullet record at a unit's place with its movement, value class and graphic;
-// every other field 0.
-EShotParam BulletAt(const Character& c, int32_t movement, int32_t valueClass, uint16_t graphic);
 
 // The constructor values every class sets: class code, hit points, draw layer,
 // flags and place (velocity 0, damage factor 1 until the class says otherwise).

@@ -1,7 +1,6 @@
 #include "enemies/stage1_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
@@ -19,7 +18,7 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 
-// The difficulty tables hold decimals: a table that enters a step is double, so its
+// The difficulty rows hold decimals: a field that enters a step is double, so its
 // value takes part unrounded; one that only fills a float field or parameter is float.
 
 using namespace enemy_parts;
@@ -63,21 +62,33 @@ void Elf1::Update() {
 }
 
 void Elf1::Fire(int32_t volley) {
-    // Rows R, fan N, base speed B, row step S, aim jitter J, fan spacing W; volley 0
-    // then volley 1, by difficulty.
-    static const int32_t R[12] = {1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 1, 2};
-    static const int32_t N[12] = {3, 5, 8, 8, 10, 12, 0, 0, 1, 3, 5, 5};
-    static const double B[12] = {1.8, 1.8, 2.0, 1.2, 1.2, 0.9, 0, 0, 2, 2, 2, 2};
-    static const double S[12] = {0, 0, 0, 1.4, 1.4, 1.4, 0, 0, 0, 0, 0, 0.3};
-    static const double J[12] = {0.2, 0.2, 0.2, 0.25, 0.3, 0.3, 0, 0, 0, 0, 0, 0.1};
-    static const double W[12] = {0.12, 0.12, 0.12, 0.14, 0.14, 0.14, 0, 0, 0, 0, 0.3, 0.3};
-    const int32_t i = volley == 0 ? Level() : Level() + 6;
+    // Volley 0 when it enters the field, volley 1 at a side wall; by difficulty.
+    struct Row {
+        int32_t rows, count;
+        double speed, rowStep, jitter, spacing;
+    };
+    static constexpr Row kVolleys[2][6] = {
+        {{1, 3, 1.8, 0, 0.2, 0.12},
+         {1, 5, 1.8, 0, 0.2, 0.12},
+         {1, 8, 2.0, 0, 0.2, 0.12},
+         {2, 8, 1.2, 1.4, 0.25, 0.14},
+         {2, 10, 1.2, 1.4, 0.3, 0.14},
+         {2, 12, 0.9, 1.4, 0.3, 0.14}},
+        {{0, 0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0},
+         {1, 1, 2, 0, 0, 0},
+         {1, 3, 2, 0, 0, 0},
+         {1, 5, 2, 0, 0, 0.3},
+         {2, 5, 2, 0.3, 0.1, 0.3}},
+    };
+    const Row& t = kVolleys[volley == 0 ? 0 : 1][Level()];
     const float u = RandomSigned();
-    const float a = Add(AngleToShip(x, y), Mul(u, J[i]));
+    const float a = Add(AngleToShip(x, y), Mul(u, t.jitter));
     const uint16_t graphic = volley == 0 ? ByFlag(*this, 201, 202) : 203;
-    for (int32_t r = 0; r < R[i]; ++r) {
-        const float speed = Add(B[i], Mul(r, S[i]));
-        for (int32_t j = 0; j < N[i]; ++j) FireEShot(*this, speed, FanAngle(a, j, N[i], W[i]), graphic, 7, 0, 0, 0);
+    for (int32_t r = 0; r < t.rows; ++r) {
+        const float speed = Add(t.speed, Mul(r, t.rowStep));
+        for (int32_t j = 0; j < t.count; ++j)
+            FireEShot(*this, speed, FanAngle(a, j, t.count, t.spacing), graphic, 7, 0, 0, 0);
     }
     FiringSound();
 }
@@ -105,28 +116,36 @@ void Crow1::Update() {
 }
 
 void Crow1::Fire() {
-    static const int32_t I[6] = {9999, 9999, 180, 90, 30, 18};
-    static const float V[6] = {0, 0, 3.0f, 3.5f, 3.8f, 4.0f};
-    const int32_t d = Level();
-    if ((firePhase + age) % I[d] != 1) return;
-    FireEShot(*this, V[d], AngleToShip(x, y), ShipPolarityA() ? 202 : 201, 7, 0, 0, 0);
+    struct Row {
+        int32_t interval;
+        float speed;
+    };
+    static constexpr Row kRows[6] = {{9999, 0}, {9999, 0}, {180, 3.0f}, {90, 3.5f}, {30, 3.8f}, {18, 4.0f}};
+    const Row& t = kRows[Level()];
+    if ((firePhase + age) % t.interval != 1) return;
+    FireEShot(*this, t.speed, AngleToShip(x, y), ShipPolarityA() ? 202 : 201, 7, 0, 0, 0);
 }
 
 void Crow1::OnDeath() {
     // Revenge: a fan of rows of bullets that slow, wait, then speed toward the ship.
-    static const int32_t N[6] = {0, 1, 3, 3, 5, 7};
-    static const double W[6] = {0, 0, 1, 1, 0.65, 0.65};
-    static const int32_t R[6] = {0, 1, 1, 2, 2, 2};
-    static const double S[6] = {0, 0, 0, 0.2, 0.2, 0.15};
+    struct Row {
+        int32_t count;
+        double spacing;
+        int32_t rows;
+        double rowStep;
+    };
+    static constexpr Row kRows[6] = {
+        {0, 0, 0, 0}, {1, 0, 1, 0}, {3, 1, 1, 0}, {3, 1, 2, 0.2}, {5, 0.65, 2, 0.2}, {7, 0.65, 2, 0.15},
+    };
     constexpr double kSpeedChange = (1.5 - 0.15) / 30;
-    const int32_t d = Level();
+    const Row& t = kRows[Level()];
     const float a = AngleToShip(x, y);
     const uint16_t graphic = ShipPolarityA() ? 113 : 114;
-    for (int32_t j = 0; j < N[d]; ++j) {
-        const float angle = FanAngle(a, j, N[d], W[d]);
-        for (int32_t r = 0; r < R[d]; ++r) {
-            const float m = Add(1, Mul(r, S[d]));
-            EShotParam p = BulletAt(*this, MoveType::kCruiseThenAccelerate, 0, graphic);
+    for (int32_t j = 0; j < t.count; ++j) {
+        const float angle = FanAngle(a, j, t.count, t.spacing);
+        for (int32_t r = 0; r < t.rows; ++r) {
+            const float m = Add(1, Mul(r, t.rowStep));
+            EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = 0};
             p.SetMove(MoveCruiseThenAccelerate(Mul(0.15, m), angle, Mul(kSpeedChange, m), 75, 30));
             SpawnEShot(p);
         }
@@ -157,14 +176,19 @@ void Kedama1::Update() {
 }
 
 void Kedama1::Fire() {
-    static const int32_t I[6] = {1000, 1000, 200, 120, 90, 90};
-    static const int32_t N[6] = {0, 0, 1, 1, 2, 3};
-    static const double W[6] = {0, 0, 0, 0, 0.03, 0.03};
-    static const float V[6] = {0, 0, 2.4f, 3, 3.6f, 4};
-    const int32_t d = Level();
-    if ((firePhase + age) % I[d] != 1) return;
+    struct Row {
+        int32_t interval, count;
+        double spacing;
+        float speed;
+    };
+    static constexpr Row kRows[6] = {
+        {1000, 0, 0, 0}, {1000, 0, 0, 0}, {200, 1, 0, 2.4f}, {120, 1, 0, 3}, {90, 2, 0.03, 3.6f}, {90, 3, 0.03, 4},
+    };
+    const Row& t = kRows[Level()];
+    if ((firePhase + age) % t.interval != 1) return;
     const float a = AngleToShip(x, y);
-    for (int32_t j = 0; j < N[d]; ++j) FireEShot(*this, V[d], FanAngle(a, j, N[d], W[d]), ByFlag(*this, 107, 108), 0, 0, 0, 0);
+    for (int32_t j = 0; j < t.count; ++j)
+        FireEShot(*this, t.speed, FanAngle(a, j, t.count, t.spacing), ByFlag(*this, 107, 108), 0, 0, 0, 0);
     FiringSound();
 }
 
@@ -204,23 +228,29 @@ void OoKedama1::Update() {
 }
 
 void OoKedama1::Fire(int32_t c) {
-    // Base speed B, wave step S, wait P, twist T, wave interval I, ring size N, waves Wv.
-    static const double B[6] = {1.7, 1.8, 2.0, 2.25, 2.5, 2.8};
-    static const double S[6] = {0, 0, -0.2, -0.2, -0.16, -0.16};
-    static const int32_t P[6] = {45, 45, 60, 70, 75, 80};
-    static const float T[6] = {0, 0, 0.2f, 0.3f, 0.4f, 0.65f};
-    static const int32_t I[6] = {1, 80, 70, 50, 35, 25};
-    static const int32_t N[6] = {24, 16, 28, 32, 32, 30};
-    static const int32_t Wv[6] = {1, 2, 2, 3, 4, 5};
-    const int32_t d = Level();
+    // Rings of waves: each wave's speed steps on from the first, and its twist turns
+    // the other way from the wave before.
+    struct Row {
+        double speed, waveStep;
+        int32_t reach;
+        float twist;
+        int32_t waveInterval, count, waves;
+    };
+    static constexpr Row kRows[6] = {
+        {1.7, 0, 45, 0, 1, 24, 1},           {1.8, 0, 45, 0, 80, 16, 2},
+        {2.0, -0.2, 60, 0.2f, 70, 28, 2},    {2.25, -0.2, 70, 0.3f, 50, 32, 3},
+        {2.5, -0.16, 75, 0.4f, 35, 32, 4},   {2.8, -0.16, 80, 0.65f, 25, 30, 5},
+    };
+    const Row& t = kRows[Level()];
     if (c == 60) aim = AngleToShip(x, y);
-    for (int32_t w = 0; w < Wv[d]; ++w) {
-        if (c != 60 + I[d] * w) continue;
-        for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, MoveType::kBurstTurnThenGo, 3, ByFlag(*this, 251, 252));
+    for (int32_t w = 0; w < t.waves; ++w) {
+        if (c != 60 + t.waveInterval * w) continue;
+        for (int32_t j = 0; j < t.count; ++j) {
             const float step = Mul(vmath::kTwoPi, j);
-            const float turn = w % 2 == 1 ? T[d] : -T[d];
-            p.SetMove(MoveBurstTurnThenGo(Add(aim, Div(step, N[d])), turn, Add(B[d], Mul(w, S[d])), P[d], 60));
+            const float angle = Add(aim, Div(step, t.count));
+            const float speed = Add(t.speed, Mul(w, t.waveStep));
+            EShotParam p{.x = x, .y = y, .graphic = ByFlag(*this, 251, 252), .valueClass = 3};
+            p.SetMove(MoveBurstTurnThenGo(angle, w % 2 == 1 ? t.twist : -t.twist, speed, t.reach, 60));
             SpawnEShot(p);
         }
     }
@@ -249,33 +279,34 @@ void Ghost1::Update() {
 }
 
 void Ghost1::Fire() {
-    // Interval I, rows R, ring size N, row step S, wait Q, colour swap period P.
-    static const int32_t I[6] = {3, 2, 3, 2, 2, 2};
-    static const int32_t R[6] = {1, 1, 2, 2, 3, 4};
-    static const int32_t N[6] = {1, 1, 2, 2, 3, 3};
-    static const double S[6] = {0, 0, 0.3, 0.3, 0.25, 0.25};
-    static const int32_t Q[6] = {12, 12, 13, 15, 18, 22};
-    static const int32_t P[6] = {0, 0, 0, 10, 8, 5};
-    const int32_t d = Level();
+    struct Row {
+        int32_t interval, rows, count;
+        double rowStep;
+        int32_t ramp;
+        int32_t colourSwap;   // period of the volley in the other colour; 0 never
+    };
+    static constexpr Row kRows[6] = {
+        {3, 1, 1, 0, 12, 0},    {2, 1, 1, 0, 12, 0},     {3, 2, 2, 0.3, 13, 0},
+        {2, 2, 2, 0.3, 15, 10}, {2, 3, 3, 0.25, 18, 8}, {2, 4, 3, 0.25, 22, 5},
+    };
+    const Row& t = kRows[Level()];
     int32_t colour = Variant(*this) ? 1 : 0;
-    if (P[d] != 0 && volleys % P[d] == 1) colour = 1 - colour;
-    if (age % I[d] != 1) return;
+    if (t.colourSwap != 0 && volleys % t.colourSwap == 1) colour = 1 - colour;
+    if (age % t.interval != 1) return;
     const int32_t dir = turn ? 1 : -1;
     const float side = Mul(vmath::kHalfPi, dir);
     const float b = Add(vmath::Atan2(vx, vy), side);
     const float ox = Sub(x, 10 * dir);
     const float oy = Add(y, 15);
-    const int32_t parity = age % (2 * I[d]) == 1 ? 0 : 1;   // even rows, then odd rows
-    for (int32_t r = parity; r < R[d]; r += 2) {
-        const float rowStep = Mul(r, S[d]);
+    const int32_t parity = age % (2 * t.interval) == 1 ? 0 : 1;   // even rows, then odd rows
+    for (int32_t r = parity; r < t.rows; r += 2) {
+        const float rowStep = Mul(r, t.rowStep);
         const float m = Add(1, rowStep);
-        for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, MoveType::kCruiseThenAccelerate, 9, static_cast<uint16_t>(201 + colour));
-            p.x = ox;
-            p.y = oy;
+        for (int32_t j = 0; j < t.count; ++j) {
             const float step = Mul(vmath::kTwoPi, j);
-            const float angle = Add(b, Div(step, N[d]));
-            p.SetMove(MoveCruiseThenAccelerate(0.1f, angle, Mul(0.1, m), 45, Q[d]));
+            const float angle = Add(b, Div(step, t.count));
+            EShotParam p{.x = ox, .y = oy, .graphic = static_cast<uint16_t>(201 + colour), .valueClass = 9};
+            p.SetMove(MoveCruiseThenAccelerate(0.1f, angle, Mul(0.1, m), 45, t.ramp));
             SpawnEShot(p);
         }
     }
@@ -302,23 +333,25 @@ void Spirit1::Update() {
 }
 
 void Spirit1::Fire() {
-    // Rays N, layers L, layer turn A, layer slowdown G.
-    static const int32_t N[6] = {6, 8, 6, 8, 8, 8};
-    static const int32_t L[6] = {1, 1, 2, 2, 3, 4};
-    static const double A[6] = {0, 0, 0.4, 0.3, 0.2, 0.16};
-    static const double G[6] = {0, 0, 0.3, 0.3, 0.24, 0.2};
-    const int32_t d = Level();
+    struct Row {
+        int32_t rays, layers;
+        double layerTurn, layerSlow;
+    };
+    static constexpr Row kRows[6] = {
+        {6, 1, 0, 0}, {8, 1, 0, 0}, {6, 2, 0.4, 0.3}, {8, 2, 0.3, 0.3}, {8, 3, 0.2, 0.24}, {8, 4, 0.16, 0.2},
+    };
+    const Row& t = kRows[Level()];
     const int32_t dir = side ? 1 : -1;
     const float o = variant ? 0.0f : 0.5f;
     const uint16_t graphic = ByFlag(*this, 231, 232);
-    for (int32_t j = 0; j < N[d]; ++j) {
+    for (int32_t j = 0; j < t.rays; ++j) {
         const float ray = Add(j, o);
         const float turnOf = Mul(ray, vmath::kTwoPi);
-        const float b = Div(turnOf, N[d]);
-        for (int32_t k = 0; k < L[d]; ++k) {
-            const float slow = Mul(dir * k, G[d]);
+        const float b = Div(turnOf, t.rays);
+        for (int32_t k = 0; k < t.layers; ++k) {
+            const float slow = Mul(dir * k, t.layerSlow);
             const float endSpeed = Add(1, slow);
-            FireAccelEShot(*this, 0, 10, endSpeed, 10, Add(b, Mul(k, A[d])), graphic, 0, 0);
+            FireAccelEShot(*this, 0, 10, endSpeed, 10, Add(b, Mul(k, t.layerTurn)), graphic, 0, 0);
         }
     }
 }
@@ -337,7 +370,7 @@ DragonFly1::DragonFly1(float px, float py, uint8_t flag) {
 void DragonFly1::Update() {
     const MyShip* s = Field().Ship();
     facing = s && s->x < x ? 1 : 0;
-    if (age == 1) SpawnParticle(64, x, y);
+    if (age == 1) SpawnParticle(ParticleKind::kDragonflyTrail, x, y);
     if (age < 60) {
         damageFactor = 0.3f;
         flags = static_cast<uint8_t>(flags & ~(UnitFlag::ShotsPass | UnitFlag::Armoured));
@@ -352,42 +385,45 @@ void DragonFly1::Update() {
     } else if (age < 360) {
         Fire2(age - 330);
     }
-    if (age == 350) SpawnParticle(64, x, y);
+    if (age == 350) SpawnParticle(ParticleKind::kDragonflyTrail, x, y);
 }
 
 bool DragonFly1::IsAlive() const { return age < 360 && IsInField(); }
 
 void DragonFly1::Fire(int32_t t) {
-    static const int32_t I[6] = {12, 10, 8, 6, 8, 6};
-    static const int32_t R[6] = {1, 1, 1, 2, 2, 3};
-    static const double V[6] = {4.4, 4.7, 5, 3, 3.3, 2.4};
-    const int32_t d = Level();
-    if (t % I[d] != 0) return;
+    struct Row {
+        int32_t interval, shots;
+        double speed;   // of the first shot; shot k flies k times as fast
+    };
+    static constexpr Row kRows[6] = {{12, 1, 4.4}, {10, 1, 4.7}, {8, 1, 5}, {6, 2, 3}, {8, 2, 3.3}, {6, 3, 2.4}};
+    const Row& row = kRows[Level()];
+    if (t % row.interval != 0) return;
     const float mouth = facing ? -13.0f : 13.0f;
     const float a = AngleToShip(Add(x, mouth), y);
-    for (int32_t k = 1; k <= R[d]; ++k)
-        FireEShot(*this, Mul(k, V[d]), a, ByFlag(*this, 251, 252), 4, mouth, 0, static_cast<uint8_t>(group));
+    for (int32_t k = 1; k <= row.shots; ++k)
+        FireEShot(*this, Mul(k, row.speed), a, ByFlag(*this, 251, 252), 4, mouth, 0, static_cast<uint8_t>(group));
     FiringSound(SE_EShot_Wind);
 }
 
 void DragonFly1::Fire2(int32_t t) {
-    // Wave interval J, waves Wv, fan N at spacing S, end speed E0 less Es a wave.
-    static const int32_t J[6] = {0, 0, 20, 20, 12, 7};
-    static const int32_t Wv[6] = {0, 0, 1, 2, 2, 3};
-    static const int32_t N[6] = {0, 0, 2, 4, 6, 6};
-    static const double S[6] = {0, 0, 0.3, 0.25, 0.2, 0.18};
-    static const double E0[6] = {0, 0, 2, 2, 2.2, 2.4};
-    static const double Es[6] = {0, 0, 0, 0.4, 0.5, 0.4};
-    const int32_t d = Level();
+    // Fans of waves; each wave's end speed is lower by a step than the one before.
+    struct Row {
+        int32_t waveInterval, waves, count;
+        double spacing, endSpeed, endStep;
+    };
+    static constexpr Row kRows[6] = {
+        {0, 0, 0, 0, 0, 0},         {0, 0, 0, 0, 0, 0},         {20, 1, 2, 0.3, 2, 0},
+        {20, 2, 4, 0.25, 2, 0.4},   {12, 2, 6, 0.2, 2.2, 0.5},  {7, 3, 6, 0.18, 2.4, 0.4},
+    };
+    const Row& row = kRows[Level()];
     const float mouth = facing ? -13.0f : 13.0f;
-    for (int32_t w = 1; w <= Wv[d]; ++w) {
-        if (t != J[d] * w) continue;
+    for (int32_t w = 1; w <= row.waves; ++w) {
+        if (t != row.waveInterval * w) continue;
         const float a = AngleToShip(Add(x, 13), y);
-        const float e = Sub(E0[d], Mul(w, Es[d]));
-        for (int32_t j = 0; j < N[d]; ++j) {
-            EShotParam p = BulletAt(*this, MoveType::kRampSpeed, 1, 254);
-            p.x = Add(x, mouth);
-            p.SetMove(MoveRampSpeed(FanAngle(a, j, N[d], S[d]), Add(10, e), 1.0f, 10));
+        const float e = Sub(row.endSpeed, Mul(w, row.endStep));
+        for (int32_t j = 0; j < row.count; ++j) {
+            EShotParam p{.x = Add(x, mouth), .y = y, .graphic = 254, .valueClass = 1};
+            p.SetMove(MoveRampSpeed(FanAngle(a, j, row.count, row.spacing), Add(10, e), 1.0f, 10));
             SpawnEShot(p);
         }
     }
@@ -441,42 +477,46 @@ void Tengu1::Update() {
 bool Tengu1::IsAlive() const { return state >= 2 ? !(y < -50) : IsInField(); }
 
 void Tengu1::FireNormal(int32_t c) {
-    static const int32_t I[4] = {8, 6, 4, 3};
-    static const int32_t L[4] = {200, 240, 270, 300};
-    static const int32_t N[4] = {2, 3, 5, 8};
-    static const double B[4] = {3.5, 3.5, 3.2, 3};
-    static const double S[4] = {1, 0.8, 0.7, 0.6};
-    const int32_t d = Level();
-    if (c % I[d] != 1 || c >= L[d]) return;
+    // Difficulties 0 to 3 (the harder two fire FireHard's rings instead).
+    struct Row {
+        int32_t interval, last, shots;
+        double speed, speedStep;
+    };
+    static constexpr Row kRows[4] = {
+        {8, 200, 2, 3.5, 1}, {6, 240, 3, 3.5, 0.8}, {4, 270, 5, 3.2, 0.7}, {3, 300, 8, 3, 0.6},
+    };
+    const Row& t = kRows[Level()];
+    if (c % t.interval != 1 || c >= t.last) return;
     const float u = RandomSigned();
     const float spin = Add(u, c);
     const float angle = Mul(spin, 2.481856);
-    for (int32_t k = 0; k < N[d]; ++k)
-        FireEShot(*this, Add(B[d], Mul(k, S[d])), angle, ByFlag(*this, 251, 252), 5, 0, 0, static_cast<uint8_t>(group));
+    for (int32_t k = 0; k < t.shots; ++k)
+        FireEShot(*this, Add(t.speed, Mul(k, t.speedStep)), angle, ByFlag(*this, 251, 252), 5, 0, 0,
+                  static_cast<uint8_t>(group));
 }
 
 void Tengu1::FireHard(int32_t c) {
-    static const int32_t I[2] = {22, 16};
-    static const int32_t L[2] = {260, 300};
-    static const int32_t N[2] = {10, 16};
-    static const double V[2] = {3.6, 4.4};
-    static const int32_t T[2] = {150, 110};
-    const int32_t h = Level() - 4;
-    if (c % I[h] != 1 || c >= L[h]) return;
+    // Difficulties 4 and 5.
+    struct Row {
+        int32_t interval, last, count;
+        double speed;
+        int32_t turnFrames;
+    };
+    static constexpr Row kRows[2] = {{22, 260, 10, 3.6, 150}, {16, 300, 16, 4.4, 110}};
+    const Row& t = kRows[Level() - 4];
+    if (c % t.interval != 1 || c >= t.last) return;
     const float base = Mul(vmath::kPi, RandomSigned());
-    for (int32_t j = 0; j < N[h]; ++j) {
+    for (int32_t j = 0; j < t.count; ++j) {
         const float step = Mul(vmath::kTwoPi, j);
-        const float aj = Add(base, Div(step, N[h]));
+        const float aj = Add(base, Div(step, t.count));
         for (int32_t s = -1; s <= 1; s += 2) {
             const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
-            EShotParam p = BulletAt(*this, MoveType::kTurnForFrames, 5, ByFlag(*this, 251, 252));
-            p.vx = Mul(V[h], vmath::Sin(a));
-            p.vy = Mul(V[h], vmath::Cos(a));
+            EShotParam p = EShotAlong(x, y, a, t.speed, ByFlag(*this, 251, 252), MoveType::kTurnForFrames, 5);
             const float wobble = Add(1, Mul(0.1, u2));
-            const float frames = Mul(wobble, T[h]);
+            const float frames = Mul(wobble, t.turnFrames);
             const float turnRate = Mul(s, 1.0995565);
-            p.SetMove(MoveTurnForFrames(Div(turnRate, frames), 50 + T[h]));
+            p.SetMove(MoveTurnForFrames(Div(turnRate, frames), 50 + t.turnFrames));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
         }
@@ -484,19 +524,22 @@ void Tengu1::FireHard(int32_t c) {
 }
 
 void Tengu1::FireExtra(int32_t c) {
-    // Period P, wave gap G, waves Wv, fan N at spacing S, speed V.
-    static const int32_t P[6] = {130, 100, 100, 75, 75, 60};
-    static const int32_t G[6] = {8, 8, 7, 7, 6, 5};
-    static const int32_t Wv[6] = {3, 3, 3, 5, 6, 8};
-    static const int32_t N[6] = {1, 1, 3, 3, 5, 5};
-    static const double S[6] = {0, 0, 0.5, 0.5, 0.4, 0.35};
-    static const float V[6] = {3.5f, 4.2f, 4.4f, 4.6f, 4.8f, 5};
-    const int32_t d = Level();
-    for (int32_t w = 0; w < Wv[d]; ++w) {
-        if (c % P[d] != G[d] * w + 5) continue;
+    // Aimed fans in waves, once a period.
+    struct Row {
+        int32_t period, waveGap, waves, count;
+        double spacing;
+        float speed;
+    };
+    static constexpr Row kRows[6] = {
+        {130, 8, 3, 1, 0, 3.5f},   {100, 8, 3, 1, 0, 4.2f},    {100, 7, 3, 3, 0.5, 4.4f},
+        {75, 7, 5, 3, 0.5, 4.6f},  {75, 6, 6, 5, 0.4, 4.8f},   {60, 5, 8, 5, 0.35, 5},
+    };
+    const Row& t = kRows[Level()];
+    for (int32_t w = 0; w < t.waves; ++w) {
+        if (c % t.period != t.waveGap * w + 5) continue;
         if (w == 0) aim = AngleToShip(x, y);
-        for (int32_t j = 0; j < N[d]; ++j)
-            FireEShot(*this, V[d], FanAngle(aim, j, N[d], S[d]), ByFlag(*this, 252, 251), 0, 0, 0,
+        for (int32_t j = 0; j < t.count; ++j)
+            FireEShot(*this, t.speed, FanAngle(aim, j, t.count, t.spacing), ByFlag(*this, 252, 251), 0, 0, 0,
                       static_cast<uint8_t>(group));
     }
 }
@@ -507,24 +550,3 @@ void Tengu1::OnDeath() {
 }
 
 void Tengu1::DrawInLayer(int32_t) const { DrawTengu(*this); }
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage1Enemy(const StageEvent& e) {
-    Pool<Enemy>& pool = Field().enemyList;
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);
-    const uint8_t low3 = static_cast<uint8_t>(e.arg3 & 0xFF);
-    switch (e.id) {
-    case 1001: pool.Spawn<Elf1>(x, low2, e.flag); break;
-    case 1002: pool.Spawn<Crow1>(x, y, low3); break;
-    case 1003: pool.Spawn<Kedama1>(x, y, low3, e.flag); break;
-    case 1004: pool.Spawn<OoKedama1>(x, y, e.flag); break;
-    case 1005: pool.Spawn<Ghost1>(x, y, e.arg3 == 1, e.flag); break;
-    case 1006: pool.Spawn<Spirit1>(x, y, e.arg3 == 0, e.flag); break;
-    case 1007: pool.Spawn<DragonFly1>(x, y, e.flag); break;
-    case 1008: pool.Spawn<Tengu1>(x, y, e.flag); break;
-    default: break;
-    }
-}

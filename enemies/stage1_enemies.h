@@ -11,12 +11,6 @@
 #include "framework/task_list.h"
 #include "stage/effects/barrier.h"
 
-struct StageEvent;
-
-// Creates the class of an event id 1001..1008 in the enemy pool (nothing when the
-// pool refuses).
-void CreateStage1Enemy(const StageEvent& event);
-
 class Elf1 : public Enemy {
 public:
     Elf1(float x, uint8_t direction, uint8_t flag);

@@ -1,7 +1,6 @@
 #include "enemies/stage2_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
@@ -100,16 +99,13 @@ struct Elf2Row {
 };
 constexpr Elf2Row kElf2[6] = {{1, 0}, {70, 2.2}, {45, 2.4}, {30, 3}, {22, 3.6}, {14, 4}};
 
-// A fan of decelerating bullets (movement 15) from the enemy: start speed 3v,
-// losing v/4 a frame for 8 frames.
+// A fan of decelerating bullets from the enemy: start speed 3v, losing v/4 a frame
+// for 8 frames.
 void DeceleratingFan(const Enemy& e, const FanRow& row, uint16_t graphic) {
     const float a = AngleToShip(e.x, e.y);
     for (int32_t j = 0; j < row.count; ++j) {
-        EShotParam p = BulletAt(e, 15, 4, graphic);
-        p.param1 = FanAngle(a, j, row.count, row.spacing);
-        p.param2 = Mul(3, row.speed);
-        p.param3 = Mul(0.25, row.speed);
-        p.iparam1 = 8;
+        EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = 4};
+        p.SetMove(MoveRampSpeed(FanAngle(a, j, row.count, row.spacing), Mul(3, row.speed), Mul(0.25, row.speed), 8));
         SpawnEShot(p);
     }
 }
@@ -283,7 +279,7 @@ Ghost2::Ghost2(float px, float py, bool t, uint8_t flag) : turn(t ? 1 : 0) {
     const double a = turn ? -1.256636 : 1.256636;
     vx = Mul(1.5, vmath::Sin(a));
     vy = Mul(1.5, vmath::Cos(a));
-    const float u = U();
+    const float u = RandomSigned();
     turnRate = Add(9, Mul(0.7, u));
     firePhase = GetRandomUpTo(120);
     group = NextGroup();
@@ -302,14 +298,11 @@ void Ghost2::SpawnSpirits() {
     // Rings: a slow ring of the flag's other colour threaded between a ring of
     // bullets that burst out and settle.
     if (0 < x && x < 420 && 0 < y && y < 540 && Due(firePhase, age, row.interval)) {
-        const float b = Mul(vmath::kPi, U());
+        const float b = Mul(vmath::kPi, RandomSigned());
         for (int32_t j = 0; j < row.ringSize; ++j) {
-            EShotParam p = BulletAt(*this, 37, 1, d <= 1 ? 204 : 210);
-            p.param1 = RingAngle(b, j, row.ringSize);
-            p.param2 = 10;
-            p.param3 = static_cast<float>(row.ringSpeed);
-            p.iparam1 = 10;
-            p.iparam2 = 100;
+            EShotParam p{.x = x, .y = y, .graphic = static_cast<uint16_t>(d <= 1 ? 204 : 210), .valueClass = 1};
+            p.SetMove(MoveBurstPauseThenAccelerate(RingAngle(b, j, row.ringSize), 10, static_cast<float>(row.ringSpeed),
+                                                   10, 100));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
             FireEShot(*this, 1.2f, RingAngle(b, j + 0.5, row.ringSize), ByFlag(*this, 202, 201), 1, 0, 0, 0);
@@ -322,7 +315,7 @@ void Ghost2::SpawnSpirits() {
     for (int32_t k = 0; k < row.spirits; ++k) {
         if (spawnTimer != row.spiritGap * k + 1) continue;
         if (!EnemySlotFree()) continue;
-        const float u = U();
+        const float u = RandomSigned();
         const float off = Sub(k, half);
         const float reach = Div(Mul(off, row.spread), halfSize);
         const float sx = Add(210, Mul(dir, reach));
@@ -446,25 +439,4 @@ void Kedama2Generator::Update() {
     if (!EnemySlotFree()) return;
     const uint8_t variant = (mirrored ? 1 : -1) * s == -1 ? 1 : 0;
     SpawnEnemy<Kedama2>(Add(x, 20 * s * e * h), -40.0f, variant, FlagByte(*this));
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage2Enemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    const uint8_t low2 = static_cast<uint8_t>(e.arg2 & 0xFF);
-    const uint8_t low3 = static_cast<uint8_t>(e.arg3 & 0xFF);
-    switch (e.id) {
-    case 2001: SpawnEnemy<DragonFly2>(x, y, e.arg3 > 0); break;
-    case 2002: SpawnEnemy<Kedama2>(x, y, low3, e.flag); break;
-    case 2003: SpawnEnemy<Crow2>(x, y, e.flag); break;
-    case 2004: SpawnEnemy<Kedama3>(x, y, low3, e.flag); break;
-    case 2005: SpawnEnemy<Ghost2>(x, y, e.arg3 == 1, e.flag); break;
-    case 2006: SpawnEnemy<Spirit2>(x, y, e.flag); break;
-    case 2007: SpawnEnemy<Elf2>(x, y, low3, e.flag); break;
-    case 2008: SpawnEnemy<Elf2Generator>(x, y, low3, e.flag); break;
-    case 2009: SpawnEnemy<Kedama2Generator>(x, low2, low3, e.flag); break;
-    default: break;
-    }
 }

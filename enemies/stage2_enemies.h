@@ -13,8 +13,6 @@
 #include "framework/task_list.h"
 #include "stage/effects/barrier.h"
 
-struct StageEvent;
-
 // Class codes (Unit.kind). The fairy of the second stage carries the fluff ball's
 // code; nothing reads the code, so both behave by their class alone.
 namespace Stage2Kind {
@@ -28,10 +26,6 @@ constexpr int32_t Elf2 = 2004;
 constexpr int32_t Elf2Generator = 2008;
 constexpr int32_t Kedama2Generator = 2009;
 }  // namespace Stage2Kind
-
-// Creates the class of an event id 2001..2009 in the enemy pool (nothing when the
-// pool refuses).
-void CreateStage2Enemy(const StageEvent& event);
 
 class DragonFly2 : public Enemy {
 public:

@@ -1,7 +1,6 @@
 #include "enemies/stage2_large.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
@@ -65,13 +64,10 @@ constexpr LaserRow kLasers[6] = {
     {20, 1, 0, 7, 40}, {12, 1, 0, 8, 40}, {8, 1, 0, 8.5, 44}, {5, 3, 0.8, 9, 48}, {3, 3, 0.7, 9, 52}, {2, 5, 0.45, 9, 55},
 };
 
-// A decelerating bullet (movement 15): from `start` to `end` over ten frames.
+// A decelerating bullet: from `start` to `end` over ten frames.
 EShotParam Decelerating(const Enemy& e, int32_t valueClass, uint16_t graphic, float angle, double start, float end) {
-    EShotParam p = BulletAt(e, 15, valueClass, graphic);
-    p.param1 = angle;
-    p.param2 = static_cast<float>(start);
-    p.param3 = Div(Sub(start, end), 10);
-    p.iparam1 = 10;
+    EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = valueClass};
+    p.SetMove(MoveRampSpeed(angle, static_cast<float>(start), Div(Sub(start, end), 10), 10));
     return p;
 }
 
@@ -132,10 +128,10 @@ void Tengu2::Fire(int32_t c) {
     if (c % row.burstEvery == 1) {
         const float base = Mul(Mul(row.burstTurn, c), s);
         for (int32_t k = 0; k < row.burst; ++k) {
-            const float u1 = U();
-            const float u2 = U();
-            const float u3 = U();
-            const float u4 = U();
+            const float u1 = RandomSigned();
+            const float u2 = RandomSigned();
+            const float u3 = RandomSigned();
+            const float u4 = RandomSigned();
             const float end = Add(row.burstSpeed, Mul(row.burstJitter, u4));
             EShotParam p = Decelerating(*this, 2, ByFlag(*this, 214, 213), Add(base, Mul(row.burstWidth, u3)), 12, end);
             p.x = Add(x, Mul(20, u2));
@@ -241,23 +237,9 @@ void Dummy2_5::Hold() { Fire(counter); }
 void Dummy2_5::Fire(int32_t c) {
     const LaserRow& row = kLasers[Level()];
     if (c % row.every != 0) return;
-    U();   // drawn and not used
-    const float u = U();
+    RandomSigned();   // drawn and not used
+    const float u = RandomSigned();
     const float turn = Div(Mul(18.84954, laserPhase), 7);
     FireLaserAt(Add(Mul(0.3, u), turn), row.speed, row.duration);
     ++laserPhase;
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateStage2LargeEnemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    switch (e.id) {
-    case 2010: SpawnEnemy<Tengu2>(e.arg3 != 0, x, y, e.flag); break;
-    case 2011: SpawnEnemy<Kasya1>(x, y); break;
-    case 2012: SpawnEnemy<Dummy2_2>(x, y, e.flag); break;
-    case 2015: SpawnEnemy<Dummy2_5>(x, y, e.flag); break;
-    default: break;
-    }
 }

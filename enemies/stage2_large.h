@@ -10,17 +10,12 @@
 #include "framework/task_list.h"
 #include "stage/effects/barrier.h"
 
-struct StageEvent;
-
 namespace Stage2Kind {
 constexpr int32_t Tengu2 = 2010;
 constexpr int32_t Kasya1 = 2011;
 constexpr int32_t Dummy2_2 = 2012;
 constexpr int32_t Dummy2_5 = 2015;
 }  // namespace Stage2Kind
-
-// Creates the class of an event id 2010, 2011, 2012 or 2015 in the enemy pool.
-void CreateStage2LargeEnemy(const StageEvent& event);
 
 // Two arms that spin against each other, each firing a volley of rings once a
 // period, half a period apart (the burning cart and a test enemy carry them).

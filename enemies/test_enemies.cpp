@@ -1,7 +1,6 @@
 #include "enemies/test_enemies.h"
 
 #include "enemies/enemy_parts.h"
-#include "enemies/stage_script.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "stage/bullets/attack.h"
@@ -119,17 +118,20 @@ void Dummy3::Fire(int32_t t) {
     const int32_t pairs = kFountain[Level()];
     for (int32_t n = 0; n < pairs; ++n) {
         GetRandomUpTo(100);   // drawn and not used
-        const float a = Div(GetRandomUpTo(100), 100);
-        const float b = Div(GetRandomUpTo(100), 100);
-        const float q = Div(GetRandomUpTo(100) - 50, 50);
+        const float a = RandomUnit();
+        const float b = RandomUnit();
+        const float q = RandomSigned();
         const float ab = Mul(a, b);
         const float e = Sub(3.12588205, Mul(0.7853975, ab < 0 ? -ab : ab));
         const float v = Add(2.4, Mul(0.6, q));
         for (int32_t s = -1; s <= 1; s += 2) {
-            EShotParam p = BulletAt(*this, 17, 1, s < 0 ? 108 : 107);
-            p.vx = Mul(s * v, vmath::Sin(e));
-            p.vy = Mul(v, vmath::Cos(e));
-            p.param1 = 0.05f;
+            EShotParam p{.x = x,
+                         .y = y,
+                         .vx = Mul(s * v, vmath::Sin(e)),
+                         .vy = Mul(v, vmath::Cos(e)),
+                         .graphic = static_cast<uint16_t>(s < 0 ? 108 : 107),
+                         .valueClass = 1};
+            p.SetMove(MoveGravity(0.05f));
             SpawnEShot(p);
         }
     }
@@ -163,20 +165,5 @@ void Dummy5::Fire(int32_t t) {
             const float angle = Mul(Mul(Sub(k, half), row.spread), vmath::kPi);
             FireEShot(*this, static_cast<float>(row.speed), angle, ByFlag(*this, 201, 202), 10, 0, 0, 0);
         }
-    }
-}
-
-// ---- creation --------------------------------------------------------------------------
-
-void CreateTestEnemy(const StageEvent& e) {
-    const float x = static_cast<float>(e.arg1);
-    const float y = static_cast<float>(e.arg2);
-    switch (e.id) {
-    case 9001: SpawnEnemy<Dummy1>(x, y); break;
-    case 9002: SpawnEnemy<Dummy2>(x); break;
-    case 9003: SpawnEnemy<Dummy3>(x, y); break;
-    case 9004: SpawnEnemy<Dummy4>(x, y); break;
-    case 9005: SpawnEnemy<Dummy5>(x, y, e.flag); break;
-    default: break;
     }
 }

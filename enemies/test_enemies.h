@@ -12,15 +12,10 @@
 #include "framework/task_list.h"
 #include "stage/effects/barrier.h"
 
-struct StageEvent;
-
 namespace TestEnemyKind {
 constexpr int32_t Target = 9001;     // every still test enemy carries this code
 constexpr int32_t Obstacle = 9002;
 }  // namespace TestEnemyKind
-
-// Creates the test enemy of an event id 9001..9005 in the enemy pool.
-void CreateTestEnemy(const StageEvent& event);
 
 class TestEnemy : public Enemy {
 public:

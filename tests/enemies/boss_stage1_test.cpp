@@ -109,17 +109,17 @@ TEST_F(Stage1BossTest, AttackRecords) {
     const int32_t hp0[6] = {4660, 5242, 5825, 6407, 6990, 7572};
     const int32_t hp3[6] = {9480, 10112, 10744, 11376, 12008, 12640};
     const int32_t hp4[6] = {15564, 16653, 17742, 18832, 19921, 21011};
+    Boss& b = NewBoss(2);
     for (int d = 0; d < 6; ++d) {
         BossAttackParams a;
-        ASSERT_TRUE(Boss_Vessane1::AttackParams(0, d, a));
+        ASSERT_TRUE(b.AttackRecord(0, d, a));
         EXPECT_EQ(a.maxHp, hp0[d]) << d;
-        ASSERT_TRUE(Boss_Vessane1::AttackParams(3, d, a));
+        ASSERT_TRUE(b.AttackRecord(3, d, a));
         EXPECT_EQ(a.maxHp, hp3[d]) << d;
-        ASSERT_TRUE(Boss_Vessane1::AttackParams(4, d, a));
+        ASSERT_TRUE(b.AttackRecord(4, d, a));
         EXPECT_EQ(a.maxHp, hp4[d]) << d;
     }
     // Another index leaves the record as it was.
-    Boss& b = NewBoss(2);
     b.attackIndex = 5;
     b.SetAttackParams();
     EXPECT_EQ(b.attack.maxHp, 1000);

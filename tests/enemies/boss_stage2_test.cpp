@@ -148,10 +148,11 @@ TEST_F(Stage2BossTest, AttackRecords) {
         {5079, 5756, 6433, 7110, 7787, 8465},        {36246, 38317, 40388, 42459, 44530, 46602},
         {26385, 27968, 29551, 31134, 32717, 34300}, {31360, 34944, 38528, 42112, 45696, 49280},
     };
+    const Boss& sprelle = NewBoss(4);
     for (int n = 0; n < 6; ++n) {
         for (int d = 0; d < 6; ++d) {
             BossAttackParams a;
-            ASSERT_TRUE(Boss_Sprelle1::AttackParams(n, d, a));
+            ASSERT_TRUE(sprelle.AttackRecord(n, d, a));
             EXPECT_EQ(a.maxHp, hp[n][d]) << "attack " << n << " d" << d;
         }
     }

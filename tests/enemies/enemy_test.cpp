@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "enemy_fixture.h"
+#include "enemies/enemy_classes.h"
 #include "enemies/stage1_enemies.h"
 #include "enemies/stage_script.h"
 #include "framework/fnv_hash.h"
@@ -27,6 +29,28 @@ protected:
     }
     int Plays(SeId id) { return hk->FindSound(SoundTable.se[id])->plays; }
 };
+
+// ---- the class rows -------------------------------------------------------------------
+
+TEST_F(EnemyTest, EachEventIdMakesOneEnemyInACellThatHoldsEveryClass) {
+    std::set<uint16_t> ids;
+    for (const EnemyClassRow& row : EnemyClasses()) {
+        EXPECT_LE(row.bytes, stage->enemyList.CellBytes());
+        EXPECT_EQ(row.eventId == 0, row.make == nullptr);
+        if (row.eventId == 0) continue;
+        SCOPED_TRACE(row.eventId);
+        EXPECT_TRUE(ids.insert(row.eventId).second) << "two rows for one event id";
+        stage->enemyList.Clear();
+        EXPECT_NE(Create(row.eventId, 200, 100, 1, 1), nullptr);
+        EXPECT_EQ(stage->enemyList.Count(), 1);
+    }
+    EXPECT_EQ(ids.size(), 33u - 7u);   // every class but the seven the bosses make
+    for (uint16_t none : {0, 1, 1000, 1009, 2013, 2014, 2016, 9000, 9006}) {
+        stage->enemyList.Clear();
+        EXPECT_EQ(Create(none, 200, 100, 1, 1), nullptr) << none;
+    }
+    for (const BossClassRow& row : BossClasses()) EXPECT_LE(row.bytes, stage->bossList.CellBytes());
+}
 
 // ---- the kill routine ----------------------------------------------------------------
 

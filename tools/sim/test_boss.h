@@ -17,7 +17,9 @@ public:
     TestBoss(int32_t practiceSpell, int32_t bossNumber);
 
     std::span<const int32_t> PhaseTable() const override { return kPhases; }
-    std::span<const BossAttackParams> AttackTable() const override { return kAttacks; }
+    bool AttackRecord(int32_t n, int32_t, BossAttackParams& out) const override {
+        return AttackRecordFrom(kAttacks, n, out);
+    }
     bool IsStageBoss() const override { return true; }
     float HitRadius() const override { return 40.0f; }
     void InitPhase() override;
