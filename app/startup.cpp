@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,14 +113,41 @@ void ReleaseDataPacks() {
         if (p->count > 0) p->Release(true);
 }
 
-void FadeInCaution(int32_t caution) {
+// One part of the loading that follows the caution, and the message it fails with
+// (null: a failure is only logged and start-up goes on).
+struct LoadStep {
+    bool (*load)();
+    const char* failure;
+};
+
+// Fades the caution picture in from black and does the loading meanwhile: one
+// step after each of the first frames (the picture decoding goes on in the
+// background and the kit uploads it while a frame waits for its time), the steps
+// left over after the last frame. A failed step stops the loading; the fade is
+// still shown whole. Returns the failed step's message, or null.
+const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, int count) {
+    int next = 0;
+    const char* failure = nullptr;
+    auto loadNext = [&] {
+        const LoadStep& s = steps[next++];
+        if (!s.load() && s.failure) failure = s.failure;
+    };
     for (int b = 0; b <= 255; b += 5) {
         kit().ClearRenderTarget();
         kit().SetTintColor(b, b, b);
         kit().DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, caution, 0);
         kit().PresentFrame();
+        if (next < count && !failure) {
+            // A step may compose pictures in targets of its own: the fade's state again after it.
+            kit().SetTintColor(255, 255, 255);
+            loadNext();
+            kit().SelectRenderTarget(kBackBuffer);
+            kit().ResetBlendAndTint();
+        }
     }
     kit().SetTintColor(255, 255, 255);
+    while (next < count && !failure) loadNext();
+    return failure;
 }
 
 // One hidden frame that makes the kit prepare its blend and text paths.
@@ -230,7 +258,16 @@ int GameMain() {
     };
     int32_t caution = kit().LoadImageFile("dat\\caution.png", 0);
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
-    FadeInCaution(caution);
+    const LoadStep loading[] = {
+        {LoadImages, nullptr},
+        {InitRipple, "特殊画像の作成に失敗しました。"},
+        {LoadSounds, "効果音の読み込みに失敗しました。"},
+        {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
+        {CreateFonts, "フォントの読み込みに失敗しました。"},
+    };
+    const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
+    kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run
+    if (failure) return failOpen(failure);
 
     int32_t first = SceneId::Title;
     if (g_scoreData.unlock[UnlockFlag::FirstRun] != 0) {
@@ -245,12 +282,6 @@ int GameMain() {
             AppendLogLine("デモ1を再生できないため、タイトル画面から始めます。\n");
         }
     }
-
-    LoadImages();
-    if (!InitRipple()) return failOpen("特殊画像の作成に失敗しました。");
-    if (!LoadSounds()) return failOpen("効果音の読み込みに失敗しました。");
-    if (!LoadFieldModels() || !LoadObjectModels()) return failOpen("モデルの読み込みに失敗しました。");
-    if (!CreateFonts()) return failOpen("フォントの読み込みに失敗しました。");
 
     kit().MapKeysToPadBit(1, 0x4000, Key::LShift, -1, -1, -1);
     kit().MapKeysToPadBit(1, 0x8000, Key::RShift, -1, -1, -1);

@@ -9,6 +9,7 @@
 //   draw_bench [--background SECTION [--alone] [--ungrouped] [--game DIR] [--ahead N] [--shot FILE.png]]
 //              [frames [times.txt]]
 //   draw_bench --game DIR [frames]
+//   draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--unpaced] --play VELMORA_SIM_ARGS...
 //
 // Default 300 frames; LP_NUM_THREADS sets Mesa's software threads; the file,
 // when named, gets each frame's ms a line; DRAW_BENCH_PHASES=1 also times each
@@ -26,6 +27,14 @@
 // --game DIR without --background draws the real frame instead: the game's
 // bullet, laser and particle drawing at peak load with the pictures of the built
 // game folder DIR, and its floor from a fill probe.
+//
+// --play plays what velmora_sim's arguments name (a replay, a stage or a spell
+// practice, with the built game folder of --game) with every frame drawn by the
+// GL kit offscreen, and prints the frames' milliseconds, GL draw calls and
+// ratio to their fill floor, naming the busiest frame; --times writes each
+// frame's figures a line (frame, update ms, draw and present ms, calls, million
+// pixels filled, floor ms, ratio), --shot-frame the screen of frame N as a PNG
+// picture, --trace-frame N every kit call of frame N that sent GL draws; --unpaced runs the frames back to back instead of 17 ms apart.
 #include <png.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -47,6 +56,7 @@
 #include "framework/resources.h"
 #include "platform/kit.h"
 #include "platform/sdlgl/sdlgl_kit.h"
+#include "play_frames.h"
 #include "stage_frame.h"
 #include "stage/background/back_manager.h"
 
@@ -56,15 +66,6 @@ uint32_t g_seed = 20240611;
 int Rand(int n) {
     g_seed = g_seed * 1664525u + 1013904223u;
     return static_cast<int>((g_seed >> 8) % static_cast<uint32_t>(n));
-}
-
-bool WritePng(const char* path, int w, int h, png_uint_32 format, const std::vector<uint8_t>& px) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = format;
-    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
 }
 
 // A sheet of cols x rows cells, each a soft oval filling its cell with a
@@ -94,17 +95,6 @@ bool WriteSheet(const char* path, int cols, int rows, int cw, int ch) {
                 }
         }
     return WritePng(path, w, h, PNG_FORMAT_RGBA, px);
-}
-
-// 0xAARRGGBB pixels as an opaque PNG picture.
-bool WritePicture(const char* path, int w, int h, const std::vector<uint32_t>& argb) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < argb.size() && i * 3 + 2 < rgb.size(); ++i) {
-        rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
-    }
-    return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
 }
 
 // Page faults the process has taken (a heap handed back and taken again shows here).
@@ -198,9 +188,17 @@ int main(int argc, char** argv) {
     std::vector<char*> rest = {argv[0]};
     bool help = false;
     bool gameNamed = false;
+    PlayFramesOptions play;
+    bool playing = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help") help = true;
+        if (a == "--times" && i + 1 < argc) play.timesPath = argv[++i];
+        else if (a == "--shot-frame" && i + 2 < argc) play.shotFrame = std::atoi(argv[++i]), play.shotPath = argv[++i];
+        else if (a == "--unpaced") play.paced = false;
+        else if (a == "--trace-frame" && i + 1 < argc) play.traceFrame = std::atoi(argv[++i]);
+        else if (a == "--play") playing = true;
+        else if (playing) play.simArgs.push_back(argv[i]);
+        else if (a == "--help") help = true;
         else if (a == "--background" && i + 1 < argc) section = std::atoi(argv[++i]);
         else if (a == "--alone") alone = true;
         else if (a == "--ungrouped") ungrouped = true;
@@ -209,10 +207,16 @@ int main(int argc, char** argv) {
         else if (a == "--shot" && i + 1 < argc) shot = std::filesystem::absolute(argv[++i]).string();
         else rest.push_back(argv[i]);
     }
+    if (playing) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        return RunPlayFrames(play);
+    }
     if (help || section < 0 || section > 3 || (alone && section == 0) || rest.size() > 3) {
         std::fprintf(help ? stdout : stderr,
                      "usage: draw_bench [--background 1|2|3 [--alone] [--ungrouped] [--game DIR] [--ahead N] "
                      "[--shot FILE.png]] [frames [times.txt]]\n"
+                     "       draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--unpaced] --play SIM_ARGS...\n"
                      "  --background  the stage's 3D background under the field: 1 the paddies,\n"
                      "                2 the meadow, 3 the forest (built content from DIR,\n"
                      "                default %s)\n"
@@ -221,7 +225,10 @@ int main(int argc, char** argv) {
                      "  --game DIR    with --background: its content; without: the real frame of play\n"
                      "                (the game's bullets, lasers and particles at peak load)\n"
                      "  --ahead N     run the camera script N frames on before timing\n"
-                     "  --shot FILE   write the field of the last frame as a PNG picture\n",
+                     "  --shot FILE   write the field of the last frame as a PNG picture\n"
+                     "  --play ...    play what velmora_sim's arguments name, drawn on the GL kit, and\n"
+                     "                time every frame (--times FILE: a line a frame; --shot-frame N\n"
+                     "                FILE: that frame's screen; --unpaced: frames back to back)\n",
                      VELMORA_GAME_DIR);
         return help ? 0 : 2;
     }
@@ -377,7 +384,7 @@ int main(int argc, char** argv) {
     if (!shot.empty()) {
         std::vector<uint32_t> px;
         int w = 0, h = 0;
-        if (!SdlGlReadTargetPixels(*k, field, px, &w, &h) || !WritePicture(shot.c_str(), w, h, px))
+        if (!SdlGlReadTargetPixels(*k, field, px, &w, &h) || !WriteOpaquePng(shot.c_str(), w, h, px))
             std::fprintf(stderr, "draw_bench: cannot write %s\n", shot.c_str());
     }
     background.ReleaseStage();

@@ -107,7 +107,8 @@ void Scene_Stage::DrawObjects() const {
     DrawParticleLayer(*this, 0);
     DrawEnemies(16, 12);
     DrawParticleLayer(*this, 1);
-    myShotList.ForEach([](const MyShot& shot) { shot.Draw(); });
+    myShotList.ForEach([](const MyShot& shot) { if (shot.DrawnOver()) shot.Draw(); });
+    myShotList.ForEach([](const MyShot& shot) { if (!shot.DrawnOver()) shot.Draw(); });
     DrawParticleLayer(*this, 2);
     DrawEnemies(11, 11);
     homingList.ForEach([](const HomingAttack& h) { h.Draw(); });

@@ -405,6 +405,7 @@ void Renderer::Shutdown() {
     if (prog3dGrouped_.id) glDeleteProgram(prog3dGrouped_.id);
     prog3d_ = prog3dGrouped_ = Program3D{};
     held3D_.clear();
+    heldCount_ = 0;
     grouping3D_ = false;
     if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
     if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
@@ -517,7 +518,7 @@ void Renderer::CopyTexture(const Texture& from, const Texture& to) {
 void Renderer::HoldWhole(Texture& t) {
     Realize(t);
     if (!t.Trimmed()) return;
-    if (batchOpen_ && state_.texture == &t) Flush();
+    if (heldCount_ > 0 || (batchOpen_ && state_.texture == &t)) Flush();
     // A cleared texture of the whole size takes what was held into its top
     // left, and its name; it leaves with the old one.
     TexturePtr whole = CreateTexture(t.w, t.h, nullptr, true);
@@ -562,7 +563,7 @@ void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pix
     Realize(t);
     if (x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
-    if (!held3D_.empty() || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
+    if (!held3D_.empty() || heldCount_ > 0 || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
     glBindTexture(t.glTarget, t.id);
     glTexSubImage2D(t.glTarget, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
@@ -609,10 +610,17 @@ bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<ui
 void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy) {
     Flush();
     if (!target_ || !src.fbo || ClipEmpty() || w <= 0 || h <= 0) return;
+    // Cut to the clip here rather than by the scissor: an unscissored copy of
+    // the same size is a plain copy of memory to the GL, not a draw.
+    const int x0 = std::max(dx, clip_[0]), y0 = std::max(dy, clip_[1]);
+    const int x1 = std::min(dx + w, clip_[2]), y1 = std::min(dy + h, clip_[3]);
+    if (x1 <= x0 || y1 <= y0) return;
+    sx += x0 - dx, sy += y0 - dy;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->fbo);
-    glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
-    glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(sx, sy, sx + x1 - x0, sy + y1 - y0, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
     boundFbo_ = ~0u;
     ++drawCalls;
 }
@@ -648,6 +656,7 @@ void Renderer::Clear(bool colour, bool depth) {
         batchOpen_ = false;
         nVerts_ = nIdx_ = 0;
     }
+    if (colour) heldCount_ = 0;
     Flush();
     if (!target_) return;
     if (depth) EnsureDepth(*target_);
@@ -682,8 +691,10 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
         // wrapping and nearest draws read it whole.
         if (t.Trimmed() && state.wrap) HoldWhole(t);
     }
-    if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
-                       nIdx_ + ni > kMaxBatchIndices))
+    if (batchOpen_ && !(state == state_) && state.blend == Blend::Add && state_.blend == Blend::Add)
+        HoldBatch();
+    else if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
+                            nIdx_ + ni > kMaxBatchIndices))
         Flush();
     if (!batchOpen_) {
         state_ = state;
@@ -839,38 +850,76 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     ++drawCalls;
 }
 
+void Renderer::HoldBatch() {
+    batchOpen_ = false;
+    int k = 0;
+    while (k < heldCount_ && !(held_[k].state == state_)) ++k;
+    if (k == kHeldBatches) {   // more states than places: what is held goes out
+        SendHeldBatches();
+        k = 0;
+    }
+    HeldBatch& h = held_[k];
+    if (k == heldCount_) {
+        h.state = state_;
+        h.verts.clear();
+        h.idx.clear();
+        ++heldCount_;
+    } else if (h.verts.size() + nVerts_ > kMaxBatchVertices || h.idx.size() + nIdx_ > kMaxBatchIndices) {
+        // Full: this one goes out now (among additive draws any order is right).
+        SendBatch(h.state, h.verts.data(), h.verts.size(), h.idx.data(), h.idx.size());
+        h.verts.clear();
+        h.idx.clear();
+    }
+    const uint32_t base = static_cast<uint32_t>(h.verts.size());
+    h.verts.insert(h.verts.end(), verts_.get(), verts_.get() + nVerts_);
+    for (size_t i = 0; i < nIdx_; ++i) h.idx.push_back(idx_[i] + base);
+    nVerts_ = nIdx_ = 0;
+}
+
+void Renderer::SendHeldBatches() {
+    for (int k = 0; k < heldCount_; ++k) {
+        const HeldBatch& h = held_[k];
+        SendBatch(h.state, h.verts.data(), h.verts.size(), h.idx.data(), h.idx.size());
+    }
+    heldCount_ = 0;
+}
+
 void Renderer::Flush() {
     if (!held3D_.empty()) SendHeld3D();
+    if (heldCount_ > 0) {
+        if (batchOpen_ && state_.blend == Blend::Add) HoldBatch();
+        SendHeldBatches();
+    }
     if (!batchOpen_) return;
     batchOpen_ = false;
-    if (nVerts_ == 0 || nIdx_ == 0 || !target_ || ClipEmpty()) {
-        nVerts_ = nIdx_ = 0;
-        return;
-    }
+    SendBatch(state_, verts_.get(), nVerts_, idx_.get(), nIdx_);
+    nVerts_ = nIdx_ = 0;
+}
+
+void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+    if (nv == 0 || ni == 0 || !target_ || ClipEmpty()) return;
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
     // Vertices that count their texels as opaque, at full colour alpha, give
     // every fragment alpha 1: drawn over, nothing beneath shows through.
     bool opaque = true;
-    for (size_t i = 0; i < nVerts_ && opaque; ++i) opaque = verts_[i].opaque == 255 && verts_[i].a == 255;
-    ApplyBlend(state_.blend, opaque);
-    const Texture* tex = state_.texture ? state_.texture : white_.get();
+    for (size_t i = 0; i < nv && opaque; ++i) opaque = v[i].opaque == 255 && v[i].a == 255;
+    ApplyBlend(st.blend, opaque);
+    const Texture* tex = st.texture ? st.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(tex->glTarget, tex->id);
-    glBindSampler(0, Sampler(state_.filter, state_.wrap != 0));
+    glBindSampler(0, Sampler(st.filter, st.wrap != 0));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
-    DrawNow(state_, proj, *tex, verts_.get(), static_cast<int>(nVerts_), idx_.get(),
-            static_cast<int>(nIdx_));
+    DrawNow(st, proj, *tex, v, static_cast<int>(nv), idx, static_cast<int>(ni));
     // The draws go out in lumps of some thousands of vertices: a software
     // rasteriser then fills them on its threads while the next are set up.
     // (Every flush has a cost of its own: one per batch was slower.)
-    unflushedVertices_ += nVerts_;
+    unflushedVertices_ += nv;
     if (unflushedVertices_ >= kFlushEveryVertices) {
         glFlush();
         unflushedVertices_ = 0;
     }
-    nVerts_ = nIdx_ = 0;
 }
 
 bool Renderer::LinkProgram3D(Program3D& p, bool grouped, std::string* error) {

@@ -268,6 +268,26 @@ private:
     bool blending_ = true;
     int clip_[4] = {0, 0, 0, 0};
 
+    // Additive batches held back. Adding commutes (a sum clamped at white is the
+    // same in any order), so while nothing but additive draws come for the
+    // target, the batch of a new state is opened beside the others instead of
+    // sending them, and a state met again goes on in its own held batch: draws
+    // that alternate between pictures (shots, petals, sparks) go out as one GL
+    // draw a picture. Anything else sends them all first, in the order their
+    // states came.
+    struct HeldBatch {
+        BatchState state;
+        std::vector<Vertex> verts;
+        std::vector<uint32_t> idx;
+    };
+    static constexpr int kHeldBatches = 8;
+    HeldBatch held_[kHeldBatches];
+    int heldCount_ = 0;
+    // Moves the open additive batch into the held one of its state.
+    void HoldBatch();
+    void SendHeldBatches();
+    void SendBatch(const BatchState& st, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
+
     // Pending batch.
     BatchState state_;
     bool batchOpen_ = false;

@@ -18,6 +18,10 @@ public:
     void Update() override;
     bool IsAlive() const override { return IsInField(); }
     void Draw() const override;
+    // Drawn over what lies beneath (homing shots, side shots, missiles) rather than
+    // added onto it; the shot layer draws these first, then the added ones, which
+    // then go out together whatever their order.
+    bool DrawnOver() const { return type == 3 || type == 10 || type == 11; }
     // Damage of one hit at the shot's age (truncated; may be 0 or below).
     int32_t Damage() const;
 

@@ -100,6 +100,24 @@ TEST_F(StartupTest, QuitFromTheFirstSceneEndsWithZeroAndLogsEachStep) {
     EXPECT_EQ(hk->windowTitle, "Velmora");
 }
 
+// The loading runs under the caution fade, not after it: the image table's
+// composed pictures are made while the fade still has frames to show.
+TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    ASSERT_EQ(GameMain(), 0);
+    int fadeFrames = 0;
+    bool composed = false;
+    for (const DrawCall& c : hk->calls) {
+        if (c.target == ImageTable.banner360) {
+            composed = true;
+            break;
+        }
+        fadeFrames += c.op == "DrawImageStretched" && c.target == kBackBuffer;
+    }
+    EXPECT_TRUE(composed);
+    EXPECT_LT(fadeFrames, 52);
+}
+
 TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {
     std::remove("dat/score.dat");
     WriteTestDemo(1);

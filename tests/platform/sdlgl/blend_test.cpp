@@ -179,6 +179,43 @@ TEST_F(BlendTest, BatchesSplitOnlyWhenTextureOrBlendChanges) {
     EXPECT_EQ(k().DrawCallCount() - before, 50);
 }
 
+// Additive draws sum the same in any order: while only they come, each
+// picture's draws go out together, however they alternate; a draw of another
+// blend sends what was held first, so it still covers what came before it.
+TEST_F(BlendTest, AddedDrawsGoOutAPictureAtATimeAndKeepTheirPlaceAroundOthers) {
+    const int red = Solid(4, 4, 0xFF080000), green = Solid(4, 4, 0xFF000800), grey = Solid(4, 4, 0xFF404040);
+    int blues[10];
+    for (int i = 0; i < 10; ++i) blues[i] = Solid(4, 4, 0xFF000000u | static_cast<uint32_t>(i + 1));
+    const int t = Target(8, 8, false);
+    Pixels(t);
+
+    long before = k().DrawCallCount();
+    k().SetBlendMode(kBlendAdd, 255);
+    for (int i = 0; i < 40; ++i) k().DrawImage(0, 0, i % 2 ? red : green, 1);
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFFA0A000u);
+    EXPECT_EQ(k().DrawCallCount() - before, 2);
+
+    k().ClearRenderTarget();
+    k().DrawImage(0, 0, red, 1);
+    k().SetBlendMode(kBlendAlpha, 255);
+    k().DrawImage(0, 0, grey, 1);   // covers the red beneath
+    k().SetBlendMode(kBlendAdd, 255);
+    k().DrawImage(0, 0, green, 1);
+    k().DrawImage(4, 4, red, 1);
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFF404840u);
+    EXPECT_EQ(Pixel(t, 5, 5), 0xFF080000u);
+
+    // More pictures than batches are held: every draw still arrives once.
+    k().ClearRenderTarget();
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 10; ++i) {
+            k().DrawImage(0, 0, blues[i], 1);
+            k().DrawImage(0, 0, red, 1);
+        }
+    EXPECT_EQ(Pixel(t, 1, 1), 0xFFF000A5u);
+    k().ResetBlendAndTint();
+}
+
 // Long runs of draws pass through every size of the vertex stream and its
 // reuse once full: no draw may be lost or take another's vertices.
 TEST_F(BlendTest, LongRunsOfDrawsAllArrive) {

@@ -1,0 +1,444 @@
+// Frames of real play drawn by the SDL/GL kit: the stage runner's headless kit
+// keeps the clock, the pad and the sounds (so the play is the one the replay or
+// the golden runs know), and every picture, font, model, draw target and draw
+// goes on to the GL kit. Each frame is timed from its start (the update) to its
+// present finished on the GL, its GL draw calls counted, and the pixels its
+// draws filled (the GL's own count of the fragments that passed) set against
+// the fill probe's rate: the frame's floor is those pixels at that rate plus a
+// bare present.
+#include "play_frames.h"
+
+#include <png.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "archive/archive_routing.h"
+#include "framework/image_table.h"
+#include "framework/resources.h"
+#include "framework/scene_base.h"
+#include "platform/headless/headless_kit.h"
+#include "platform/sdlgl/gl.h"
+#include "platform/sdlgl/sdlgl_kit.h"
+#include "sim_runner.h"
+#include "stage/ripple.h"
+
+namespace {
+
+double NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void SleepUntilMs(double ms) {
+    const double left = ms - NowMs();
+    if (left <= 0) return;
+    timespec t{static_cast<time_t>(left / 1e3), static_cast<long>(std::fmod(left, 1e3) * 1e6)};
+    nanosleep(&t, nullptr);
+}
+
+// One frame's figures.
+struct FrameRecord {
+    int frame = 0;
+    double updateMs = 0, drawMs = 0;   // draw: to the present finished, less its pacing wait
+    long calls = 0;
+    double pixels = 0;
+    double TotalMs() const { return updateMs + drawMs; }
+};
+
+// The headless kit of the run with the drawing sent on to the GL kit. Until
+// Forward(true) models go to the headless kit (the runner loads them before the
+// content is in its folder); everything drawn after goes to the GL.
+class GlPlayKit : public HeadlessKit {
+public:
+    explicit GlPlayKit(Kit& gl) : gl_(gl) {
+        record = false;
+        glGenQueries(1, &query_);
+    }
+    ~GlPlayKit() override { glDeleteQueries(1, &query_); }
+    void Forward(bool on) { forward_ = on; }
+    int shotFrame = 0, frame = 0;
+    std::string shotPath;
+    int traceFrame = 0;   // this frame's kit calls that sent GL draws go to stderr
+
+    template <typename Call>
+    int Traced(const char* name, Call call) {
+        if (frame + 1 != traceFrame) return call();
+        const long before = SdlGlDrawCalls(gl_);
+        auto r = call();
+        const long sent = SdlGlDrawCalls(gl_) - before;
+        if (sent > 0) std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s\n", traceFrame, name, sent, sent > 1 ? "s" : "");
+        return r;
+    }
+
+    // Frame bookkeeping, called by the bench around each frame.
+    void StartFrame() {
+        frameStart_ = NowMs();
+        drawStart_ = -1;
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
+        counting_ = true;
+        callsBefore_ = SdlGlDrawCalls(gl_);
+    }
+    FrameRecord EndFrame(int frame) {
+        FrameRecord r;
+        r.frame = frame;
+        if (counting_) EndCount();   // a frame that drew nothing
+        const double drawStart = drawStart_ < 0 ? presentDone_ : drawStart_;
+        r.updateMs = drawStart - frameStart_;
+        r.drawMs = std::max(0.0, presentDone_ - drawStart - gl_.PresentWaitMs());
+        r.calls = SdlGlDrawCalls(gl_) - callsBefore_;
+        r.pixels = pixels_;
+        return r;
+    }
+    double FrameStart() const { return frameStart_; }
+
+    int PresentFrame() override {
+        EndCount();
+        const int r = Traced("PresentFrame", [&] { return gl_.PresentFrame(); });
+        SdlGlFinish(gl_);
+        presentDone_ = NowMs();
+        // The screen image still holds the frame; read out of the timing.
+        if (frame + 1 == shotFrame && !shotPath.empty()) WriteShot();
+        return r;
+    }
+
+#define VELMORA_TO_GL(ret, name, params, args) \
+    ret name params override { return Traced(#name, [&] { return gl_.name args; }); }
+#define VELMORA_DRAW_TO_GL(name, params, args)                   \
+    int name params override {                                   \
+        if (drawStart_ < 0) drawStart_ = NowMs();                  \
+        return Traced(#name, [&] { return gl_.name args; });     \
+    }
+    VELMORA_TO_GL(int, SetCreateRenderableImages, (int on), (on))
+    VELMORA_TO_GL(int, CreateRenderTargetImage, (int w, int h, int a), (w, h, a))
+    VELMORA_DRAW_TO_GL(SelectRenderTarget, (int t), (t))
+    VELMORA_TO_GL(int, GetRenderTarget, (), ())
+    VELMORA_DRAW_TO_GL(ClearRenderTarget, (), ())
+    VELMORA_TO_GL(int, ClearDepthBuffer, (), ())
+    VELMORA_TO_GL(int, SetClipRect, (int x1, int y1, int x2, int y2), (x1, y1, x2, y2))
+    VELMORA_TO_GL(int, SetBlendMode, (int m, int s), (m, s))
+    VELMORA_TO_GL(int, SetBlendAndTintPacked, (uint32_t c, int m), (c, m))
+    VELMORA_TO_GL(int, ResetBlendAndTint, (), ())
+    VELMORA_TO_GL(int, SetTintColor, (int r, int g, int b), (r, g, b))
+    VELMORA_TO_GL(int, SetTintColorPacked, (uint32_t c), (c))
+    VELMORA_TO_GL(int, SetTextureFilterMode, (int m), (m))
+    VELMORA_TO_GL(int, SetTextureWrapMode, (int m), (m))
+    VELMORA_TO_GL(int, SetAlphaTestRule, (AlphaTest rule, int ref), (rule, ref))
+    VELMORA_TO_GL(int, LoadImageFile, (const char* p, int f), (p, f))
+    VELMORA_TO_GL(int, LoadImageSheet, (const char* p, int n, int c, int r, int w, int h, int* out),
+                  (p, n, c, r, w, h, out))
+    VELMORA_TO_GL(int, CreateSubImage, (int x, int y, int w, int h, int s), (x, y, w, h, s))
+    VELMORA_TO_GL(int, DeleteImage, (int h, int f), (h, f))
+    VELMORA_TO_GL(int, QueryImageSize, (int h, int* w, int* hg), (h, w, hg))
+    VELMORA_DRAW_TO_GL(ApplyImageFilterInto, (int s, int d, FilterKind k, int a, int b, int c), (s, d, k, a, b, c))
+    VELMORA_DRAW_TO_GL(DrawImage, (int x, int y, int i, int t), (x, y, i, t))
+    VELMORA_DRAW_TO_GL(DrawImageStretched, (int x1, int y1, int x2, int y2, int i, int t), (x1, y1, x2, y2, i, t))
+    VELMORA_DRAW_TO_GL(DrawImagePart, (int x, int y, int sx, int sy, int w, int h, int i, int t),
+                       (x, y, sx, sy, w, h, i, t))
+    VELMORA_DRAW_TO_GL(DrawImageRotated, (int x, int y, double s, double a, int i, int t, int m), (x, y, s, a, i, t, m))
+    VELMORA_DRAW_TO_GL(DrawImageRotatedAroundPivot,
+                       (int x, int y, int px, int py, double s, double a, int i, int t, int m),
+                       (x, y, px, py, s, a, i, t, m))
+    VELMORA_DRAW_TO_GL(DrawImageRotatedScaledXY,
+                       (int x, int y, int px, int py, double sx, double sy, double a, int i, int t, int m),
+                       (x, y, px, py, sx, sy, a, i, t, m))
+    VELMORA_DRAW_TO_GL(DrawImageMirrored, (int x, int y, int i, int t), (x, y, i, t))
+    VELMORA_DRAW_TO_GL(DrawImageAtSubpixel, (float x, float y, int i, int t), (x, y, i, t))
+    VELMORA_DRAW_TO_GL(DrawImageToQuad,
+                       (int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int i, int t),
+                       (x1, y1, x2, y2, x3, y3, x4, y4, i, t))
+    VELMORA_DRAW_TO_GL(DrawRectangle, (int x1, int y1, int x2, int y2, uint32_t c, int f), (x1, y1, x2, y2, c, f))
+    VELMORA_DRAW_TO_GL(DrawCircleShape, (int x, int y, int r, uint32_t c, int f), (x, y, r, c, f))
+    VELMORA_DRAW_TO_GL(DrawLineSegment, (int x1, int y1, int x2, int y2, uint32_t c), (x1, y1, x2, y2, c))
+    VELMORA_DRAW_TO_GL(DrawIndexedTriangles2D, (const Vertex3D* v, int nv, const uint16_t* i, int nt, int x, int t),
+                       (v, nv, i, nt, x, t))
+    VELMORA_TO_GL(int, FindFontFamily, (const char* f), (f))
+    VELMORA_TO_GL(int, CreateFontObject, (const char* f, int s, int t, int y, int a, int b, int c, int d),
+                  (f, s, t, y, a, b, c, d))
+    VELMORA_TO_GL(int, DeleteFontObject, (int f), (f))
+    VELMORA_DRAW_TO_GL(DrawTextWithFont, (int x, int y, const char* s, uint32_t c, int f, uint32_t e),
+                       (x, y, s, c, f, e))
+    VELMORA_TO_GL(int, MeasureTextWidth, (const char* s, int n, int f), (s, n, f))
+    VELMORA_DRAW_TO_GL(BeginModelGroup, (), ())
+    VELMORA_TO_GL(int, EndModelGroup, (), ())
+    VELMORA_TO_GL(int, EnableDepthTest3D, (int on), (on))
+    VELMORA_TO_GL(int, EnableBackfaceCulling, (int on), (on))
+    VELMORA_TO_GL(int, EnableFog, (int on), (on))
+    VELMORA_TO_GL(int, SetFogRgb, (int r, int g, int b), (r, g, b))
+    VELMORA_TO_GL(int, SetFogRange, (float s, float e), (s, e))
+    VELMORA_TO_GL(int, SetCameraLookAt, (Vec3 p, Vec3 t, Vec3 u), (p, t, u))
+    VELMORA_TO_GL(int, SetCameraClipPlanes, (float n, float f), (n, f))
+    VELMORA_TO_GL(int, SetPerspectiveFov, (float r), (r))
+    VELMORA_TO_GL(int, SetProjectionCenter, (float x, float y), (x, y))
+    VELMORA_TO_GL(int, EnableDefaultLight, (int on), (on))
+    VELMORA_TO_GL(int, SetDefaultMaterial, (const Material& m), (m))
+    VELMORA_DRAW_TO_GL(DrawVertexArray3D, (const Vertex2D* v, int n, Primitive p, int t, int a), (v, n, p, t, a))
+#undef VELMORA_DRAW_TO_GL
+#undef VELMORA_TO_GL
+
+    // Models: the headless kit's until forwarding starts.
+    int LoadModelFile(const char* p) override { return forward_ ? gl_.LoadModelFile(p) : HeadlessKit::LoadModelFile(p); }
+    int DrawModel(int m) override {
+        if (drawStart_ < 0) drawStart_ = NowMs();
+        return forward_ ? Traced("DrawModel", [&] { return gl_.DrawModel(m); }) : HeadlessKit::DrawModel(m);
+    }
+    int SetModelPosition(int m, float x, float y, float z) override {
+        return forward_ ? gl_.SetModelPosition(m, x, y, z) : HeadlessKit::SetModelPosition(m, x, y, z);
+    }
+    int SetModelScale(int m, float x, float y, float z) override {
+        return forward_ ? gl_.SetModelScale(m, x, y, z) : HeadlessKit::SetModelScale(m, x, y, z);
+    }
+    int SetModelRotation(int m, float x, float y, float z) override {
+        return forward_ ? gl_.SetModelRotation(m, x, y, z) : HeadlessKit::SetModelRotation(m, x, y, z);
+    }
+    int SetModelOpacity(int m, float o) override {
+        return forward_ ? gl_.SetModelOpacity(m, o) : HeadlessKit::SetModelOpacity(m, o);
+    }
+    int EnableDepthTest(int m, int on) override {
+        return forward_ ? gl_.EnableDepthTest(m, on) : HeadlessKit::EnableDepthTest(m, on);
+    }
+
+private:
+    // The fragments counted so far this frame (the present's own copy is left out:
+    // the bare present in the floor stands for it).
+    void EndCount() {
+        if (!counting_) return;
+        SdlGlFinish(gl_);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &n);
+        pixels_ = static_cast<double>(n);
+        counting_ = false;
+    }
+    void WriteShot() {
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        if (!SdlGlReadTargetPixels(gl_, ScreenImage, px, &w, &h) || !WriteOpaquePng(shotPath.c_str(), w, h, px))
+            std::fprintf(stderr, "draw_bench: cannot write %s\n", shotPath.c_str());
+    }
+
+    Kit& gl_;
+    bool forward_ = false;
+    GLuint query_ = 0;
+    bool counting_ = false;
+    double pixels_ = 0;
+    double frameStart_ = 0, drawStart_ = -1, presentDone_ = 0;
+    long callsBefore_ = 0;
+};
+
+// The game's pictures, models, fonts, ripple and screen image, loaded on the GL
+// kit from the built game's archives linked into the run's folder.
+bool LoadDrawing(GlPlayKit& kit, const std::string& gameDir, std::string& error) {
+    namespace fs = std::filesystem;
+    for (const char* f : {"img.qzp", "model.qzp", "model_base.qzp", "model_object.qzp"}) {
+        std::error_code ec;
+        fs::create_symlink(fs::path(gameDir) / f, f, ec);
+        if (ec) {
+            error = "cannot use " + (fs::path(gameDir) / f).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    EnableArchiveAccess(1);
+    SetArchiveExtension("qzp");
+    kit.Forward(true);
+    InitModelTables();
+    ResetImageTable();
+    ResetFontHandles();
+    if (!LoadFieldModels() || !LoadObjectModels()) error = "cannot load the models";
+    else if (!LoadImages()) error = "cannot load the pictures";
+    else if (!InitRipple()) error = "cannot make the ripple";
+    else if (!ChooseFontFace() || !CreateFonts()) error = "cannot make the fonts";
+    if (!error.empty()) return false;
+    kit.SetCreateRenderableImages(1);
+    ScreenImage = kit.CreateRenderTargetImage(800, 600, 0);
+    kit.SetCreateRenderableImages(0);
+    if (ScreenImage <= 0) error = "cannot make the screen image";
+    return error.empty();
+}
+
+// The fill probe: large blended, bilinear quads into the screen image, their
+// fragments counted by the GL. Nanoseconds a filled pixel.
+double ProbeFill(Kit& gl, int image) {
+    GLuint q = 0;
+    glGenQueries(1, &q);
+    double ms = 0, pixels = 0;
+    for (int round = 0; round < 6; ++round) {
+        gl.SelectRenderTarget(ScreenImage);
+        gl.SetBlendMode(kBlendAdd, 96);
+        SdlGlFinish(gl);
+        const double t0 = NowMs();
+        glBeginQuery(GL_SAMPLES_PASSED, q);
+        for (int i = 0; i < 24; ++i) gl.DrawImageRotated(400, 300, 0.9, 0.02 * i, image, 1, 0);
+        SdlGlFinish(gl);
+        glEndQuery(GL_SAMPLES_PASSED);
+        const double t1 = NowMs();
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(q, GL_QUERY_RESULT, &n);
+        if (round > 0) ms += t1 - t0, pixels += static_cast<double>(n);
+    }
+    glDeleteQueries(1, &q);
+    gl.ResetBlendAndTint();
+    return pixels > 0 ? ms * 1e6 / pixels : 0;
+}
+
+// A bare present: the screen image copied to the back buffer and presented.
+double BarePresentMs(Kit& gl) {
+    std::vector<double> ms;
+    for (int i = 0; i < 12; ++i) {
+        SleepUntilMs(NowMs() + 17);
+        SdlGlFinish(gl);
+        const double t0 = NowMs();
+        gl.SelectRenderTarget(kBackBuffer);
+        gl.DrawImage(0, 0, ScreenImage, 0);
+        gl.PresentFrame();
+        SdlGlFinish(gl);
+        ms.push_back(NowMs() - t0 - gl.PresentWaitMs());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+double Rank(std::vector<double> v, double share) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t r = static_cast<size_t>(std::ceil(share * static_cast<double>(v.size())));
+    return v[std::clamp<size_t>(r, 1, v.size()) - 1];
+}
+
+}  // namespace
+
+bool WriteOpaquePng(const char* path, int w, int h, const std::vector<uint32_t>& argb) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < argb.size() && i * 3 + 2 < rgb.size(); ++i) {
+        rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
+        rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
+    }
+    return WritePng(path, w, h, PNG_FORMAT_RGB, rgb);
+}
+
+bool WritePng(const char* path, int w, int h, uint32_t format, const std::vector<uint8_t>& px) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = format;
+    return png_image_write_to_file(&img, path, 0, px.data(), 0, nullptr) != 0;
+}
+
+int RunPlayFrames(const PlayFramesOptions& po) {
+    SimOptions o;
+    bool help = false;
+    std::string error;
+    if (!ParseSimArgs(po.simArgs, o, help, error) || help) {
+        std::fprintf(stderr, "draw_bench --play: %s\n", help ? "takes velmora_sim's arguments" : error.c_str());
+        return 2;
+    }
+    o.draw = true;
+    const std::string shotPath = po.shotPath.empty() ? "" : std::filesystem::absolute(po.shotPath).string();
+    std::FILE* timesOut = po.timesPath.empty() ? nullptr : std::fopen(po.timesPath.c_str(), "w");
+    if (!po.timesPath.empty() && !timesOut) {
+        std::perror(po.timesPath.c_str());
+        return 1;
+    }
+
+    std::unique_ptr<Kit> gl(CreateSdlGlKit());
+    SetKit(gl.get());
+    gl->SetScreenMode(800, 600, 32, 60);
+    if (gl->InitSystem() != 0) {
+        std::fprintf(stderr, "draw_bench: the kit did not start\n");
+        return 1;
+    }
+    GlPlayKit kit(*gl);
+    kit.shotFrame = po.shotFrame;
+    kit.shotPath = shotPath;
+    kit.traceFrame = po.traceFrame;
+    const std::string gameDir = std::filesystem::absolute(o.gameDir).string();
+    double nsPerPixel = 0, presentMs = 0;
+    std::vector<FrameRecord> frames;
+    o.kit = &kit;
+    o.afterPrime = [&](std::string& err) {
+        if (!LoadDrawing(kit, gameDir, err)) return false;
+        // Every picture goes to the GL before anything is timed.
+        gl->SelectRenderTarget(ScreenImage);
+        for (int32_t h : ImageTable.pic) if (h > 0) gl->DrawImage(0, 0, h, 1);
+        nsPerPixel = ProbeFill(*gl, ImageTable.Of(Pic::DistantField));
+        presentMs = BarePresentMs(*gl);
+        kit.StartFrame();
+        return true;
+    };
+    o.afterFrame = [&](int) {
+        ++kit.frame;
+        frames.push_back(kit.EndFrame(kit.frame));
+        gl->PumpWindowMessages();
+        if (po.paced) SleepUntilMs(kit.FrameStart() + 17);
+        kit.StartFrame();
+    };
+    SimResult result;
+    const bool ok = RunSim(o, result, error);
+    kit.EndFrame(0);
+    ScreenImage = 0;
+    SetKit(gl.get());
+    gl->ShutdownSystem();
+    SetKit(nullptr);
+    if (!ok) {
+        std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
+        return 1;
+    }
+    // The first frames make the stage's own pictures and fill the GL's caches:
+    // written to the times file, left out of the figures.
+    constexpr size_t kWarmUp = 10;
+    if (frames.size() <= kWarmUp) return 1;
+
+    auto floorMs = [&](const FrameRecord& f) { return f.pixels * nsPerPixel / 1e6 + presentMs; };
+    std::vector<double> total, update, draw, calls, ratio;
+    const FrameRecord* busiest = &frames[kWarmUp];
+    const FrameRecord* fullest = busiest;
+    const FrameRecord* mostCalls = busiest;
+    int over60 = 0;
+    for (const FrameRecord& f : frames) {
+        if (timesOut)
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f\n", f.frame, f.updateMs, f.drawMs, f.calls,
+                         f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f));
+        if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
+        total.push_back(f.TotalMs());
+        update.push_back(f.updateMs);
+        draw.push_back(f.drawMs);
+        calls.push_back(static_cast<double>(f.calls));
+        ratio.push_back(f.drawMs / floorMs(f));
+        over60 += f.calls > 60;
+        if (f.TotalMs() > busiest->TotalMs()) busiest = &f;
+        if (f.pixels > fullest->pixels) fullest = &f;
+        if (f.calls > mostCalls->calls) mostCalls = &f;
+    }
+    if (timesOut) std::fclose(timesOut);
+    double load[3] = {-1, -1, -1};
+    getloadavg(load, 3);
+    std::printf("frames %zu (%d play steps; the first %zu left out), load average %.2f %.2f %.2f\n", frames.size(),
+                result.playSteps, kWarmUp, load[0], load[1], load[2]);
+    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms\n", nsPerPixel, presentMs);
+    std::printf("ms per frame p50/p99/max: whole %.2f/%.2f/%.2f, update %.2f/%.2f/%.2f, draw and present "
+                "%.2f/%.2f/%.2f\n",
+                Rank(total, 0.5), Rank(total, 0.99), Rank(total, 1), Rank(update, 0.5), Rank(update, 0.99),
+                Rank(update, 1), Rank(draw, 0.5), Rank(draw, 0.99), Rank(draw, 1));
+    std::printf("draw and present / floor p50/p99/max: %.2f/%.2f/%.2f\n", Rank(ratio, 0.5), Rank(ratio, 0.99),
+                Rank(ratio, 1));
+    std::printf("GL draw calls p50/max: %.0f/%.0f; frames over 60 calls: %d\n", Rank(calls, 0.5), Rank(calls, 1),
+                over60);
+    auto show = [&](const char* what, const FrameRecord& f) {
+        std::printf("%s: frame %d, %.2f ms (update %.2f, draw and present %.2f), %ld calls, %.2f million pixels, "
+                    "floor %.2f ms, ratio %.2f\n",
+                    what, f.frame, f.TotalMs(), f.updateMs, f.drawMs, f.calls, f.pixels / 1e6, floorMs(f),
+                    f.drawMs / floorMs(f));
+    };
+    show("busiest frame", *busiest);
+    show("most pixels", *fullest);
+    show("most draw calls", *mostCalls);
+    return 0;
+}
