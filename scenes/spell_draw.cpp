@@ -16,9 +16,6 @@ namespace {
 constexpr const char* kDifficultyNames[6] = {"花水木", "銀杏", "紅葉", "錦木", "山椒", "彼岸花"};
 constexpr const char* kUnknownName = "？？？？？？？？？？？？";
 
-// The history counters keep to the three digits they are drawn with.
-int32_t ClampCount(int32_t n) { return n < 0 ? 0 : n > 999 ? 999 : n; }
-
 void Prompt(int32_t y, const char* text) {
     DrawCentredShadowedText(y, text, MakeDisplayColor(255, 255, 255), FontHandles.font24, 32);
 }
@@ -51,7 +48,7 @@ SpellMet MetAt(int32_t s, int32_t d) {
 }
 
 void Counter(int32_t value, int32_t x, int32_t y) {
-    DrawNumber(ClampCount(value), x, y, ImageTable.Set(Cell::Digits10), 10, 15, 3, AlignRight,
+    DrawNumber(SpellResults::Shown(value), x, y, ImageTable.Set(Cell::Digits10), 10, 15, 3, AlignRight,
                LeadingZeros::No, Separators::No, 1.0f);
 }
 

@@ -866,6 +866,28 @@ TEST_F(Stage2BossTest, HeartsPointAtTheShipAndFlyTogether) {
     }
 }
 
+// Nothing on the heart keeps shots off it: a shot that reaches it kills it, and a
+// heart killed before it is whole lays no more, while what it laid still waits for
+// its age 60.
+TEST_F(Stage2BossTest, AHeartShotEarlyLaysNoMore) {
+    SetDifficulty(0);
+    Boss& b = NewBoss(4);
+    stage->eshotList.Clear();
+    auto* heart = stage->enemyList.Spawn<Sprelle1_Heart>(b, 210.0f, 200.0f, 0.0f, 1);
+    ASSERT_NE(heart, nullptr);
+    for (int i = 0; i < 5; ++i) UpdateTaskList(stage->enemyList);   // ages 1 to 5
+    const int laid = stage->eshotList.Count();
+    EXPECT_EQ(laid, 1 + 4 * (1 + 2 + 3));   // the core and three rows of the square
+    // Within the shot's own reach but nowhere near a body.
+    stage->myShotList.Spawn(0, 230.0f, 200.0f, 0.0f, 0.0f, 0);
+    stage->CollideShotsEnemies();
+    EXPECT_EQ(EnemiesOfKind(Sprelle1_Heart::kClassCode), 0);
+    EXPECT_EQ(stage->myShotList.Count(), 0);
+    for (int i = 0; i < 10; ++i) UpdateTaskList(stage->enemyList);
+    EXPECT_EQ(stage->eshotList.Count(), laid);
+    stage->eshotList.ForEach([&](const EShot& e) { EXPECT_GE(e.iparam1, 55); });
+}
+
 TEST_F(Stage2BossTest, SprelleSpell8BlindLovesBurstAndTheDarknessCloses) {
     SetDifficulty(5);
     Boss& b = NewBoss(4);

@@ -280,6 +280,31 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
 }
 
+// A stage-2 practice played to its clear board and retried from the practice menu:
+// the replay saved after the retry holds that run alone and plays back from its
+// first step.
+TEST_F(PlaythroughTest, APracticeRetriedFromThePracticeMenuSavesTheRetry) {
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 3);
+    gs.mode = GameMode::StagePractice;
+    gs.stage = 2;
+    gs.character = 2;
+    hk->SetClock(2020);
+    ASSERT_EQ(Run(SceneId::Stage, Player(0)), SceneId::Stage);   // "retry"
+    ASSERT_EQ(gs.stage, 2);
+    ASSERT_EQ(gs.mode, GameMode::StagePractice);
+    Hashes recorded;
+    ASSERT_EQ(Run(SceneId::Stage, Player(1), &recorded), SceneId::Replay);
+    ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
+    PrimeGameState(gs, 0);
+    gs.mode = GameMode::ReplayBrowse;
+    ASSERT_EQ(Run(SceneId::Replay, Viewer(1)), SceneId::Stage);
+    Hashes played;
+    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
+    EXPECT_EQ(gs.difficulty, 3);   // the replay's own
+    ExpectSamePlay(played, recorded);
+}
+
 // The spell practice list: stage 2, its third spell, the first character.
 uint32_t SpellPicker(Scene_Base& s, int f) {
     auto& l = static_cast<Scene_Spell&>(s);

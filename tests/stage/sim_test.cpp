@@ -36,6 +36,7 @@ SimOptions GoldenOptions(const fs::path& args) {
     std::string error;
     EXPECT_TRUE(ParseSimArgs(list, o, help, error)) << error;
     if (!o.input.empty()) o.input = (fs::path(VELMORA_SOURCE_DIR) / o.input).string();
+    if (!o.replay.empty()) o.replay = (fs::path(VELMORA_SOURCE_DIR) / o.replay).string();
     return o;
 }
 
