@@ -5,6 +5,7 @@
 // screen image and presented. A fill probe in the same run (large blended, bilinear
 // quads) gives the frame's floor: its pixels at the probe's rate, plus composing
 // and presenting.
+#include "stage/bullets/draw_batch.h"
 #include "stage_frame.h"
 
 #include <unistd.h>
@@ -41,20 +42,21 @@ struct Targets {
 // The field in the stage's layer order (the other objects of the field are not
 // drawn here), then the field on the screen image, the screen to the back buffer.
 void DrawFrame(Kit& k, const Scene_Stage& stage, const Targets& t) {
+    static drawbatch::Order order;   // the passes' sort storage, kept between frames
     k.SelectRenderTarget(t.screen);
     k.ResetBlendAndTint();
     k.DrawImage(0, 0, ImageTable.Of(Pic::StageBack), 0);   // the panel picture
     k.SelectRenderTarget(t.field);
     k.SetClipRect(0, 0, 440, 560);
     k.DrawImageStretched(0, 0, 440, 560, ImageTable.Of(Pic::DistantField), 0);   // a background
-    for (int l = 0; l <= 6; ++l) DrawParticleLayer(stage, l);
-    DrawBulletLayers(stage, 0, 1);
-    DrawParticleLayer(stage, 7);
-    DrawBulletLayers(stage, 2, 5);
-    DrawParticleLayer(stage, 8);
-    DrawParticleLayer(stage, 9);
-    DrawBulletLayers(stage, 6, 10);
-    DrawParticleLayer(stage, 10);
+    for (int l = 0; l <= 6; ++l) DrawParticleLayer(stage, l, order);
+    DrawBulletLayers(stage, 0, 1, order);
+    DrawParticleLayer(stage, 7, order);
+    DrawBulletLayers(stage, 2, 5, order);
+    DrawParticleLayer(stage, 8, order);
+    DrawParticleLayer(stage, 9, order);
+    DrawBulletLayers(stage, 6, 10, order);
+    DrawParticleLayer(stage, 10, order);
     k.SelectRenderTarget(t.screen);
     k.SetClipRect(350, 30, 770, 570);
     k.DrawImage(340, 20, t.field, 0);

@@ -18,6 +18,7 @@
 #include "framework/task_list.h"
 #include "play/clear_board.h"
 #include "stage/background/back_manager.h"
+#include "stage/bullets/draw_batch.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/laser.h"
 #include "stage/effects/barrier.h"
@@ -144,6 +145,9 @@ public:
     void DrawMenu() const;
     // Enemies of layers first down to last; layer 11 draws the bosses first.
     void DrawEnemies(int32_t first, int32_t last) const;
+    // The bullet and particle passes' sort storage, kept from frame to frame so a
+    // busy frame does not grow it again; drawing alone uses it, the play never reads it.
+    mutable drawbatch::Order drawOrder;
 
     // Play-step passes, in their order.
     void UpdateGenerators();

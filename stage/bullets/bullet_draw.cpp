@@ -24,7 +24,6 @@ using drawbatch::Brush;
 using namespace EShotFamily;
 
 // The brush of the bullet pass: the draw functions below set their blend through it.
-Brush g_brush;
 
 // Batch groups within a layer, in drawing order.
 enum Bucket : int {
@@ -154,182 +153,182 @@ int PartBucket(const EShotGraphic& g, Part part) {
 // placement, then the family switch.
 
 // Rice, long grain, needle, dagger and arrow: turned along the flight.
-void DrawGrain(const EShot& s, const EShotGraphic& g, float f) {
+void DrawGrain(Brush& brush, const EShot& s, const EShotGraphic& g, float f) {
     Cell c = Cell::BulletRice;
     if (g.family == LongGrain) c = Cell::BulletLongGrain;
     if (g.family == Needle) c = Cell::BulletNeedle;
     if (g.family == Dagger) c = Cell::BulletDagger;
     if (g.family == Arrow) c = Cell::BulletArrow;
-    g_brush.Set(kBlendAlpha, Alpha(f));
+    brush.Set(kBlendAlpha, Alpha(f));
     Turned(s, Cell1(c, g.member));
 }
 
 // A small orb: four frames of 8, at its whole position.
-void DrawOrb(const EShot& s, int k, float f) {
+void DrawOrb(Brush& brush, const EShot& s, int k, float f) {
     const int32_t shown = s.age - 1 > 0 ? s.age - 1 : 0;
     const int j = (shown / 8) % 4;
-    g_brush.Set(kBlendAdd, Alpha(f));
+    brush.Set(kBlendAdd, Alpha(f));
     kit().DrawImage(Trunc(s.x) - 4, Trunc(s.y) - 4, Cell1(Cell::BulletOrb, 4 * k + j), 1);
 }
 
 // Two flickering frames of 8, turned along the flight.
-void DrawFire(const EShot& s, int k, float f) {
+void DrawFire(Brush& brush, const EShot& s, int k, float f) {
     const int j = (s.age / 8) % 2;
-    g_brush.Set(kBlendAlpha, Alpha(f));
+    brush.Set(kBlendAlpha, Alpha(f));
     Turned(s, Cell1(Cell::Fireball, 2 * k + (j < 0 ? 0 : j)), 29);
 }
 
 // A square that shrinks as the bullet comes down the screen (down to y 450).
-void DrawHugeOrb(const EShot& s, float f) {
+void DrawHugeOrb(Brush& brush, const EShot& s, float f) {
     const float low = s.y < 450 ? s.y : 450.0f;
     const int32_t h = Trunc((170 - 0.25f * low) * 0.8f);
-    g_brush.Set(kBlendAdd, Alpha(f));
+    brush.Set(kBlendAdd, Alpha(f));
     Square(FieldPos(s.x), FieldPos(s.y), h, ImageTable.Of(Pic::EshotHuge), 1);
 }
 
 // Two flowers turning at their own speeds, the outer one pulsing.
-void DrawAster(const EShot& s, float f) {
-    g_brush.Set(kBlendAdd, Alpha(f));
+void DrawAster(Brush& brush, const EShot& s, float f) {
+    brush.Set(kBlendAdd, Alpha(f));
     Rotated(s, Cell1(Cell::AsterFlowers, 1), 0.65 + 0.03 * vmath::Sin(1.570795 * s.age), 1.7 * s.age);
     Rotated(s, Cell1(Cell::AsterFlowers, 0), 0.65, 0.5 * s.age);
 }
 
 // Small, medium and large fading bullets: the neutral look solid, the colour over it
 // fading out as the bullet passes the fade radius around the ship (FadeRatio).
-void DrawFading(const EShot& s, const EShotGraphic& g, float f) {
+void DrawFading(Brush& brush, const EShot& s, const EShotGraphic& g, float f) {
     static const Cell kRow[3] = {Cell::BulletSmall, Cell::BulletMedium, Cell::BulletLarge};
     const Cell row = kRow[g.family - FadeSmall];
     const float t = FadeRatio(s);
-    g_brush.Set(kBlendNone, 255);
+    brush.Set(kBlendNone, 255);
     if (g.family == FadeSmall) Subpixel(s, Cell1(row, 5));
     else Centred(s, Cell1(row, 5));
-    g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
+    brush.Set(kBlendAlpha, FadeAlpha(t, f));
     if (g.family == FadeSmall) Subpixel(s, Cell1(row, g.member));
     else Centred(s, Cell1(row, g.member));
 }
 
 // Fading rice: the colour fades as the fading bullets do, or by param3 (0 to 1).
-void DrawFadingRice(const EShot& s, const EShotGraphic& g, float f) {
+void DrawFadingRice(Brush& brush, const EShot& s, const EShotGraphic& g, float f) {
     float t = 0;
     if (g.family == FadeRice) {
         t = FadeRatio(s);
     } else {
         t = s.param3 < 0 ? 0.0f : (s.param3 > 1 ? 1.0f : s.param3);
     }
-    g_brush.Set(kBlendAlpha, Alpha(f));
+    brush.Set(kBlendAlpha, Alpha(f));
     Turned(s, Cell1(Cell::BulletRiceNeutral));
-    g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
+    brush.Set(kBlendAlpha, FadeAlpha(t, f));
     Turned(s, Cell1(Cell::BulletRice, g.member));
 }
 
 // A beam segment and its core, at the angle -param3 (beams) or along the flight
 // (glowing beams, fainter).
-void DrawBeam(const EShot& s, const EShotGraphic& g, float f) {
+void DrawBeam(Brush& brush, const EShot& s, const EShotGraphic& g, float f) {
     if (g.family == Beam) {
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         Rotated(s, Cell1(Cell::BeamSegments, g.member), 1, -s.param3);
         Rotated(s, Cell1(Cell::LaserCore, 1), 1, -s.param3);
     } else {
-        g_brush.Set(kBlendAdd, Alpha(f, 96));
+        brush.Set(kBlendAdd, Alpha(f, 96));
         Rotated(s, Cell1(Cell::LaserColour, g.member), 1, -Heading(s));
         Rotated(s, Cell1(Cell::LaserCore, 1), 1, -Heading(s));
     }
 }
 
 // Members 0 and 1 large, 2 and 3 small; 1 and 3 turn the other way.
-void DrawStar(const EShot& s, int k, float f) {
+void DrawStar(Brush& brush, const EShot& s, int k, float f) {
     const double scale = k < 2 ? 1.1 : 0.8;
     const double turn = (k == 1 || k == 3) ? -0.08 * s.age : 0.08 * s.age;
-    g_brush.Set(kBlendAdd, Alpha(f));
+    brush.Set(kBlendAdd, Alpha(f));
     Rotated(s, Cell1(Cell::ReleaseStars, k % 2), scale, turn);
 }
 
-void DrawBulletPart1(const EShot& s, float f) {
+void DrawBulletPart1(Brush& brush, const EShot& s, float f) {
     const EShotGraphic& g = EShotGraphicOf(s.graphic);
     const int k = g.member;
     switch (g.family) {
     case Small:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Subpixel(s, Cell1(Cell::BulletSmall, k));
         break;
     case Medium: case Large: case Huge: case Halo: {
         static const Cell kRow[4] = {Cell::BulletMedium, Cell::BulletLarge, Cell::BulletHuge, Cell::BulletLarge};
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Centred(s, Cell1(kRow[g.family - Medium], k));
         break;
     }
-    case Rice: case LongGrain: case Needle: case Dagger: case Arrow: DrawGrain(s, g, f); break;
+    case Rice: case LongGrain: case Needle: case Dagger: case Arrow: DrawGrain(brush, s, g, f); break;
     case NeedleAdd:
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         Turned(s, Cell1(Cell::BulletNeedle, k));
         break;
     case Drop:
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         Turned(s, Cell1(Cell::BulletDrop, k));
         break;
-    case Orb: DrawOrb(s, k, f); break;
+    case Orb: DrawOrb(brush, s, k, f); break;
     case OrbBig:
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         s.DrawAnimated(ImageTable.Set(Cell::BulletOrb), 2, 8, 4, static_cast<uint16_t>(4 * k), 0, 0, 0);
         break;
     case Spin:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         s.DrawAnimated(ImageTable.Set(Cell::BulletSpin), 1, 8, 4, static_cast<uint16_t>(4 * k),
                        static_cast<float>(-Heading(s)), 0, 0);
         break;
-    case Fire: DrawFire(s, k, f); break;
+    case Fire: DrawFire(brush, s, k, f); break;
     case BigOrb:
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         Rotated(s, Cell1(Cell::BigOrb, k), 1, 0.05 * s.age, 0);
         break;
-    case HugeOrb: DrawHugeOrb(s, f); break;
-    case Aster: DrawAster(s, f); break;
-    case FadeSmall: case FadeMedium: case FadeLarge: DrawFading(s, g, f); break;
-    case FadeRice: case FadeRiceByParam: DrawFadingRice(s, g, f); break;
-    case Beam: case BeamGlow: DrawBeam(s, g, f); break;
-    case Star: DrawStar(s, k, f); break;
+    case HugeOrb: DrawHugeOrb(brush, s, f); break;
+    case Aster: DrawAster(brush, s, f); break;
+    case FadeSmall: case FadeMedium: case FadeLarge: DrawFading(brush, s, g, f); break;
+    case FadeRice: case FadeRiceByParam: DrawFadingRice(brush, s, g, f); break;
+    case Beam: case BeamGlow: DrawBeam(brush, s, g, f); break;
+    case Star: DrawStar(brush, s, k, f); break;
     default: break;
     }
 }
 
-void DrawBulletPart2(const EShot& s, float f) {
+void DrawBulletPart2(Brush& brush, const EShot& s, float f) {
     const EShotGraphic& g = EShotGraphicOf(s.graphic);
     const int k = g.member;
     switch (g.family) {
     case Drop:
-        g_brush.Set(kBlendSub, Alpha(f, 191));
+        brush.Set(kBlendSub, Alpha(f, 191));
         Turned(s, Cell1(Cell::BulletDrop, 1));
         break;
     case Orb:
-        g_brush.Set(kBlendSub, Alpha(f, 191));
+        brush.Set(kBlendSub, Alpha(f, 191));
         kit().DrawImage(FieldPos(s.x) - 14, FieldPos(s.y) - 14, Cell1(Cell::OrbShadow), 0);
         break;
     case OrbBig:
-        g_brush.Set(kBlendSub, Alpha(f, 191));
+        brush.Set(kBlendSub, Alpha(f, 191));
         Square(FieldPos(s.x), FieldPos(s.y), 28, Cell1(Cell::OrbShadow), 0);
         break;
     case NeedleAdd:
-        g_brush.Set(kBlendSub, Alpha(f, 143));
+        brush.Set(kBlendSub, Alpha(f, 143));
         Rotated(s, Cell1(Cell::BulletNeedle, 2), 1.1, -Heading(s));
         break;
     case Fire:
-        g_brush.Set(kBlendAdd, Alpha(f, 48));
+        brush.Set(kBlendAdd, Alpha(f, 48));
         Centred(s, Cell1(Cell::FireballGlow, k), 0);
         break;
     case Halo: {
         // The halo's tint by member: 331 red, 332 blue, 335 green.
         static const uint8_t kTint[5][3] = {{255, 153, 153}, {102, 204, 255}, {0, 0, 0}, {0, 0, 0}, {153, 255, 153}};
         const uint8_t* t = kTint[k < 5 ? k : 0];
-        g_brush.Set(kBlendAdd, 128, t[0], t[1], t[2]);
+        brush.Set(kBlendAdd, 128, t[0], t[1], t[2]);
         Rotated(s, Cell1(Cell::BulletHalo), 1.4, -Heading(s));
         break;
     }
     case Aster:
-        g_brush.Set(kBlendSub, 144);
+        brush.Set(kBlendSub, 144);
         Rotated(s, Cell1(Cell::SoftShadow), 1.9, 0);
         break;
     case BeamGlow:
-        g_brush.Set(kBlendSub, Alpha(f, 63));
+        brush.Set(kBlendSub, Alpha(f, 63));
         Rotated(s, Cell1(Cell::BeamShadow), 1, -Heading(s));
         break;
     default: break;
@@ -340,38 +339,38 @@ bool ReleaseRuns() { return Field().releaseTimer > 0; }
 
 // The release stars seen through: brighter and sparkling while a release runs.
 // The sparks lie on another sheet: piece 0 draws the stars, 1 the sparks, -1 both.
-void DrawStarAlt(const EShot& s, int k, int piece = -1) {
+void DrawStarAlt(Brush& brush, const EShot& s, int k, int piece = -1) {
     const double scale = k < 2 ? 1.1 : 0.8;
     const double sparkScale = k < 2 ? 0.8 : 0.55;
     const double turn = k == 0 ? 0.08 * s.age : -0.08 * s.age;
     if (ReleaseRuns()) {
         const int glow = Trunc(96 * vmath::Sin(0.12 * s.age) + 127);
         if (piece != 1) {
-            g_brush.Set(kBlendAdd, 255);
+            brush.Set(kBlendAdd, 255);
             Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
-            g_brush.Set(kBlendAdd, glow);
+            brush.Set(kBlendAdd, glow);
             Rotated(s, Cell1(Cell::ReleaseStars, 2), scale, turn);
         }
         if (piece == 0) return;
-        g_brush.Set(kBlendAdd, glow);
+        brush.Set(kBlendAdd, glow);
         const int j1 = ((s.age + 20) / 10) % 8;
         const int j2 = (s.age / 10) % 8;
         const double drift = 0.001 * s.age;
         Rotated(s, Cell1(Cell::SparkStreak, j1 < 0 ? 0 : j1), sparkScale, k < 2 ? 2.1 : 2.1 + drift);
         Rotated(s, Cell1(Cell::SparkStreak, j2 < 0 ? 0 : j2), sparkScale, 3.8 + drift);
     } else if (piece != 1) {
-        g_brush.Set(kBlendNone, 255);
+        brush.Set(kBlendNone, 255);
         Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
     }
 }
 
-void DrawBulletPart1Alt(const EShot& s, float f) {
+void DrawBulletPart1Alt(Brush& brush, const EShot& s, float f) {
     const EShotGraphic& g = EShotGraphicOf(s.graphic);
     const int k = g.member;
     if (g.polarity == 0) return;
     switch (g.family) {
     case Small:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Subpixel(s, Cell1(Cell::OutlineRound, k));
         break;
     case Medium:
@@ -379,7 +378,7 @@ void DrawBulletPart1Alt(const EShot& s, float f) {
     case Huge:
     case Halo: {
         static const int kRow[4] = {1, 2, 3, 2};
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Centred(s, Cell1(Cell::OutlineRound, 2 * kRow[g.family - Medium] + k));
         break;
     }
@@ -387,30 +386,30 @@ void DrawBulletPart1Alt(const EShot& s, float f) {
     case LongGrain:
     case Needle: {
         const int row = g.family == Rice ? 0 : (g.family == LongGrain ? 1 : 2);
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Turned(s, Cell1(Cell::OutlineGrain, 2 * row + k));
         break;
     }
     case Drop:
-        g_brush.Set(kBlendAdd, Alpha(f));
+        brush.Set(kBlendAdd, Alpha(f));
         Turned(s, Cell1(Cell::OutlineGrain, 6 + k));
         break;
     case Orb:
     case OrbBig:
     case NeedleAdd:
-    case BigOrb: DrawBulletPart1(s, f); break;
+    case BigOrb: DrawBulletPart1(brush, s, f); break;
     case Spin:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         s.DrawAnimated(ImageTable.Set(Cell::OutlineSpin), 1, 8, 4, static_cast<uint16_t>(4 * k),
                        static_cast<float>(-Heading(s)), 0, 0);
         break;
     case Fire:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Turned(s, Cell1(Cell::FireballOutline, k), 29);
         break;
     case Dagger:
     case Arrow:
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Turned(s, Cell1(g.family == Dagger ? Cell::OutlineDagger : Cell::OutlineArrow, k));
         break;
     case FadeSmall:
@@ -418,9 +417,9 @@ void DrawBulletPart1Alt(const EShot& s, float f) {
     case FadeLarge: {
         static const Cell kRow[3] = {Cell::BulletSmall, Cell::BulletMedium, Cell::BulletLarge};
         const int row = g.family - FadeSmall;
-        g_brush.Set(kBlendNone, 255);
+        brush.Set(kBlendNone, 255);
         Centred(s, Cell1(kRow[row], 5));
-        g_brush.Set(kBlendAlpha, FadeAlpha(FadeRatio(s), f));
+        brush.Set(kBlendAlpha, FadeAlpha(FadeRatio(s), f));
         Centred(s, Cell1(Cell::OutlineRound, 2 * row + k));
         break;
     }
@@ -428,49 +427,49 @@ void DrawBulletPart1Alt(const EShot& s, float f) {
     case FadeRiceByParam: {
         const float t = g.family == FadeRice ? FadeRatio(s)
                                              : (s.param3 < 0 ? 0.0f : (s.param3 > 1 ? 1.0f : s.param3));
-        g_brush.Set(kBlendAlpha, Alpha(f));
+        brush.Set(kBlendAlpha, Alpha(f));
         Turned(s, Cell1(Cell::BulletRiceNeutral));
-        g_brush.Set(kBlendAlpha, FadeAlpha(t, f));
+        brush.Set(kBlendAlpha, FadeAlpha(t, f));
         Turned(s, Cell1(Cell::OutlineGrain, k));
         break;
     }
     case Beam:
-        g_brush.Set(kBlendAdd, Alpha(f, 191));
+        brush.Set(kBlendAdd, Alpha(f, 191));
         Rotated(s, Cell1(Cell::BeamSegments, k), 1, -s.param3);
-        g_brush.Set(kBlendAdd, Alpha(f, 63));
+        brush.Set(kBlendAdd, Alpha(f, 63));
         Rotated(s, Cell1(Cell::LaserCore, 1), 1, -s.param3);
         break;
     case BeamGlow:
-        g_brush.Set(kBlendAdd, Alpha(f, 63));
+        brush.Set(kBlendAdd, Alpha(f, 63));
         Rotated(s, Cell1(Cell::LaserColour, k), 1, -Heading(s));
-        g_brush.Set(kBlendAdd, Alpha(f, 23));
+        brush.Set(kBlendAdd, Alpha(f, 23));
         Rotated(s, Cell1(Cell::LaserCore, 2), 1, -Heading(s));
         break;
-    case Star: DrawStarAlt(s, k); break;
+    case Star: DrawStarAlt(brush, s, k); break;
     default: break;
     }
 }
 
-void DrawBulletPart2Alt(const EShot& s, float f) {
+void DrawBulletPart2Alt(Brush& brush, const EShot& s, float f) {
     const EShotGraphic& g = EShotGraphicOf(s.graphic);
     const int k = g.member;
     if (g.polarity == 0) return;
     switch (g.family) {
     case Halo:
     case Orb:
-    case OrbBig: DrawBulletPart2(s, f); break;
+    case OrbBig: DrawBulletPart2(brush, s, f); break;
     case NeedleAdd:
-        g_brush.Set(kBlendSub, Alpha(f, 191));
+        brush.Set(kBlendSub, Alpha(f, 191));
         Turned(s, Cell1(Cell::BulletNeedle, 2), 19, 1.1);
         break;
     case BeamGlow:
-        g_brush.Set(kBlendSub, Alpha(f, 31));
+        brush.Set(kBlendSub, Alpha(f, 31));
         Rotated(s, Cell1(Cell::BeamShadow), 1, -Heading(s));
         break;
     case Star: {
         const double scale = k < 2 ? 1.25 : 0.9;
         const double turn = k == 0 ? 0.08 * s.age : -0.08 * s.age;
-        g_brush.Set(kBlendSub, 255, 153, 153, 153);
+        brush.Set(kBlendSub, 255, 153, 153, 153);
         Rotated(s, Cell1(Cell::ReleaseStars, k), scale, turn);
         break;
     }
@@ -502,10 +501,10 @@ void NodeCell(const PLaser& n, int32_t img, const NodeScale* scale) {
     }
 }
 
-void DrawNodePart1(const PLaser& n, float f) {
+void DrawNodePart1(Brush& brush, const PLaser& n, float f) {
     if (n.kind < 0 || n.kind > 19) return;
     const int c = n.kind % 4;
-    g_brush.Set(kBlendAdd, Trunc(n.alphaScale * f * 110));
+    brush.Set(kBlendAdd, Trunc(n.alphaScale * f * 110));
     if (n.kind < 16) {
         const NodeScale s = NodeScaleOf(n);
         NodeCell(n, Cell1(Cell::LaserColour, c), &s);
@@ -519,9 +518,9 @@ void DrawNodePart1(const PLaser& n, float f) {
     }
 }
 
-void DrawNodePart2(const PLaser& n, float f) {
+void DrawNodePart2(Brush& brush, const PLaser& n, float f) {
     if (n.kind < 0 || n.kind > 19) return;
-    g_brush.Set(kBlendSub, Trunc(n.alphaScale * f * 120));
+    brush.Set(kBlendSub, Trunc(n.alphaScale * f * 120));
     if (n.kind < 16) {
         const NodeScale s = NodeScaleOf(n);
         NodeCell(n, Cell1(Cell::LaserShadow, 0), &s);
@@ -537,17 +536,17 @@ float HeadFade(const PLaserGenerator& g, float f) {
     return f * static_cast<float>(length - g.endCounter) / static_cast<float>(length);
 }
 
-void DrawHeadGlow(const PLaserGenerator& g, float f) {
+void DrawHeadGlow(Brush& brush, const PLaserGenerator& g, float f) {
     if (g.kind < 0 || g.kind > 19) return;
     const int j = (g.age / 8) % 4;
-    g_brush.Set(kBlendAdd, Trunc(255 * HeadFade(g, f)));
+    brush.Set(kBlendAdd, Trunc(255 * HeadFade(g, f)));
     kit().DrawImageRotated(Trunc(g.x + 10.0f), Trunc(g.y + 10.0f), 2, 0,
                            Cell1(Cell::BulletOrb, 4 * (g.kind % 4) + (j < 0 ? 0 : j)), 0, 0);
 }
 
-void DrawHeadCore(const PLaserGenerator& g, float f) {
+void DrawHeadCore(Brush& brush, const PLaserGenerator& g, float f) {
     if (g.kind < 0 || g.kind > 19) return;
-    g_brush.Set(kBlendSub, Trunc(191 * HeadFade(g, f)));
+    brush.Set(kBlendSub, Trunc(191 * HeadFade(g, f)));
     kit().DrawImageRotated(Trunc(g.x + 10.0f), Trunc(g.y + 10.0f), 2, 0, Cell1(Cell::OrbShadow), 0, 0);
 }
 
@@ -557,19 +556,19 @@ bool HeadHasPolarity(const PLaserGenerator& g) {
 
 // ---- state looks ----
 
-void DrawErased(const Attack& a) {
-    g_brush.Set(kBlendAdd, 11);
+void DrawErased(Brush& brush, const Attack& a) {
+    brush.Set(kBlendAdd, 11);
     Square(FieldPos(a.x), FieldPos(a.y), a.age, Cell1(Cell::FlashWhite), 0);
 }
 
-void DrawCollected(const Attack& a) {
-    g_brush.Set(kBlendAlpha, 176);
+void DrawCollected(Brush& brush, const Attack& a) {
+    brush.Set(kBlendAlpha, 176);
     const int32_t x = Trunc(a.x);
     const int32_t y = Trunc(a.y);
     kit().DrawRectangle(x + 8, y + 8, x + 13, y + 13, MakeDisplayColor(255, 255, 255), 1);
 }
 
-void DrawAbsorbedLook(const Attack& a) {
+void DrawAbsorbedLook(Brush& brush, const Attack& a) {
     const int side = a.polarityB && !a.polarityA ? 1 : 0;
     const int32_t px = FieldPos(a.x);
     const int32_t py = FieldPos(a.y);
@@ -577,31 +576,31 @@ void DrawAbsorbedLook(const Attack& a) {
     const int j = (shown / 4) % 4;
     const int32_t fade = 255 - Clamp(Trunc(255.0 * a.age / 32), INT32_MIN, 255);
     if (a.IsGroup500()) {
-        g_brush.Set(kBlendAdd, fade);
+        brush.Set(kBlendAdd, fade);
         Rotated(a, Cell1(Cell::StarBurst, 4 * side + j), 2.5, 0);
         Rotated(a, Cell1(Cell::AbsorbBurst, 4 * side + j), 3.5, 0);
         return;
     }
     if (a.age < 12) {
-        g_brush.Set(kBlendAdd, a.age + 80);
+        brush.Set(kBlendAdd, a.age + 80);
         Square(px, py, a.age + 12, Cell1(Cell::FlashWhite), 1);
-        g_brush.Set(kBlendAdd, a.age + 180);
+        brush.Set(kBlendAdd, a.age + 180);
         Square(px, py, a.age + 12, Cell1(Cell::FlashColour, side), 1);
     }
-    g_brush.Set(kBlendAdd, fade);
+    brush.Set(kBlendAdd, fade);
     Rotated(a, Cell1(Cell::AbsorbBurst, 4 * side + j), 1.5, 0);
 }
 
-void DrawCancelGem(const Attack& a) {
+void DrawCancelGem(Brush& brush, const Attack& a) {
     const int32_t shown = a.age - 1 > 0 ? a.age - 1 : 0;
     const int j = (shown / 6) % 4;
-    g_brush.Set(kBlendAlpha, 128);
+    brush.Set(kBlendAlpha, 128);
     kit().DrawImage(Trunc(a.x), Trunc(a.y), Cell1(Cell::CancelPoint, j), 1);
 }
 
-void DrawCancelPop(const Attack& a) {
+void DrawCancelPop(Brush& brush, const Attack& a) {
     if (a.age < 0 || a.age >= 15) return;
-    g_brush.Set(kBlendAdd, 128);
+    brush.Set(kBlendAdd, 128);
     kit().DrawImage(Trunc(a.x) - 10, Trunc(a.y) - 10, Cell1(Cell::PopFlash, a.age / 4), 0);
 }
 
@@ -619,21 +618,20 @@ void AddStateLooks(drawbatch::Order& order, const Attack& a) {
     }
 }
 
-void DrawStateEntry(const Attack& a, uint8_t part) {
+void DrawStateEntry(Brush& brush, const Attack& a, uint8_t part) {
     if (part == StatePop) {
-        DrawCancelPop(a);
+        DrawCancelPop(brush, a);
         return;
     }
     switch (a.state) {
-    case AttackState::Erased: DrawErased(a); break;
-    case AttackState::Absorbed: DrawAbsorbedLook(a); break;
-    case AttackState::Cancelled: DrawCancelGem(a); break;
-    case AttackState::Collected: DrawCollected(a); break;
+    case AttackState::Erased: DrawErased(brush, a); break;
+    case AttackState::Absorbed: DrawAbsorbedLook(brush, a); break;
+    case AttackState::Cancelled: DrawCancelGem(brush, a); break;
+    case AttackState::Collected: DrawCollected(brush, a); break;
     default: break;
     }
 }
 
-drawbatch::Order g_order;
 
 }  // namespace
 
@@ -645,23 +643,23 @@ namespace {
 // before, and blend 0 with a white tint is restored after.
 template <class F>
 void Alone(F&& draw) {
-    g_brush.Forget();
-    draw();
-    g_brush.Reset();
+    Brush brush;
+    draw(brush);
+    brush.Reset();
 }
 
 }  // namespace
 
-void EShot::DrawPart1(float f) const { Alone([&] { DrawBulletPart1(*this, f); }); }
-void EShot::DrawPart2(float f) const { Alone([&] { DrawBulletPart2(*this, f); }); }
-void EShot::DrawPart1Alt(float f) const { Alone([&] { DrawBulletPart1Alt(*this, f); }); }
-void EShot::DrawPart2Alt(float f) const { Alone([&] { DrawBulletPart2Alt(*this, f); }); }
-void PLaser::DrawPart1(float f) const { Alone([&] { DrawNodePart1(*this, f); }); }
-void PLaser::DrawPart2(float f) const { Alone([&] { DrawNodePart2(*this, f); }); }
+void EShot::DrawPart1(float f) const { Alone([&](Brush& brush) { DrawBulletPart1(brush, *this, f); }); }
+void EShot::DrawPart2(float f) const { Alone([&](Brush& brush) { DrawBulletPart2(brush, *this, f); }); }
+void EShot::DrawPart1Alt(float f) const { Alone([&](Brush& brush) { DrawBulletPart1Alt(brush, *this, f); }); }
+void EShot::DrawPart2Alt(float f) const { Alone([&](Brush& brush) { DrawBulletPart2Alt(brush, *this, f); }); }
+void PLaser::DrawPart1(float f) const { Alone([&](Brush& brush) { DrawNodePart1(brush, *this, f); }); }
+void PLaser::DrawPart2(float f) const { Alone([&](Brush& brush) { DrawNodePart2(brush, *this, f); }); }
 void PLaser::DrawPart1Alt(float f) const { DrawPart1(0.8f * f); }
 void PLaser::DrawPart2Alt(float f) const { DrawPart2(0.8f * f); }
-void PLaserGenerator::DrawGlow(float f) const { Alone([&] { DrawHeadGlow(*this, f); }); }
-void PLaserGenerator::DrawCore(float f) const { Alone([&] { DrawHeadCore(*this, f); }); }
+void PLaserGenerator::DrawGlow(float f) const { Alone([&](Brush& brush) { DrawHeadGlow(brush, *this, f); }); }
+void PLaserGenerator::DrawCore(float f) const { Alone([&](Brush& brush) { DrawHeadCore(brush, *this, f); }); }
 
 void PLaserGenerator::DrawGlowAlt(float f) const {
     if (HeadHasPolarity(*this)) DrawGlow(f);
@@ -671,18 +669,18 @@ void PLaserGenerator::DrawCoreAlt(float f) const {
     if (HeadHasPolarity(*this)) DrawCore(f);
 }
 
-void Attack::DrawAbsorbed(const Attack& attack) { Alone([&] { DrawAbsorbedLook(attack); }); }
+void Attack::DrawAbsorbed(const Attack& attack) { Alone([&](Brush& brush) { DrawAbsorbedLook(brush, attack); }); }
 
 void Attack::DrawCancelled(const Attack& attack) {
-    Alone([&] {
-        DrawCancelGem(attack);
-        DrawCancelPop(attack);
+    Alone([&](Brush& brush) {
+        DrawCancelGem(brush, attack);
+        DrawCancelPop(brush, attack);
     });
 }
 
 // ---- the pass ----------------------------------------------------------------------------
 
-void DrawBulletLayers(const StageField& stage, int first, int last) {
+void DrawBulletLayers(const StageField& stage, int first, int last, drawbatch::Order& order) {
     if (first < 0) first = 0;
     if (last > 10) last = 10;
     if (first > last) return;
@@ -691,7 +689,6 @@ void DrawBulletLayers(const StageField& stage, int first, int last) {
     auto seeThrough = [&](uint8_t a, uint8_t b) {
         return (a && stage.seeThroughA) || (b && stage.seeThroughB);
     };
-    drawbatch::Order& order = g_order;
     order.Begin((last - first + 1) * kBuckets);
     auto add = [&](const void* object, int layer, int bucket, uint8_t type, uint8_t part, float f) {
         if (bucket == kNothing || layer < first || layer > last) return;
@@ -744,37 +741,37 @@ void DrawBulletLayers(const StageField& stage, int first, int last) {
         }
     });
 
-    g_brush.Forget();
-    order.Walk([](const drawbatch::Entry& e) {
+    Brush brush;
+    order.Walk([&brush](const drawbatch::Entry& e) {
         switch (e.type) {
         case GeneratorEntry: {
             const auto& g = *static_cast<const PLaserGenerator*>(e.object);
-            if (e.part == Glow || e.part == GlowAlt) DrawHeadGlow(g, e.factor);
-            else DrawHeadCore(g, e.factor);
+            if (e.part == Glow || e.part == GlowAlt) DrawHeadGlow(brush, g, e.factor);
+            else DrawHeadCore(brush, g, e.factor);
             break;
         }
         case EShotEntry: {
             const auto& s = *static_cast<const EShot*>(e.object);
             switch (e.part) {
-            case Part1: DrawBulletPart1(s, e.factor); break;
-            case Part2: DrawBulletPart2(s, e.factor); break;
+            case Part1: DrawBulletPart1(brush, s, e.factor); break;
+            case Part2: DrawBulletPart2(brush, s, e.factor); break;
             case Part1Alt:
-                if (EShotGraphicOf(s.graphic).family == Star) DrawStarAlt(s, EShotGraphicOf(s.graphic).member, 0);
-                else DrawBulletPart1Alt(s, e.factor);
+                if (EShotGraphicOf(s.graphic).family == Star) DrawStarAlt(brush, s, EShotGraphicOf(s.graphic).member, 0);
+                else DrawBulletPart1Alt(brush, s, e.factor);
                 break;
-            case StarSparks: DrawStarAlt(s, EShotGraphicOf(s.graphic).member, 1); break;
-            default: DrawBulletPart2Alt(s, e.factor); break;
+            case StarSparks: DrawStarAlt(brush, s, EShotGraphicOf(s.graphic).member, 1); break;
+            default: DrawBulletPart2Alt(brush, s, e.factor); break;
             }
             break;
         }
         case PLaserEntry: {
             const auto& n = *static_cast<const PLaser*>(e.object);
-            if (e.part == Part1) DrawNodePart1(n, e.factor);
-            else DrawNodePart2(n, e.factor);
+            if (e.part == Part1) DrawNodePart1(brush, n, e.factor);
+            else DrawNodePart2(brush, n, e.factor);
             break;
         }
-        default: DrawStateEntry(*static_cast<const Attack*>(e.object), e.part); break;
+        default: DrawStateEntry(brush, *static_cast<const Attack*>(e.object), e.part); break;
         }
     });
-    g_brush.Reset();
+    brush.Reset();
 }

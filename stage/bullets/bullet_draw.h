@@ -7,7 +7,11 @@
 #include <cstdint>
 
 class StageField;
+namespace drawbatch {
+class Order;
+}
 
 // Bullets, laser nodes and generators of layers first..last (0..10), ascending.
+// Sorts its draws in `order`, the caller's storage kept from frame to frame.
 // Leaves blend mode 0 and a white tint.
-void DrawBulletLayers(const StageField& stage, int first, int last);
+void DrawBulletLayers(const StageField& stage, int first, int last, drawbatch::Order& order);

@@ -11,6 +11,10 @@
 #include "framework/task_list.h"
 #include "stage/object.h"
 
+namespace drawbatch {
+class Order;
+}
+
 class StageField;
 
 // Particle kinds by number (replays store the play these numbers make). Kinds that
@@ -198,5 +202,6 @@ void SpawnParticle(int32_t kind, float x, float y);
 // A particle that follows an owner; nothing when the pool refuses.
 void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner);
 
-// Every particle of the layer (0..10), as the stage's field drawing walks them.
-void DrawParticleLayer(const StageField& stage, int32_t layer);
+// Every particle of the layer (0..10), as the stage's field drawing walks them,
+// sorted in `order` (the caller's storage kept from frame to frame).
+void DrawParticleLayer(const StageField& stage, int32_t layer, drawbatch::Order& order);

@@ -18,8 +18,6 @@ namespace {
 
 using drawbatch::Brush;
 
-Brush g_brush;
-drawbatch::Order g_order;
 
 int32_t Trunc(double v) { return vmath::TruncToInt(v); }
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -168,7 +166,7 @@ int SheetOf(Cell c) {
     }
 }
 
-void DrawPlain(const Particle& p, int32_t px, int32_t py) {
+void DrawPlain(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const Look look = LookOf(p);
     const int32_t span = Span(p.kind);
     // The third of each set of twinkles repeats every 20 frames.
@@ -178,7 +176,7 @@ void DrawPlain(const Particle& p, int32_t px, int32_t py) {
     t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
     int alpha = Trunc(255 * (1 - t));
     if (p.kind == P::kUnitHitFlash) alpha = p.value;   // the strength of the hit
-    g_brush.Set(look.blend, alpha);
+    brush.Set(look.blend, alpha);
     double scale = look.scale;
     double angle = 0;
     int index = look.index;
@@ -202,16 +200,16 @@ void DrawPlain(const Particle& p, int32_t px, int32_t py) {
 // ---- the looks of their own ------------------------------------------------------------------
 
 // The absorb level in two pieces (they lie on two sheets): 0 the dots, 1 the ring.
-void DrawAbsorbLevel(const Particle& p, int32_t px, int32_t py, int piece) {
+void DrawAbsorbLevel(Brush& brush, const Particle& p, int32_t px, int32_t py, int piece) {
     if (piece == 1) {
-        g_brush.Set(kBlendAdd, 32, 255, 255, 136);
+        brush.Set(kBlendAdd, 32, 255, 255, 136);
         p.DrawAnimated(ImageTable.Set(Cell::AbsorbRing), 1.5f, 6, 8, 0, 0, 0, 0);
         return;
     }
     for (int i = 0; i < 5; ++i) {
         const int j = p.age - 15 + 5 * i;
         if (j < 1 || j > 23) continue;
-        g_brush.Set(kBlendAdd, (24 - j) * j);
+        brush.Set(kBlendAdd, (24 - j) * j);
         const double r = 32 + 8 * i;
         const double a = 1.7592904 * p.value + 0.1 * i;
         kit().DrawImageRotated(Trunc(px + r * vmath::Sin(a)), Trunc(py + r * vmath::Cos(a)), 0.4 + 0.3 * i, 0,
@@ -219,37 +217,37 @@ void DrawAbsorbLevel(const Particle& p, int32_t px, int32_t py, int piece) {
     }
 }
 
-void DrawHitFlash(const Particle& p, int32_t px, int32_t py) {
+void DrawHitFlash(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const int f = Trunc(vmath::Sqrt(3.0 * p.age));
     if (f < 0 || f > 11) return;
     const int32_t h = 2 * p.age + 140;
-    g_brush.Set(kBlendAdd, 255);
+    brush.Set(kBlendAdd, 255);
     kit().DrawImageStretched(px - h, py - h, px + h, py + h, At(Cell::HitFlash, f), 1);
 }
 
-void DrawAsters(const Particle& p, int32_t px, int32_t py, double base) {
-    g_brush.Set(kBlendAdd, 255);
+void DrawAsters(Brush& brush, const Particle& p, int32_t px, int32_t py, double base) {
+    brush.Set(kBlendAdd, 255);
     kit().DrawImageRotated(px, py, base + 0.03 * vmath::Sin(1.570795 * p.age), 1.7 * p.age,
                            At(Cell::AsterFlowers, 1), 1, 0);
     kit().DrawImageRotated(px, py, base, 0.5 * p.age, At(Cell::AsterFlowers, 0), 1, 0);
 }
 
-void DrawPetal(const Particle& p) {
+void DrawPetal(Brush& brush, const Particle& p) {
     int alpha = 0;
     if (p.y >= 20 && p.y <= 520) alpha = Trunc(255 * vmath::Sin((p.y - 20) * 3.14159 / 500));
-    g_brush.Set(kBlendAlpha, alpha);
+    brush.Set(kBlendAlpha, alpha);
     const double scale = 0.46 + 0.075 * (p.value % 10);
     const double angle = (p.age + p.value) * (0.03 + 0.01 * (p.value % 3));
     kit().DrawImageRotated(Trunc(p.x + 10.0f), Trunc(p.y + 10.0f), scale, angle,
                            At(p.kind == P::kPetal ? Cell::PetalA : Cell::PetalB), 1, 0);
 }
 
-void DrawTitleLetter(const Particle& p, int32_t px, int32_t py) {
+void DrawTitleLetter(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const int32_t near = p.age < p.lifetime - p.age ? p.age : p.lifetime - p.age;
     double open = 0.02 * near;
     if (open > 0.5) open = 0.5;
     const double s = vmath::Sin(3.14159 * open);
-    g_brush.Set(kBlendNone, 255);
+    brush.Set(kBlendNone, 255);
     if (p.kind == P::kTitleCall) {
         kit().DrawImageStretched(Trunc(px + 10 - 40 * s), py - 30, Trunc(px + 10 + 40 * s), py + 50,
                                  At(Cell::TitleCallBig, p.value), 1);
@@ -259,13 +257,13 @@ void DrawTitleLetter(const Particle& p, int32_t px, int32_t py) {
     }
 }
 
-void DrawGaugeLetters(const Particle& p, int32_t px, int32_t py) {
+void DrawGaugeLetters(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const Cell letters = p.kind == P::kGaugeOverThreshold ? Cell::GaugeReadyLetters : Cell::GaugeFullLetters;
     for (int i = 0; i < 4; ++i) {
         const int a = p.age - 10 * i;
         if (a < 1 || a > 89) continue;
         const int fadeOut = Clamp(540 - 6 * a, 0, 255);
-        g_brush.Set(kBlendAlpha, 30 * a < fadeOut ? 30 * a : fadeOut);
+        brush.Set(kBlendAlpha, 30 * a < fadeOut ? 30 * a : fadeOut);
         double theta = 3.14159 - 0.45 * (i - 1.5);
         if (a < 12) theta -= 0.08 * (12 - a);
         if (a > 72) theta += 0.16 * (a - 72);
@@ -274,17 +272,17 @@ void DrawGaugeLetters(const Particle& p, int32_t px, int32_t py) {
     }
 }
 
-void DrawPowerCaption(const Particle& p, int32_t px, int32_t py) {
-    g_brush.Set(kBlendAlpha, ComputeFadeAlpha(80, 0, p.age, 0.1f, 1, 0.04f));
+void DrawPowerCaption(Brush& brush, const Particle& p, int32_t px, int32_t py) {
+    brush.Set(kBlendAlpha, ComputeFadeAlpha(80, 0, p.age, 0.1f, 1, 0.04f));
     const int32_t rest = p.lifetime - p.age - 30 > 0 ? p.lifetime - p.age - 30 : 0;
     const double r = p.lifetime == 30 ? 0.0 : static_cast<double>(rest) / (p.lifetime - 30);
     const Cell caption = p.kind == P::kPowerUpOdd ? Cell::CaptionShotUp : Cell::CaptionPowerUp;
     kit().DrawImage(px - 40, Trunc(py - 70 + 30 * r * r), At(caption), 1);
 }
 
-void DrawShotSpark(const Particle& p, int32_t px, int32_t py) {
+void DrawShotSpark(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const int v = Clamp(p.value, 0, 9);
-    g_brush.Set(kBlendAdd, Trunc(0.7 * (255 - ComputeAlphaFromRatio(p.age, 20))));
+    brush.Set(kBlendAdd, Trunc(0.7 * (255 - ComputeAlphaFromRatio(p.age, 20))));
     if (p.kind == P::kShotSpark) {
         p.DrawAnimated(ImageTable.Set(Cell::HitSparks), 1.5f, 5, 4, static_cast<uint16_t>(4 * v), 0, 0, 0);
     } else {
@@ -298,15 +296,15 @@ void DrawShotSpark(const Particle& p, int32_t px, int32_t py) {
 bool HasTwoPieces(int32_t kind) { return kind == P::kAbsorbLevel || kind == P::kAsterGlowShadow; }
 
 // Draws one particle of a drawn kind (piece 0, or both pieces for -1).
-void DrawOne(const Particle& p, int piece = -1) {
+void DrawOne(Brush& brush, const Particle& p, int piece = -1) {
     const int32_t px = Trunc(p.x) + 10;
     const int32_t py = Trunc(p.y) + 10;
     switch (p.kind) {
     case P::kShotSpark:
-    case P::kShotSparkSmall: DrawShotSpark(p, px, py); break;
+    case P::kShotSparkSmall: DrawShotSpark(brush, p, px, py); break;
     case P::kBombGlow: {
         const double grow = 0.05 * p.age < 1 ? 0.05 * p.age : 1.0;
-        g_brush.Set(kBlendAdd, Trunc(grow * (120 + 50 * vmath::Sin(0.1 * p.age))));
+        brush.Set(kBlendAdd, Trunc(grow * (120 + 50 * vmath::Sin(0.1 * p.age))));
         const double scale = 0.5 + 0.05 * p.age < 1 ? 0.5 + 0.05 * p.age : 1.0;
         kit().DrawImageRotated(px, py, scale, 0.03 * p.age, At(Cell::BombGlow), 1, 0);
         break;
@@ -314,57 +312,57 @@ void DrawOne(const Particle& p, int piece = -1) {
     case P::kBombRay:
     case P::kBombRayLong: {
         const int32_t left = p.kind == P::kBombRay ? 120 - p.age : p.lifetime - p.age;
-        g_brush.Set(kBlendAdd, 10 * left < 127 ? 10 * left : 127);
+        brush.Set(kBlendAdd, 10 * left < 127 ? 10 * left : 127);
         const double turn = (p.kind == P::kBombRay ? 0.05 : 0.03) * (p.age + p.value);
         kit().DrawImageRotated(px, py, 1 + 2.0 * p.age / 60, turn, At(Cell::Sparks4, p.kind - P::kBombRay), 1, 0);
         break;
     }
     case P::kAbsorbLevel:
-        if (piece != 1) DrawAbsorbLevel(p, px, py, 0);
-        if (piece != 0) DrawAbsorbLevel(p, px, py, 1);
+        if (piece != 1) DrawAbsorbLevel(brush, p, px, py, 0);
+        if (piece != 0) DrawAbsorbLevel(brush, p, px, py, 1);
         break;
-    case P::kHitFlash: DrawHitFlash(p, px, py); break;
+    case P::kHitFlash: DrawHitFlash(brush, p, px, py); break;
     case P::kDeathExplosion: {
         const int hot = 13 * p.age < 60 ? 13 * p.age : 60;
-        g_brush.Set(kBlendAdd, 300 - hot < 255 ? 300 - hot : 255);
+        brush.Set(kBlendAdd, 300 - hot < 255 ? 300 - hot : 255);
         p.DrawAnimated(ImageTable.Set(Cell::Explosion), 1.2f, 3, 9, 0, 0, 0, 0);
         break;
     }
     case P::kDeathSmokeBurst:
     case P::kDeathSpiritFade:
-        g_brush.Set(kBlendAlpha, 255);
+        brush.Set(kBlendAlpha, 255);
         p.DrawAnimated(ImageTable.Set(p.kind == P::kDeathSmokeBurst ? Cell::P3SmokeBurst : Cell::P3SpiritDissolve),
                        1.2f, 2, 10, 0, 0, 0, 0);
         break;
     case P::kGrazeStreak:
-        g_brush.Set(kBlendAdd, 255 - p.age * p.age);
+        brush.Set(kBlendAdd, 255 - p.age * p.age);
         kit().DrawImageRotatedAroundPivot(px, py, 15, 15, 1, -vmath::Atan2(p.vx, p.vy), At(Cell::GrazeStreak), 1, 0);
         break;
     case P::kGrazeRound:
-        g_brush.Set(kBlendAdd, 255 - p.age * p.age);
+        brush.Set(kBlendAdd, 255 - p.age * p.age);
         kit().DrawImage(px - 15, py - 15, At(Cell::GrazeRound), 1);
         break;
-    case P::kAsterGlow: DrawAsters(p, px, py, 0.65); break;
+    case P::kAsterGlow: DrawAsters(brush, p, px, py, 0.65); break;
     case P::kAsterGlowShadow:
         if (piece != 1) {
-            g_brush.Set(kBlendSub, 144);
+            brush.Set(kBlendSub, 144);
             kit().DrawImageRotated(px, py, 2.8, 0, At(Cell::SoftShadow), 1, 0);
         }
-        if (piece != 0) DrawAsters(p, px, py, 0.9);
+        if (piece != 0) DrawAsters(brush, p, px, py, 0.9);
         break;
     case P::kShadowGlow:
-        g_brush.Set(kBlendSub, 144);
+        brush.Set(kBlendSub, 144);
         kit().DrawImageRotated(px, py, 1.9, 0, At(Cell::SoftShadow), 1, 0);
         break;
     case P::kPetal:
-    case P::kPetal2: DrawPetal(p); break;
+    case P::kPetal2: DrawPetal(brush, p); break;
     case P::kTitleCall:
-    case P::kTitleCallLetter: DrawTitleLetter(p, px, py); break;
+    case P::kTitleCallLetter: DrawTitleLetter(brush, p, px, py); break;
     case P::kGaugeOverThreshold:
-    case P::kGaugeFull: DrawGaugeLetters(p, px, py); break;
+    case P::kGaugeFull: DrawGaugeLetters(brush, p, px, py); break;
     case P::kPowerUpOdd:
-    case P::kPowerUp: DrawPowerCaption(p, px, py); break;
-    default: DrawPlain(p, px, py); break;
+    case P::kPowerUp: DrawPowerCaption(brush, p, px, py); break;
+    default: DrawPlain(brush, p, px, py); break;
     }
 }
 
@@ -397,14 +395,13 @@ int32_t Particle::LayerOf(int32_t kind) { return kind >= 0 && kind < kKinds ? kL
 
 void Particle::DrawLayer(const Particle& particle, int32_t layer) {
     if (LayerOf(particle.kind) != layer) return;
-    g_brush.Forget();
-    DrawOne(particle);
-    g_brush.Reset();
+    Brush brush;
+    DrawOne(brush, particle);
+    brush.Reset();
 }
 
-void DrawParticleLayer(const StageField& stage, int32_t layer) {
+void DrawParticleLayer(const StageField& stage, int32_t layer, drawbatch::Order& order) {
     if (layer < 0 || layer > 10) return;
-    drawbatch::Order& order = g_order;
     order.Begin(kBuckets);
     stage.particleList.ForEach([&](const Particle& p) {
         if (Particle::LayerOf(p.kind) != layer) return;
@@ -417,10 +414,10 @@ void DrawParticleLayer(const StageField& stage, int32_t layer) {
             order.Add(&p, BucketOf(p), 0, 0, 1);
         }
     });
-    g_brush.Forget();
-    order.Walk([](const drawbatch::Entry& e) {
+    Brush brush;
+    order.Walk([&brush](const drawbatch::Entry& e) {
         const auto& p = *static_cast<const Particle*>(e.object);
-        DrawOne(p, HasTwoPieces(p.kind) ? e.part : -1);
+        DrawOne(brush, p, HasTwoPieces(p.kind) ? e.part : -1);
     });
-    g_brush.Reset();
+    brush.Reset();
 }

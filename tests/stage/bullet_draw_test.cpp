@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/bullets/draw_batch.h"
 #include "bullet_fixture.h"
 #include "stage/bullets/bullet_draw.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 class BulletDrawTest : public BulletTest {
 protected:
+    drawbatch::Order order;   // the draw passes' sort storage
     void SetUp() override {
         BulletTest::SetUp();
         ResetImageTable();
@@ -28,12 +30,12 @@ protected:
     // The image draws of the bullet pass in one layer.
     std::vector<DrawCall> Layer(int layer) {
         hk->ClearCalls();
-        DrawBulletLayers(*stage, layer, layer);
+        DrawBulletLayers(*stage, layer, layer, order);
         return ImageDraws();
     }
     std::vector<DrawCall> Particles(int layer) {
         hk->ClearCalls();
-        DrawParticleLayer(*stage, layer);
+        DrawParticleLayer(*stage, layer, order);
         return ImageDraws();
     }
     std::vector<DrawCall> ImageDraws() {
@@ -101,7 +103,7 @@ TEST_F(BulletDrawTest, EveryGraphicWithALookDrawsItFromTheManifest) {
         EShot* b = Fire(200, 300, 1, 2, 0, static_cast<uint16_t>(g));
         b->age = 9;
         hk->ClearCalls();
-        DrawBulletLayers(*stage, 0, 10);
+        DrawBulletLayers(*stage, 0, 10, order);
         const std::vector<DrawCall> draws = ImageDraws();
         if (drawless.count(g)) {
             EXPECT_TRUE(draws.empty()) << g;
@@ -227,7 +229,7 @@ TEST_F(BulletDrawTest, ALayerIsDrawnInBatchesOfOneBlendEach) {
     for (const DrawCall& c : d) EXPECT_EQ(c.blend, kBlendSub);
     // The whole pass: every part once.
     hk->ClearCalls();
-    DrawBulletLayers(*stage, 0, 10);
+    DrawBulletLayers(*stage, 0, 10, order);
     EXPECT_EQ(ImageDraws().size(), 30u);
 }
 

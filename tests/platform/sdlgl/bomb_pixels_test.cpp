@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/bullets/draw_batch.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 
 class BombPixelsTest : public gltest::GlKitTest {
 protected:
+    drawbatch::Order order;   // the draw passes' sort storage
     void SetUp() override {
         GlKitTest::SetUp();
         if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
@@ -86,7 +88,7 @@ protected:
         k().SelectRenderTarget(field);
         k().ClearRenderTarget();
         stage->myBombList.ForEach([](const MyBomb& bomb) { bomb.Draw(); });
-        for (int l = 0; l <= 10; ++l) DrawParticleLayer(*stage, l);
+        for (int l = 0; l <= 10; ++l) DrawParticleLayer(*stage, l, order);
         int bright = 0;
         for (uint32_t c : Pixels(field)) bright += gltest::Ch(c, 0) + gltest::Ch(c, 1) + gltest::Ch(c, 2) > 90;
         return bright;
@@ -101,13 +103,13 @@ protected:
         k().ClearRenderTarget();
         stage->leafList.ForEach([](const OmbrelParticle& leaf) { leaf.Draw(); });
         k().ResetBlendAndTint();
-        for (int l = 0; l <= 4; ++l) DrawParticleLayer(*stage, l);
+        for (int l = 0; l <= 4; ++l) DrawParticleLayer(*stage, l, order);
         stage->myShotList.ForEach([](const MyShot& shot) { shot.Draw(); });
         if (const MyShip* s = stage->Ship()) s->Draw();
-        DrawParticleLayer(*stage, 5);
+        DrawParticleLayer(*stage, 5, order);
         stage->myBombList.ForEach([](const MyBomb& bomb) { bomb.Draw(); });
-        for (int l = 6; l <= 10; ++l) DrawParticleLayer(*stage, l);
-        DrawBulletLayers(*stage, 0, 10);
+        for (int l = 6; l <= 10; ++l) DrawParticleLayer(*stage, l, order);
+        DrawBulletLayers(*stage, 0, 10, order);
         std::vector<uint32_t> px = Pixels(field);
         for (uint32_t& c : px) c |= 0xFF000000u;   // the field is opaque
         const std::vector<uint8_t> png = gltest::EncodePng(440, 560, px);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/bullets/draw_batch.h"
 #include "archive/archive_routing.h"
 #include "framework/config.h"
 #include "framework/game_state.h"
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 class BulletPixelsTest : public gltest::GlKitTest {
 protected:
+    drawbatch::Order order;   // the draw passes' sort storage
     void SetUp() override {
         GlKitTest::SetUp();
         if (!fs::exists(fs::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
@@ -59,9 +61,9 @@ protected:
         k().SelectRenderTarget(field);
         k().ClearRenderTarget();
         if (particles) {
-            for (int l = 0; l <= 10; ++l) DrawParticleLayer(*stage, l);
+            for (int l = 0; l <= 10; ++l) DrawParticleLayer(*stage, l, order);
         } else {
-            DrawBulletLayers(*stage, 0, 10);
+            DrawBulletLayers(*stage, 0, 10, order);
         }
         const std::vector<uint32_t> px = Pixels(field);
         Lit lit;
