@@ -117,42 +117,28 @@ public:
     // Visits the sixteen pools in their one order: they are made, released and
     // counted by the state hash in it.
     template <class F>
-    void ForEachPool(F&& f) {
-        f(myShipList);
-        f(myShotList);
-        f(myBombList);
-        f(enemyList);
-        f(eshotList);
-        f(laserList);
-        f(plaserList);
-        f(generatorList);
-        f(informationList);
-        f(particleList);
-        f(itemList);
-        f(bossList);
-        f(barrierList);
-        f(leafList);
-        f(globalInfoList);
-        f(homingList);
-    }
+    void ForEachPool(F&& f) { VisitPools(*this, f); }
     template <class F>
-    void ForEachPool(F&& f) const {
-        f(myShipList);
-        f(myShotList);
-        f(myBombList);
-        f(enemyList);
-        f(eshotList);
-        f(laserList);
-        f(plaserList);
-        f(generatorList);
-        f(informationList);
-        f(particleList);
-        f(itemList);
-        f(bossList);
-        f(barrierList);
-        f(leafList);
-        f(globalInfoList);
-        f(homingList);
+    void ForEachPool(F&& f) const { VisitPools(*this, f); }
+    // The one order, for the field and for a const field alike.
+    template <class Self, class F>
+    static void VisitPools(Self& s, F& f) {
+        f(s.myShipList);
+        f(s.myShotList);
+        f(s.myBombList);
+        f(s.enemyList);
+        f(s.eshotList);
+        f(s.laserList);
+        f(s.plaserList);
+        f(s.generatorList);
+        f(s.informationList);
+        f(s.particleList);
+        f(s.itemList);
+        f(s.bossList);
+        f(s.barrierList);
+        f(s.leafList);
+        f(s.globalInfoList);
+        f(s.homingList);
     }
 
     Pool<MyShip> myShipList;
