@@ -295,6 +295,27 @@ void IdentityMatrix(float m[16]) {
     m[0] = m[5] = m[10] = m[15] = 1;
 }
 
+bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni) {
+    if (tex.w == 1 && tex.h == 1) return true;
+    const float W = static_cast<float>(tex.w), H = static_cast<float>(tex.h);
+    // Far below the 1/256 of a texel that would move a bilinear weight.
+    constexpr float kSlack = 1.0f / 2048;
+    for (size_t i = 0; i + 2 < ni; i += 3) {
+        // The texel position less the pixel position: a whole number, the same
+        // at all three corners.
+        const Vertex& a = v[idx[i]];
+        const float sx = (a.rx + a.u * a.rw) * W - a.x, sy = (a.ry + a.v * a.rh) * H - a.y;
+        if (std::fabs(sx - std::round(sx)) > kSlack || std::fabs(sy - std::round(sy)) > kSlack) return false;
+        for (size_t k = 1; k < 3; ++k) {
+            const Vertex& b = v[idx[i + k]];
+            if (std::fabs((b.rx + b.u * b.rw) * W - b.x - sx) > kSlack ||
+                std::fabs((b.ry + b.v * b.rh) * H - b.y - sy) > kSlack)
+                return false;
+        }
+    }
+    return true;
+}
+
 Texture::~Texture() {
     if (context == 0 || context != g_liveContext) return;
     if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -908,7 +929,9 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     const Texture* tex = st.texture ? st.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(tex->glTarget, tex->id);
-    glBindSampler(0, Sampler(st.filter, st.wrap != 0));
+    // Bilinear batches that only ever read texel centres are read nearest.
+    const bool bilinear = st.filter != 0 && (st.wrap != 0 || !OnTexelCentres(*tex, v, idx, ni));
+    glBindSampler(0, Sampler(bilinear ? 1 : 0, st.wrap != 0));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
     DrawNow(st, proj, *tex, v, static_cast<int>(nv), idx, static_cast<int>(ni));

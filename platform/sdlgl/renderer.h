@@ -126,6 +126,13 @@ struct StaticMesh {
 
 void IdentityMatrix(float m[16]);
 
+// Whether every triangle of a batch (ni indices into v) shows its texels whole
+// pixels away from where they lie in the texture, unscaled, unturned and
+// unmirrored. Each fragment's centre then falls on a texel's centre, where a
+// bilinear read weighs that texel alone: a nearest read gives the same colour
+// at a fraction of a software GL's cost. A 1x1 texture reads the same everywhere.
+bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni);
+
 class Renderer {
 public:
     Renderer() = default;
