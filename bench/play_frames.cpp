@@ -371,7 +371,10 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     double nsPerPixel = 0, presentMs = 0;
     std::vector<FrameRecord> frames;
     o.kit = &kit;
+    double warmUpMs = 0;
     o.afterPrime = [&](std::string& err) {
+        // The GL's code for every way of drawing, built before any frame is timed.
+        warmUpMs = SdlGlWarmUp(*gl);
         if (!LoadDrawing(kit, gameDir, err)) return false;
         // Every picture goes to the GL before anything is timed.
         gl->SelectRenderTarget(ScreenImage);
@@ -431,7 +434,8 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     getloadavg(load, 3);
     std::printf("frames %zu (%d play steps; the first %zu left out), load average %.2f %.2f %.2f\n", frames.size(),
                 result.playSteps, kWarmUp, load[0], load[1], load[2]);
-    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms\n", nsPerPixel, presentMs);
+    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms; drawing warmed up in %.1f ms\n", nsPerPixel,
+                presentMs, warmUpMs);
     std::printf("ms per frame p50/p99/max: whole %.2f/%.2f/%.2f, update %.2f/%.2f/%.2f, draw and present "
                 "%.2f/%.2f/%.2f\n",
                 Rank(total, 0.5), Rank(total, 0.99), Rank(total, 1), Rank(update, 0.5), Rank(update, 0.99),

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <time.h>
+
 #include "platform/kit.h"
 
 namespace sdlgl {
@@ -727,6 +729,85 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
     nVerts_ += static_cast<size_t>(nv);
     nIdx_ += static_cast<size_t>(ni);
     return v;
+}
+
+double Renderer::WarmUp() {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    Flush();
+    Texture* const target = target_;
+    int clip[4];
+    std::memcpy(clip, clip_, sizeof clip);
+    // The kinds of texture a software GL builds apart: whole power-of-two and
+    // other sizes, and a trimmed picture's rectangle texture.
+    const uint8_t texels[4 * 4 * 4] = {};
+    TexturePtr pot = CreateTexture(4, 4, texels, true), npot = CreateTexture(3, 3, texels, true);
+    TexturePtr rect = std::make_shared<Texture>();
+    rect->w = rect->h = 4;
+    rect->storedW = rect->storedH = 3;
+    rect->glTarget = GL_TEXTURE_RECTANGLE;
+    rect->context = g_liveContext;
+    glGenTextures(1, &rect->id);
+    glBindTexture(GL_TEXTURE_RECTANGLE, rect->id);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    TexturePtr scratch = CreateTarget(4, 4, true);
+    if (pot && npot && scratch) {
+        target_ = scratch.get();
+        SetClip(0, 0, 4, 4);
+        struct Use {
+            const Texture* tex;
+            uint8_t wrap;
+            int16_t alphaRef;
+            std::initializer_list<Blend> blends;
+        };
+        const std::initializer_list<Blend> all = {Blend::Over, Blend::Add, Blend::Sub};
+        const Use uses[] = {
+            {white_.get(), 0, -1, all},   // shapes
+            {pot.get(), 0, -1, all},      // pictures and text
+            {npot.get(), 0, -1, all},
+            {rect.get(), 0, -1, all},
+            {pot.get(), 1, -1, all},      // the ripple
+            {pot.get(), 0, 128, {Blend::Over}},   // the background's cut-outs
+            {npot.get(), 0, 128, {Blend::Over}},
+            {white_.get(), 0, -1, {Blend::Multiply}},
+            {pot.get(), 0, -1, {Blend::Multiply}},
+        };
+        for (const Use& use : uses)
+            for (Blend blend : use.blends)
+                for (uint8_t filter : {0, 1})
+                    for (uint8_t opaque : {0, 255}) {
+                        if (opaque && blend != Blend::Over) continue;   // only over skips blending
+                        // A texel on a pixel's centre, and one stretched over two
+                        // pixels: a bilinear draw is read both ways.
+                        for (float size : {1.0f, 2.0f}) {
+                            BatchState st;
+                            st.texture = use.tex;
+                            st.blend = blend;
+                            st.filter = filter;
+                            st.wrap = use.wrap;
+                            st.alphaRef = use.alphaRef;
+                            uint32_t* idx;
+                            uint32_t base;
+                            Vertex* v = Begin(st, 4, 6, &idx, &base);
+                            if (!v) continue;
+                            const float texel = 1.0f / static_cast<float>(use.tex->w);
+                            for (int i = 0; i < 4; ++i) {
+                                const float cx = (i == 1 || i == 2) ? 1 : 0, cy = i >= 2 ? 1 : 0;
+                                v[i] = Vertex{cx * size, cy * size, cx, cy, 0, 0, texel, texel, 255, 255, 255, 255,
+                                              opaque, {0, 0, 0}};
+                            }
+                            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+                            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+                            Flush();
+                        }
+                    }
+        glFinish();
+    }
+    target_ = target;
+    std::memcpy(clip_, clip, sizeof clip);
+    boundFbo_ = ~0u;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    return static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
 }
 
 void Renderer::ApplyBlend(Blend b, bool opaque) {

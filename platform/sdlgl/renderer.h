@@ -216,6 +216,12 @@ public:
     void EndGrouped3D();
     static constexpr int kInstances3D = 64;
 
+    // Draws a pixel into a scratch target with every 2D program, blend, filter
+    // and kind of texture the game draws with, so that a software GL builds
+    // its code for each now instead of stalling a frame of play at its first
+    // use. Leaves the current target and clip as they were. Milliseconds taken.
+    double WarmUp();
+
     // ---- presenting -------------------------------------------------------
     // Copies the back buffer into the window's drawable (dw x dh), bilinear,
     // shape kept with black bars. The caller swaps.
