@@ -770,9 +770,11 @@ double Renderer::WarmUp() {
     int clip[4];
     std::memcpy(clip, clip_, sizeof clip);
     // The kinds of texture a software GL builds apart: whole power-of-two and
-    // other sizes, and a trimmed picture's rectangle texture.
+    // other sizes, stored as pictures are or as targets and solid pictures
+    // are, and a trimmed picture's rectangle texture.
     const uint8_t texels[4 * 4 * 4] = {};
     TexturePtr pot = CreateTexture(4, 4, texels, true), npot = CreateTexture(3, 3, texels, true);
+    TexturePtr potWindow = MakeTexture(4, 4, nullptr, true, true), npotWindow = MakeTexture(3, 3, nullptr, true, true);
     TexturePtr rect = std::make_shared<Texture>();
     rect->w = rect->h = 4;
     rect->storedW = rect->storedH = 3;
@@ -782,7 +784,7 @@ double Renderer::WarmUp() {
     glBindTexture(GL_TEXTURE_RECTANGLE, rect->id);
     glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     TexturePtr scratch = CreateTarget(4, 4, true);
-    if (pot && npot && scratch) {
+    if (pot && npot && potWindow && npotWindow && scratch) {
         target_ = scratch.get();
         SetClip(0, 0, 4, 4);
         struct Use {
@@ -797,7 +799,10 @@ double Renderer::WarmUp() {
             {pot.get(), 0, -1, all},      // pictures and text
             {npot.get(), 0, -1, all},
             {rect.get(), 0, -1, all},
+            {potWindow.get(), 0, -1, all},
+            {npotWindow.get(), 0, -1, all},
             {pot.get(), 1, -1, all},      // the ripple
+            {potWindow.get(), 1, -1, all},
             {pot.get(), 0, 128, {Blend::Over}},   // the background's cut-outs
             {npot.get(), 0, 128, {Blend::Over}},
             {white_.get(), 0, -1, {Blend::Multiply}},
