@@ -30,11 +30,14 @@
 
 namespace {
 
-double NowMs() {
+double ClockMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+double NowMs() { return ClockMs(CLOCK_MONOTONIC); }
+// The processor time of the whole run, every thread of the GL's own as well.
+double CpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 void SleepUntilMs(double ms) {
     const double left = ms - NowMs();
@@ -47,6 +50,7 @@ void SleepUntilMs(double ms) {
 struct FrameRecord {
     int frame = 0;
     double updateMs = 0, drawMs = 0;   // draw: to the present finished, less its pacing wait
+    double cpuMs = 0;                  // processor time on every thread, the GL's too
     long calls = 0;
     double pixels = 0;
     double TotalMs() const { return updateMs + drawMs; }
@@ -80,6 +84,7 @@ public:
     // Frame bookkeeping, called by the bench around each frame.
     void StartFrame() {
         frameStart_ = NowMs();
+        cpuStart_ = CpuMs();
         drawStart_ = -1;
         glBeginQuery(GL_SAMPLES_PASSED, query_);
         counting_ = true;
@@ -92,6 +97,7 @@ public:
         const double drawStart = drawStart_ < 0 ? presentDone_ : drawStart_;
         r.updateMs = drawStart - frameStart_;
         r.drawMs = std::max(0.0, presentDone_ - drawStart - gl_.PresentWaitMs());
+        r.cpuMs = cpuDone_ - cpuStart_;
         r.calls = SdlGlDrawCalls(gl_) - callsBefore_;
         r.pixels = pixels_;
         return r;
@@ -103,6 +109,7 @@ public:
         const int r = Traced("PresentFrame", [&] { return gl_.PresentFrame(); });
         SdlGlFinish(gl_);
         presentDone_ = NowMs();
+        cpuDone_ = CpuMs();
         // The screen image still holds the frame; read out of the timing.
         if (frame + 1 == shotFrame && !shotPath.empty()) WriteShot();
         return r;
@@ -229,6 +236,7 @@ private:
     bool counting_ = false;
     double pixels_ = 0;
     double frameStart_ = 0, drawStart_ = -1, presentDone_ = 0;
+    double cpuStart_ = 0, cpuDone_ = 0;
     long callsBefore_ = 0;
 };
 
@@ -363,7 +371,10 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     double nsPerPixel = 0, presentMs = 0;
     std::vector<FrameRecord> frames;
     o.kit = &kit;
+    double warmUpMs = 0;
     o.afterPrime = [&](std::string& err) {
+        // The GL's code for every way of drawing, built before any frame is timed.
+        warmUpMs = SdlGlWarmUp(*gl);
         if (!LoadDrawing(kit, gameDir, err)) return false;
         // Every picture goes to the GL before anything is timed.
         gl->SelectRenderTarget(ScreenImage);
@@ -397,21 +408,22 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     if (frames.size() <= kWarmUp) return 1;
 
     auto floorMs = [&](const FrameRecord& f) { return f.pixels * nsPerPixel / 1e6 + presentMs; };
-    std::vector<double> total, update, draw, calls, ratio;
+    std::vector<double> total, update, draw, calls, ratio, cpu;
     const FrameRecord* busiest = &frames[kWarmUp];
     const FrameRecord* fullest = busiest;
     const FrameRecord* mostCalls = busiest;
     int over60 = 0;
     for (const FrameRecord& f : frames) {
         if (timesOut)
-            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f\n", f.frame, f.updateMs, f.drawMs, f.calls,
-                         f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f));
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f\n", f.frame, f.updateMs, f.drawMs, f.calls,
+                         f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs);
         if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
         total.push_back(f.TotalMs());
         update.push_back(f.updateMs);
         draw.push_back(f.drawMs);
         calls.push_back(static_cast<double>(f.calls));
         ratio.push_back(f.drawMs / floorMs(f));
+        cpu.push_back(f.cpuMs);
         over60 += f.calls > 60;
         if (f.TotalMs() > busiest->TotalMs()) busiest = &f;
         if (f.pixels > fullest->pixels) fullest = &f;
@@ -422,13 +434,16 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     getloadavg(load, 3);
     std::printf("frames %zu (%d play steps; the first %zu left out), load average %.2f %.2f %.2f\n", frames.size(),
                 result.playSteps, kWarmUp, load[0], load[1], load[2]);
-    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms\n", nsPerPixel, presentMs);
+    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms; drawing warmed up in %.1f ms\n", nsPerPixel,
+                presentMs, warmUpMs);
     std::printf("ms per frame p50/p99/max: whole %.2f/%.2f/%.2f, update %.2f/%.2f/%.2f, draw and present "
                 "%.2f/%.2f/%.2f\n",
                 Rank(total, 0.5), Rank(total, 0.99), Rank(total, 1), Rank(update, 0.5), Rank(update, 0.99),
                 Rank(update, 1), Rank(draw, 0.5), Rank(draw, 0.99), Rank(draw, 1));
     std::printf("draw and present / floor p50/p99/max: %.2f/%.2f/%.2f\n", Rank(ratio, 0.5), Rank(ratio, 0.99),
                 Rank(ratio, 1));
+    std::printf("processor ms per frame, every thread, p50/p99/max: %.2f/%.2f/%.2f\n", Rank(cpu, 0.5), Rank(cpu, 0.99),
+                Rank(cpu, 1));
     std::printf("GL draw calls p50/max: %.0f/%.0f; frames over 60 calls: %d\n", Rank(calls, 0.5), Rank(calls, 1),
                 over60);
     auto show = [&](const char* what, const FrameRecord& f) {

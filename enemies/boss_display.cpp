@@ -168,11 +168,9 @@ void Boss::DrawRippleBackground() const {
     k.SetBlendMode(0, 255);
     const StageField& s = Field();
     if (!s.IsOpen() || !RippleMeshes[0].enabled) return;
-    k.SelectRenderTarget(s.effectScreen);
-    k.ClearRenderTarget();
-    DrawRipple();
-    k.SelectRenderTarget(s.fieldScreen);
+    // The ripple's triangles tile the field without overlapping, so adding each
+    // straight onto the field adds what a copy of the whole ripple would.
     k.SetBlendMode(2, a);
-    k.DrawImage(0, 0, s.effectScreen, 0);
+    DrawRipple();
     k.SetBlendMode(0, 255);
 }

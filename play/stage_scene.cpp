@@ -210,11 +210,10 @@ bool Scene_Stage::LoadStageData() {
     Kit& k = kit();
     k.SetCreateRenderableImages(1);
     fieldScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
-    effectScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
     k.SetCreateRenderableImages(0);
-    if (fieldScreen <= 0 || effectScreen <= 0) {
+    if (fieldScreen <= 0) {
         AppendLogLine("ステージの描画先の画像を作成できませんでした。\n");
-        return false;   // the enter releases whichever was made
+        return false;
     }
     if (gs.mode == GameMode::StagePractice || (gs.mode == GameMode::ReplayPlayback && replayMode == 1)) {
         static const int32_t kStartPower[4] = {0, 10, 25, 40};
@@ -237,9 +236,8 @@ void Scene_Stage::ReleaseAll() {
     Kit& k = kit();
     k.SetCreateRenderableImages(1);
     if (fieldScreen > 0) k.DeleteImage(fieldScreen, 0);
-    if (effectScreen > 0) k.DeleteImage(effectScreen, 0);
     k.SetCreateRenderableImages(0);
-    fieldScreen = effectScreen = 0;
+    fieldScreen = 0;
     released = 1;
 }
 

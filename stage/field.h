@@ -161,9 +161,8 @@ public:
     Handle<MyShip> ship;
     Handle<Unit> boss;
 
-    // The images the field and its effects are drawn into.
+    // The image the field is drawn into.
     int32_t fieldScreen = 0;
-    int32_t effectScreen = 0;
 
     InputFrame input;
     uint8_t shotOption = 0;

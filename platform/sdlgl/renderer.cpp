@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <time.h>
+
 #include "platform/kit.h"
 
 namespace sdlgl {
@@ -293,6 +295,27 @@ void TargetProjection(int w, int h, float proj[4]) {
 void IdentityMatrix(float m[16]) {
     std::memset(m, 0, sizeof(float) * 16);
     m[0] = m[5] = m[10] = m[15] = 1;
+}
+
+bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni) {
+    if (tex.w == 1 && tex.h == 1) return true;
+    const float W = static_cast<float>(tex.w), H = static_cast<float>(tex.h);
+    // Far below the 1/256 of a texel that would move a bilinear weight.
+    constexpr float kSlack = 1.0f / 2048;
+    for (size_t i = 0; i + 2 < ni; i += 3) {
+        // The texel position less the pixel position: a whole number, the same
+        // at all three corners.
+        const Vertex& a = v[idx[i]];
+        const float sx = (a.rx + a.u * a.rw) * W - a.x, sy = (a.ry + a.v * a.rh) * H - a.y;
+        if (std::fabs(sx - std::round(sx)) > kSlack || std::fabs(sy - std::round(sy)) > kSlack) return false;
+        for (size_t k = 1; k < 3; ++k) {
+            const Vertex& b = v[idx[i + k]];
+            if (std::fabs((b.rx + b.u * b.rw) * W - b.x - sx) > kSlack ||
+                std::fabs((b.ry + b.v * b.rh) * H - b.y - sy) > kSlack)
+                return false;
+        }
+    }
+    return true;
 }
 
 Texture::~Texture() {
@@ -739,6 +762,90 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
     return v;
 }
 
+double Renderer::WarmUp() {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    Flush();
+    Texture* const target = target_;
+    int clip[4];
+    std::memcpy(clip, clip_, sizeof clip);
+    // The kinds of texture a software GL builds apart: whole power-of-two and
+    // other sizes, stored as pictures are or as targets and solid pictures
+    // are, and a trimmed picture's rectangle texture.
+    const uint8_t texels[4 * 4 * 4] = {};
+    TexturePtr pot = CreateTexture(4, 4, texels, true), npot = CreateTexture(3, 3, texels, true);
+    TexturePtr potWindow = MakeTexture(4, 4, nullptr, true, true), npotWindow = MakeTexture(3, 3, nullptr, true, true);
+    TexturePtr rect = std::make_shared<Texture>();
+    rect->w = rect->h = 4;
+    rect->storedW = rect->storedH = 3;
+    rect->glTarget = GL_TEXTURE_RECTANGLE;
+    rect->context = g_liveContext;
+    glGenTextures(1, &rect->id);
+    glBindTexture(GL_TEXTURE_RECTANGLE, rect->id);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    TexturePtr scratch = CreateTarget(4, 4, true);
+    if (pot && npot && potWindow && npotWindow && scratch) {
+        target_ = scratch.get();
+        SetClip(0, 0, 4, 4);
+        struct Use {
+            const Texture* tex;
+            uint8_t wrap;
+            int16_t alphaRef;
+            std::initializer_list<Blend> blends;
+        };
+        const std::initializer_list<Blend> all = {Blend::Over, Blend::Add, Blend::Sub};
+        const Use uses[] = {
+            {white_.get(), 0, -1, all},   // shapes
+            {pot.get(), 0, -1, all},      // pictures and text
+            {npot.get(), 0, -1, all},
+            {rect.get(), 0, -1, all},
+            {potWindow.get(), 0, -1, all},
+            {npotWindow.get(), 0, -1, all},
+            {pot.get(), 1, -1, all},      // the ripple
+            {potWindow.get(), 1, -1, all},
+            {pot.get(), 0, 128, {Blend::Over}},   // the background's cut-outs
+            {npot.get(), 0, 128, {Blend::Over}},
+            {white_.get(), 0, -1, {Blend::Multiply}},
+            {pot.get(), 0, -1, {Blend::Multiply}},
+        };
+        for (const Use& use : uses)
+            for (Blend blend : use.blends)
+                for (uint8_t filter : {0, 1})
+                    for (uint8_t opaque : {0, 255}) {
+                        if (opaque && blend != Blend::Over) continue;   // only over skips blending
+                        // A texel on a pixel's centre, and one stretched over two
+                        // pixels: a bilinear draw is read both ways.
+                        for (float size : {1.0f, 2.0f}) {
+                            BatchState st;
+                            st.texture = use.tex;
+                            st.blend = blend;
+                            st.filter = filter;
+                            st.wrap = use.wrap;
+                            st.alphaRef = use.alphaRef;
+                            uint32_t* idx;
+                            uint32_t base;
+                            Vertex* v = Begin(st, 4, 6, &idx, &base);
+                            if (!v) continue;
+                            const float texel = 1.0f / static_cast<float>(use.tex->w);
+                            for (int i = 0; i < 4; ++i) {
+                                const float cx = (i == 1 || i == 2) ? 1 : 0, cy = i >= 2 ? 1 : 0;
+                                v[i] = Vertex{cx * size, cy * size, cx, cy, 0, 0, texel, texel, 255, 255, 255, 255,
+                                              opaque, {0, 0, 0}};
+                            }
+                            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+                            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+                            Flush();
+                        }
+                    }
+        glFinish();
+    }
+    target_ = target;
+    std::memcpy(clip_, clip, sizeof clip);
+    boundFbo_ = ~0u;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    return static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
+}
+
 void Renderer::ApplyBlend(Blend b, bool opaque) {
     // Over with alpha 1 everywhere gives the source exactly, as no blending does.
     const bool blend = !(opaque && b == Blend::Over);
@@ -939,7 +1046,9 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     const Texture* tex = st.texture ? st.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(tex->glTarget, tex->id);
-    glBindSampler(0, Sampler(st.filter, st.wrap != 0));
+    // Bilinear batches that only ever read texel centres are read nearest.
+    const bool bilinear = st.filter != 0 && (st.wrap != 0 || !OnTexelCentres(*tex, v, idx, ni));
+    glBindSampler(0, Sampler(bilinear ? 1 : 0, st.wrap != 0));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
     DrawNow(st, proj, *tex, v, static_cast<int>(nv), idx, static_cast<int>(ni));

@@ -131,6 +131,13 @@ struct StaticMesh {
 
 void IdentityMatrix(float m[16]);
 
+// Whether every triangle of a batch (ni indices into v) shows its texels whole
+// pixels away from where they lie in the texture, unscaled, unturned and
+// unmirrored. Each fragment's centre then falls on a texel's centre, where a
+// bilinear read weighs that texel alone: a nearest read gives the same colour
+// at a fraction of a software GL's cost. A 1x1 texture reads the same everywhere.
+bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni);
+
 class Renderer {
 public:
     Renderer() = default;
@@ -213,6 +220,12 @@ public:
     void BeginGrouped3D();
     void EndGrouped3D();
     static constexpr int kInstances3D = 64;
+
+    // Draws a pixel into a scratch target with every 2D program, blend, filter
+    // and kind of texture the game draws with, so that a software GL builds
+    // its code for each now instead of stalling a frame of play at its first
+    // use. Leaves the current target and clip as they were. Milliseconds taken.
+    double WarmUp();
 
     // ---- presenting -------------------------------------------------------
     // Copies the back buffer into the window's drawable (dw x dh), bilinear,

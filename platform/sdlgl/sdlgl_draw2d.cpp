@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sdlgl/sdlgl_backend.h"
+#include "platform/sdlgl/sdlgl_kit.h"
 #include "platform/sdlgl/text.h"
 
 namespace sdlgl {
@@ -554,3 +555,9 @@ int SdlGlKit::MeasureTextWidth(const char* sjis, int byteLength, int font) {
 }
 
 }  // namespace sdlgl
+
+double SdlGlWarmUp(Kit& k) {
+    auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
+    if (!s || !s->renderer().Ready()) return -1;
+    return s->renderer().WarmUp();
+}

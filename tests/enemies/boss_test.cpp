@@ -974,7 +974,6 @@ TEST_F(BossDrawTest, BannersDrawByKind) {
 
 TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
     stage->fieldScreen = hk->CreateRenderTargetImage(440, 560, 0);
-    stage->effectScreen = hk->CreateRenderTargetImage(440, 560, 0);
     ASSERT_TRUE(InitRipple());
     ASSERT_TRUE(RippleMeshes[0].enabled);
     TestBoss& b = NewBoss();
@@ -986,6 +985,7 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
         SCOPED_TRACE(testing::Message() << c.phase << " " << c.phaseFrame);
         b.phase = c.phase;
         b.phaseFrame = c.phaseFrame;
+        hk->SelectRenderTarget(stage->fieldScreen);
         hk->ClearCalls();
         b.DrawSpellBackground();
         if (c.strength == 0) {
@@ -995,21 +995,14 @@ TEST_F(BossDrawTest, SpellBackgroundVeilAndRipple) {
         const std::vector<DrawCall> rects = Calls("DrawRectangle");
         ASSERT_EQ(rects.size(), 1u);
         EXPECT_EQ(rects[0].strength, c.strength);
-        const bool rippleOn = RippleMeshes[0].enabled;
-        const std::vector<DrawCall> images = Calls("DrawImage");
-        ASSERT_EQ(images.size(), rippleOn ? 1u : 0u);
-        if (rippleOn) {
-            // The effect image is cleared, the ripple drawn into it, then added on.
-            std::vector<std::string> ops;
-            for (const DrawCall& d : hk->calls) ops.push_back(d.op);
-            EXPECT_EQ(ops, (std::vector<std::string>{"DrawRectangle", "ClearRenderTarget", "DrawVertexArray3D",
-                                                     "DrawImage"}));
-            EXPECT_EQ(hk->calls[1].target, stage->effectScreen);
-            EXPECT_EQ(hk->calls[2].target, stage->effectScreen);
-            EXPECT_EQ(images[0].img, stage->effectScreen);
-            EXPECT_EQ(images[0].blend, kBlendAdd);
-            EXPECT_EQ(images[0].strength, c.strength);
-        }
+        // The ripple is added straight onto the field at the veil's strength.
+        std::vector<std::string> ops;
+        for (const DrawCall& d : hk->calls) ops.push_back(d.op);
+        EXPECT_EQ(ops, (std::vector<std::string>{"DrawRectangle", "DrawVertexArray3D"}));
+        const DrawCall& ripple = hk->calls.back();
+        EXPECT_EQ(ripple.target, stage->fieldScreen);
+        EXPECT_EQ(ripple.blend, kBlendAdd);
+        EXPECT_EQ(ripple.strength, c.strength);
     }
     // Without its picture the ripple is off: the veil alone.
     RippleMeshes[0].enabled = 0;

@@ -214,7 +214,6 @@ TEST_F(PlaythroughTest, EachStageLoadsTheDialogueOfItsStageAndCharacter) {
 }
 
 TEST_F(PlaythroughTest, AStageWhoseDrawingImagesCannotBeMadeDoesNotEnter) {
-    // The field image fails, or the effect image after it.
     for (int failing : {1, 2}) {
         SCOPED_TRACE(failing);
         GameState& gs = g_gameState;
@@ -225,8 +224,7 @@ TEST_F(PlaythroughTest, AStageWhoseDrawingImagesCannotBeMadeDoesNotEnter) {
         {
             Scene_Stage s;
             EXPECT_FALSE(s.Enter(false));
-            EXPECT_EQ(s.fieldScreen, 0);   // the one made is deleted again
-            EXPECT_EQ(s.effectScreen, 0);
+            EXPECT_EQ(s.fieldScreen, 0);
         }
         hk->failRenderTargets = 0;
         const auto log = dir->Read("Log.txt");
@@ -235,7 +233,6 @@ TEST_F(PlaythroughTest, AStageWhoseDrawingImagesCannotBeMadeDoesNotEnter) {
         Scene_Stage s;
         EXPECT_TRUE(s.Enter(false));   // with the images to be had, the stage enters
         EXPECT_GT(s.fieldScreen, 0);
-        EXPECT_GT(s.effectScreen, 0);
         EXPECT_TRUE(s.Leave());
     }
 }

@@ -1,6 +1,8 @@
 // Blend modes, strength, tint, the alpha test and batching, read back as real
 // pixels from draw targets.
 #include "gl_fixture.h"
+#include "platform/headless/headless_kit.h"
+#include "platform/sdlgl/sdlgl_kit.h"
 
 namespace {
 
@@ -108,6 +110,21 @@ TEST_F(BlendTest, QueuedDrawsAClearCoversNeverReachTheGL) {
     k().SelectRenderTarget(kBackBuffer);
     k().SelectRenderTarget(t);
     EXPECT_EQ(Pixel(t, 3, 3), 0xFF00FF00u);
+}
+
+TEST_F(BlendTest, WarmingUpTheDrawingLeavesTargetClipAndQueuedDrawsAsTheyWere) {
+    const int t = Target(8, 8, true);
+    k().SetClipRect(0, 0, 4, 8);
+    k().DrawRectangle(0, 0, 2, 2, MakeDisplayColor(255, 0, 0), 1);   // queued, not yet sent
+    EXPECT_GE(SdlGlWarmUp(k()), 0);
+    k().SetBlendMode(kBlendAdd, 255);
+    k().DrawRectangle(2, 0, 8, 8, MakeDisplayColor(0, 0, 255), 1);   // half of it outside the clip
+    EXPECT_EQ(Pixel(t, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(t, 3, 0), 0x000000FFu);   // added: the target's alpha stays
+    EXPECT_EQ(Pixel(t, 3, 7), 0x000000FFu);
+    EXPECT_EQ(Pixel(t, 5, 0), 0u);
+    HeadlessKit other;
+    EXPECT_EQ(SdlGlWarmUp(other), -1);
 }
 
 TEST_F(BlendTest, TintMultipliesImagesAndShapes) {

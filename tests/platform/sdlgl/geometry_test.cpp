@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gl_fixture.h"
+#include "platform/sdlgl/renderer.h"
 
 namespace {
 
@@ -122,6 +123,67 @@ TEST_F(GeometryTest, SubpixelPlacementIsSmoothUnderBilinearAndSnappedUnderNeares
     k().DrawImageAtSubpixel(3.0f, 0.0f, pic, 1);
     EXPECT_EQ(Pixel(t, 3, 0), K);
     EXPECT_EQ(Pixel(t, 4, 0), W);
+}
+
+// Batches whose texels land on pixel centres are read nearest; the rest stay bilinear.
+TEST(TexelCentres, OnlyWholePixelMovesOfUnscaledUnturnedTexelsCount) {
+    sdlgl::Texture tex;
+    tex.w = 8, tex.h = 4;
+    // A 2 x 2 cell at texel (2, 1) of the 8 x 4 texture, its corners at the given pixels.
+    auto quad = [](float x0, float y0, float x1, float y1) {
+        std::vector<sdlgl::Vertex> v(4);
+        const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = sdlgl::Vertex{corners[i][0], corners[i][1], corners[i][2], corners[i][3], 2 / 8.0f, 1 / 4.0f,
+                                 2 / 8.0f, 2 / 4.0f, 255, 255, 255, 255, 0, {0, 0, 0}};
+        return v;
+    };
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    struct Case {
+        const char* what;
+        std::vector<sdlgl::Vertex> v;
+        bool centres;
+    };
+    std::vector<sdlgl::Vertex> turned = quad(5, 7, 7, 9);
+    std::swap(turned[1].x, turned[3].x);
+    std::swap(turned[1].y, turned[3].y);
+    const Case cases[] = {
+        {"whole pixels", quad(5, 7, 7, 9), true},
+        {"at the origin", quad(0, 0, 2, 2), true},
+        {"half a pixel over", quad(5.5f, 7, 7.5f, 9), false},
+        {"a hundredth over", quad(5, 7.01f, 7, 9.01f), false},
+        {"stretched", quad(5, 7, 9, 9), false},
+        {"mirrored", quad(7, 7, 5, 9), false},
+        {"turned over its diagonal", turned, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sdlgl::OnTexelCentres(tex, c.v.data(), idx, 6), c.centres) << c.what;
+    // One triangle off its centres makes the whole batch bilinear.
+    std::vector<sdlgl::Vertex> both = quad(5, 7, 7, 9);
+    const std::vector<sdlgl::Vertex> off = quad(5.25f, 7, 7.25f, 9);
+    both.insert(both.end(), off.begin(), off.end());
+    const uint32_t two[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_TRUE(sdlgl::OnTexelCentres(tex, both.data(), two, 6));
+    EXPECT_FALSE(sdlgl::OnTexelCentres(tex, both.data(), two, 12));
+    // A 1x1 texture reads the same colour wherever it is read.
+    sdlgl::Texture white;
+    white.w = white.h = 1;
+    EXPECT_TRUE(sdlgl::OnTexelCentres(white, off.data(), idx, 6));
+}
+
+TEST_F(GeometryTest, DrawsOffTexelCentresStaySmoothBesideWholePixelDrawsOfTheirBatch) {
+    const int pic = Picture(2, 1, {K, W});
+    const int t = Target(12, 1, false);
+    k().SetTextureFilterMode(1);
+    // One batch: a whole-pixel draw, then the picture stretched to 4 pixels.
+    k().DrawImage(0, 0, pic, 1);
+    k().DrawImageStretched(4, 0, 8, 1, pic, 1);
+    k().DrawImageAtSubpixel(9.25f, 0.0f, pic, 1);
+    EXPECT_EQ(Pixel(t, 0, 0), K);
+    EXPECT_EQ(Pixel(t, 1, 0), W);
+    // Pixel centres 0.75 and 1.25 texels into the picture: a quarter and three quarters white.
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 5, 0), 2), 64, 2);
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 6, 0), 2), 191, 2);
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 10, 0), 2), 191, 2);
 }
 
 TEST_F(GeometryTest, SheetCellsNeverBleedIntoNeighbours) {
