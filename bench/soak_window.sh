@@ -27,7 +27,12 @@ printf '%s\n' '[config]' windowSize=3 screenType=2 shotType=normal shotDraw=true
   sptDraw=chara skipFrame=false SE=100 BGM=80 button0=A button1=B button2=C button3=X button4=E \
   >"$work/game/config.ini"
 
-display=:$((90 + RANDOM % 9))
+# A display nobody uses.
+display=
+for n in $(seq 90 119); do
+  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
+done
+[ -n "$display" ] || { echo "soak_window: no free display" >&2; exit 2; }
 Xvfb $display -screen 0 1024x768x24 >/dev/null 2>&1 &
 xpid=$!
 sleep 1
