@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/resources.h"
+#include "framework/scene_base.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
 
@@ -74,6 +76,7 @@ bool LoadImages() {
             if (info.load == PicLoad::Cut) CutGroups(p, h);
         }
         if (h <= 0) LogMissing(info.path);
+        LoadingProgress();
     }
 
     kit().SetCreateRenderableImages(1);
@@ -94,6 +97,56 @@ bool LoadImages() {
     ImageTable.flashCopies[3] = MakeFlashCopy(Cell::CaptionBroken, 0, 160, 320);
     kit().SetCreateRenderableImages(0);
     return true;
+}
+
+PictureScene PictureSceneOf(int32_t sceneId, int stage) {
+    switch (sceneId) {
+        case SceneId::Title:
+        case SceneId::Spell:
+        case SceneId::Replay:
+        case SceneId::Record:
+        case SceneId::Result: return PictureScene::Menus;
+        case SceneId::Stage: return stage == 2 ? PictureScene::Stage2 : PictureScene::Stage1;
+        case SceneId::Ending: return PictureScene::Ending;
+        default: return PictureScene::None;
+    }
+}
+
+bool SceneDraws(PictureScene scene, Pic p) {
+    const bool stage = scene == PictureScene::Stage1 || scene == PictureScene::Stage2;
+    switch (p) {
+        case Pic::Chars:
+        case Pic::EnemyElf:   // start-up's warm-up frame draws it before any scene
+            return scene != PictureScene::None;
+        case Pic::TitleBack:
+        case Pic::CBack: return scene == PictureScene::Menus;
+        case Pic::TitleLogo:   // the stage's side panel shows it too
+        case Pic::PFesta: return scene == PictureScene::Menus || stage;
+        case Pic::EndingLogo: return scene == PictureScene::Ending;
+        // The bosses and the distant view of one stage.
+        case Pic::BOrbelk:
+        case Pic::BVessane:
+        case Pic::DistantField: return scene == PictureScene::Stage1;
+        case Pic::BTindrel:
+        case Pic::BSprelle:
+        case Pic::EnemyBird:
+        case Pic::EnemyKasya:
+        case Pic::DistantForest: return scene == PictureScene::Stage2;
+        default: return stage;
+    }
+}
+
+void PreparePicturesFor(PictureScene scene) {
+    if (scene == PictureScene::None) return;
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && SceneDraws(scene, static_cast<Pic>(i))) kit().PrepareImagePixels(ImageTable.pic[i]);
+}
+
+void KeepPicturesFor(PictureScene scene) {
+    if (scene == PictureScene::None) return;
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && !SceneDraws(scene, static_cast<Pic>(i))) kit().ReleaseImagePixels(ImageTable.pic[i]);
+    PreparePicturesFor(scene);
 }
 
 void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {

@@ -30,5 +30,19 @@ void ResetImageTable();
 // Loads and cuts every picture. A missing file leaves its entries -1 (their draws
 // show nothing) and is logged; start-up goes on.
 bool LoadImages();
+// The kinds of scene by the pictures they draw: the menus (title, spell
+// practice, replays, records, results), each stage and the ending. None: no
+// scene follows (quitting).
+enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
+// The kind of the scene with that id, a stage scene playing the given stage.
+PictureScene PictureSceneOf(int32_t sceneId, int stage);
+bool SceneDraws(PictureScene scene, Pic p);
+// While the scene before still runs: starts bringing back the pixels of the
+// pictures the coming scene draws.
+void PreparePicturesFor(PictureScene scene);
+// As a scene begins: the pictures it does not draw let go of their pixels
+// (a draw would still bring them back), and those it draws come back.
+void KeepPicturesFor(PictureScene scene);
+
 // Draws the title logo from its fourteen parts; glow > 0 adds the additive halo.
 void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale);
