@@ -2,6 +2,7 @@
 // hashes and of tests that compare runs. Runs that feed the same values agree.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,9 +19,20 @@ public:
     template <class T>
     Fnv1a& Add(const T& v) {
         static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        return Bytes(b, sizeof(T));
+        if constexpr (sizeof(T) <= 8 && std::endian::native == std::endian::little) {
+            // The bytes in memory order, from a word (one step a byte, no byte
+            // array: the state hash of every play step goes through here).
+            uint64_t w = 0;
+            std::memcpy(&w, &v, sizeof(T));
+            uint64_t h = h_;
+            for (size_t i = 0; i < sizeof(T); ++i, w >>= 8) h = (h ^ (w & 0xFF)) * 1099511628211ULL;
+            h_ = h;
+            return *this;
+        } else {
+            unsigned char b[sizeof(T)];
+            std::memcpy(b, &v, sizeof(T));
+            return Bytes(b, sizeof(T));
+        }
     }
     uint64_t value() const { return h_; }
 

@@ -146,13 +146,17 @@ void Scene_Stage::Reset() {
     gs.runCount = 0;
 }
 
+namespace {
+// Capacities in the pools' order.
+constexpr int32_t kPoolCapacity[] = {2, 300, 30, 100, 4096, 100, 3000, 100, 10, 3000, 1024, 2, 60, 500, 3, 30};
+}  // namespace
+
 bool Scene_Stage::CreateTaskLists() {
-    // Capacities in the pools' order; a pool is made only while those before it were.
-    static constexpr int32_t kCapacity[] = {2, 300, 30, 100, 4096, 100, 3000, 100, 10, 3000, 1024, 2, 60, 500, 3, 30};
+    // A pool is made only while those before it were.
     bool ok = true;
     size_t i = 0;
     ForEachPool([&](auto& pool) {
-        ok = ok && pool.Create(kCapacity[i], PoolCellBytes(pool));
+        ok = ok && pool.Create(kPoolCapacity[i], PoolCellBytes(pool));
         ++i;
     });
     if (!ok) {

@@ -11,6 +11,8 @@ namespace {
 // belongs to (the part set last).
 class PartedDigest {
 public:
+    // Without parts only the total is kept (half the hashing, the same total).
+    explicit PartedDigest(bool withParts) : withParts_(withParts) {}
     PartedDigest& In(int part) {
         part_ = part;
         return *this;
@@ -18,7 +20,7 @@ public:
     template <class T>
     PartedDigest& Add(const T& v) {
         total_.Add(v);
-        parts_[part_].Add(v);
+        if (withParts_) parts_[part_].Add(v);
         return *this;
     }
     void Into(StageStateSummary& s) const {
@@ -30,6 +32,7 @@ private:
     Fnv1a total_;
     std::array<Fnv1a, StatePart::Count> parts_{};
     int part_ = StatePart::Random;
+    bool withParts_;
 };
 
 // A pool's name in traces and the part its count belongs to.
@@ -62,12 +65,12 @@ const char* StatePartName(int part) {
     return part >= 0 && part < StatePart::Count ? kNames[part] : "?";
 }
 
-uint64_t StageStateHash(const Scene_Stage& s) { return SummariseStageState(s).total; }
+namespace {
 
-StageStateSummary SummariseStageState(const Scene_Stage& s) {
+StageStateSummary Summarise(const Scene_Stage& s, bool withParts) {
     const GameState& gs = g_gameState;
     StageStateSummary out;
-    PartedDigest d;
+    PartedDigest d(withParts);
     d.In(StatePart::Random).Add(RandomWordsDrawn());
     d.In(StatePart::Ship);
     d.Add(gs.scoreLow).Add(gs.scoreHigh).Add(gs.stageScoreLow).Add(gs.stageScoreHigh);
@@ -141,3 +144,9 @@ StageStateSummary SummariseStageState(const Scene_Stage& s) {
     out.lives = gs.lives;
     return out;
 }
+
+}  // namespace
+
+uint64_t StageStateHash(const Scene_Stage& s) { return Summarise(s, false).total; }
+
+StageStateSummary SummariseStageState(const Scene_Stage& s) { return Summarise(s, true); }

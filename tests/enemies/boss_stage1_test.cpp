@@ -349,7 +349,9 @@ TEST_F(Stage1BossTest, VessaneAttack0SideVolleys) {
         Frames(1);
         const int now = Bullets(301);
         if (now > last) volleys.push_back(Vessane().phaseFrame);
-        if (now > last) EXPECT_EQ(now - last, 4);
+        if (now > last) {
+            EXPECT_EQ(now - last, 4);
+        }
         last = now;
     }
     EXPECT_EQ(volleys, (std::vector<int32_t>{241, 301, 601, 661}));

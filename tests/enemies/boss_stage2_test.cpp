@@ -926,7 +926,9 @@ TEST_F(Stage2BossTest, SprelleSpell8BlindLovesBurstAndTheDarknessCloses) {
     while (handle.Get()) {
         const int before = Bullets(254) + Bullets(416) + Bullets(417);
         Frames(1);
-        if (!handle.Get()) EXPECT_GE(Bullets(254) + Bullets(416) + Bullets(417) - before, 196);
+        if (!handle.Get()) {
+            EXPECT_GE(Bullets(254) + Bullets(416) + Bullets(417) - before, 196);
+        }
     }
     // The darkness: none until frame 250 on difficulty 5, never below 148.
     while (s.phaseFrame < 250) Frames(1);

@@ -6,6 +6,7 @@
 // that made the replay, in the game and in velmora_sim.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -346,7 +347,7 @@ TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnI
 // The ending with the fourth button held: it runs fast to its last page.
 uint32_t FastForward(Scene_Base&, int) { return kSwitch; }
 
-TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnItsOwn) {
+TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
     gs.character = 1;
@@ -377,21 +378,39 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndItsSecondStagePlaysBackOnIts
     EXPECT_EQ(info.scoreLow[2], score);
     EXPECT_EQ(info.scoreLow[0] + info.scoreLow[1] + grazePoints, score);   // each stage's gain
 
-    // Stage 2 alone, chosen from the list: it starts from its own starting values.
-    PrimeGameState(gs, 0);
-    gs.mode = GameMode::ReplayBrowse;
-    ASSERT_EQ(Run(SceneId::Replay, Viewer(2)), SceneId::Stage);
-    EXPECT_EQ(gs.stage, 2);
-    Hashes played;
-    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
-    ExpectSamePlay(played, stage2);
-
     // velmora_sim plays both stages in turn; each agrees with its recording.
     const SimResult sim = PlayInSim();
     size_t split = 0;
     while (split < sim.hashes.size() && split < stage1.size() && sim.hashes[split].second == stage1[split]) ++split;
     ExpectSamePlay(Only(sim, 0, split + 1), stage1);
     ExpectSamePlay(Only(sim, split + 1, sim.hashes.size()), stage2);
+}
+
+// Stage 2 of a saved story game alone, chosen from the list (the story game of the
+// golden runs): it starts from its own starting values and plays as it does when
+// velmora_sim plays the whole game.
+TEST_F(PlaythroughTest, AStoryReplaysSecondStagePlaysBackOnItsOwn) {
+    std::ifstream in(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden" / "story.rpy", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    dir->Write(ReplaySlotPath(1), bytes);
+
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 0);
+    gs.mode = GameMode::ReplayBrowse;
+    ASSERT_EQ(Run(SceneId::Replay, Viewer(2)), SceneId::Stage);
+    EXPECT_EQ(gs.stage, 2);
+    Hashes played;
+    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
+    ASSERT_FALSE(played.empty());
+
+    // The sim's steps from the first of stage 2 on.
+    const SimResult sim = PlayInSim();
+    size_t from = 0;
+    while (from < sim.hashes.size() && sim.hashes[from].second != played[0]) ++from;
+    ASSERT_LT(from, sim.hashes.size()) << "stage 2's first step is not in the sim's run";
+    ASSERT_GT(from, 3000u);   // after the whole of stage 1
+    ExpectSamePlay(played, Only(sim, from, sim.hashes.size()));
 }
 
 }  // namespace

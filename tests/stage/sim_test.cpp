@@ -2,6 +2,7 @@
 // run records plays back with the same state, step by step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -60,18 +61,33 @@ protected:
     }
 };
 
-TEST_F(SimTest, GoldenTracesHold) {
-    int runs = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden")) {
-        if (entry.path().extension() != ".args") continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        fs::path expected = entry.path();
-        expected.replace_extension(".hashes");
-        const SimResult r = Run(GoldenOptions(entry.path()));
-        EXPECT_EQ(CompareTraces(ReadAll(expected), FormatSimResult(r, false)), "");
-        ++runs;
-    }
-    EXPECT_GE(runs, 3);
+// The golden runs by name, as tests/golden holds them, each a test of its own so
+// the long ones (whole stages, the story game) run beside the others.
+std::vector<std::string> GoldenNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden"))
+        if (entry.path().extension() == ".args") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class GoldenTest : public SimTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GoldenTest, TraceHolds) {
+    const fs::path args = fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden" / (GetParam() + ".args");
+    fs::path expected = args;
+    expected.replace_extension(".hashes");
+    const SimResult r = Run(GoldenOptions(args));
+    EXPECT_EQ(CompareTraces(ReadAll(expected), FormatSimResult(r, false)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(GoldenNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(GoldenList, HoldsTheRunsOfEveryKind) {
+    const std::vector<std::string> names = GoldenNames();
+    for (const char* name : {"practice1", "stage2", "spell3", "spell8", "story", "storyreplay", "demo1", "demo2"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
