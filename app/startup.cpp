@@ -226,7 +226,7 @@ int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
             next = -1;
             break;
         }
-        KeepPicturesFor(PictureSceneOf(next, g_gameState.stage));
+        KeepPicturesFor(PictureSceneOf(next, g_gameState));
         AppendLogLine("シーンの初期化を実行します。\n");
         if (!scene->Enter(g_config.skipFrame != 0)) {
             AppendLogLine("シーンの初期化でエラーが発生しました。\n");
@@ -301,7 +301,7 @@ int GameMain() {
     const LoadStep loading[] = {
         {LoadImages, nullptr},
         // Only the first scene's pictures are decoded now; the others when a scene needs them.
-        {[] { KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState.stage)); return true; }, nullptr},
+        {[] { KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState)); return true; }, nullptr},
         {InitRipple, "特殊画像の作成に失敗しました。"},
         {LoadSounds, "効果音の読み込みに失敗しました。"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},

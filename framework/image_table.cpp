@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/game_state.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
 #include "framework/vmath.h"
@@ -99,7 +100,9 @@ bool LoadImages() {
     return true;
 }
 
-PictureScene PictureSceneOf(int32_t sceneId, int stage) {
+PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs) {
+    // Two boss sections a stage.
+    const int stage = gs.mode == GameMode::SpellPractice ? (gs.practiceSection + 1) / 2 : gs.stage;
     switch (sceneId) {
         case SceneId::Title:
         case SceneId::Spell:

@@ -7,6 +7,8 @@
 
 #include "framework/cells.h"
 
+struct GameState;
+
 struct ImageTableT {
     // 0 = never filled (draws nothing), -1 = a failed load.
     int32_t pic[kPictureCount];
@@ -34,8 +36,9 @@ bool LoadImages();
 // practice, replays, records, results), each stage and the ending. None: no
 // scene follows (quitting).
 enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
-// The kind of the scene with that id, a stage scene playing the given stage.
-PictureScene PictureSceneOf(int32_t sceneId, int stage);
+// The kind of the scene with that id, a stage scene playing the stage the
+// game state names (a spell practice: the stage of its boss section).
+PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
 bool SceneDraws(PictureScene scene, Pic p);
 // While the scene before still runs: starts bringing back the pixels of the
 // pictures the coming scene draws.

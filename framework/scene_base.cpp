@@ -43,7 +43,7 @@ int32_t Scene_Base::Frame(bool draw) {
     const int32_t result = Update();
     // The next scene is known from here: its pictures come back while this one fades out.
     if ((nextScene != 0 || result != 0) && !picturesPrepared) {
-        PreparePicturesFor(PictureSceneOf(result != 0 ? result : nextScene, g_gameState.stage));
+        PreparePicturesFor(PictureSceneOf(result != 0 ? result : nextScene, g_gameState));
         picturesPrepared = 1;
     }
     const double t1 = times ? FrameTimes::NowMs() : 0;
