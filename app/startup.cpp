@@ -299,13 +299,24 @@ int GameMain() {
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
     g_firstScene = FirstScene();
     const LoadStep loading[] = {
-        {LoadImages, nullptr},
-        // Only the first scene's pictures are decoded now; the others when a scene needs them.
-        {[] { KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState)); return true; }, nullptr},
+        {LoadPictureFiles, nullptr},
+        // Only the first scene's pictures are decoded now, and those the composed
+        // images are made from (they are decoded while the rest loads); the others
+        // when a scene needs them.
+        {[] {
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             PrepareComposition();
+             return true;
+         }, nullptr},
         {InitRipple, "特殊画像の作成に失敗しました。"},
         {LoadSounds, "効果音の読み込みに失敗しました。"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
         {CreateFonts, "フォントの読み込みに失敗しました。"},
+        {[] {
+             ComposeImages();
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             return true;
+         }, nullptr},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run

@@ -60,9 +60,15 @@ int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
     return target;
 }
 
+// The cells the composed images are made from.
+constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming,
+                                  Cell::CaptionBroken};
+
 }  // namespace
 
-bool LoadImages() {
+bool LoadImages() { return LoadPictureFiles() && ComposeImages(); }
+
+bool LoadPictureFiles() {
     for (int i = 0; i < kPictureCount; ++i) {
         const PictureInfo& info = kPictures[i];
         if (info.use != PicUse::Table) continue;
@@ -79,7 +85,15 @@ bool LoadImages() {
         if (h <= 0) LogMissing(info.path);
         LoadingProgress();
     }
+    return true;
+}
 
+void PrepareComposition() {
+    for (const Cell c : kComposedFrom)
+        if (ImageTable.Of(CellPic(c)) > 0) kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+}
+
+bool ComposeImages() {
     kit().SetCreateRenderableImages(1);
     // The 360x60 banner: the two halves of the epithet placed side by side.
     ImageTable.banner360 = kit().CreateRenderTargetImage(360, 60, 1);

@@ -32,6 +32,13 @@ void ResetImageTable();
 // Loads and cuts every picture. A missing file leaves its entries -1 (their draws
 // show nothing) and is logged; start-up goes on.
 bool LoadImages();
+// The two halves of LoadImages, for start-up to run apart: the files, then the
+// images composed from them (the banner and the flash copies). Between the two,
+// PrepareComposition brings back the pictures they are made from, should the
+// pixels of those have been let go.
+bool LoadPictureFiles();
+void PrepareComposition();
+bool ComposeImages();
 // The kinds of scene by the pictures they draw: the menus (title, spell
 // practice, replays, records, results), each stage and the ending. None: no
 // scene follows (quitting).
