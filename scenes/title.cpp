@@ -62,6 +62,13 @@ bool Scene_Title::Enter(bool allowSkip) {
     nextScene = 0;
     leaveFrames = 0;
     inputAccepted = 0;
+    Kit& k = kit();
+    if (backdropLayer_ <= 0) {
+        k.SetCreateRenderableImages(1);
+        backdropLayer_ = k.CreateRenderTargetImage(800, 600, 0);
+        k.SetCreateRenderableImages(0);
+        backdropGrey_ = -1;
+    }
 
     // Back from a demo: reopen on the demo that just played.
     if (g_gameState.mode == GameMode::DemoEnded) {
@@ -101,6 +108,9 @@ bool Scene_Title::Enter(bool allowSkip) {
 bool Scene_Title::Leave() {
     const int32_t music = SoundTable.bgm[0].handle;
     if (kit().IsSoundPlaying(music) == 1) StopBgm(0);
+    if (backdropLayer_ > 0) kit().DeleteImage(backdropLayer_, 0);
+    backdropLayer_ = 0;
+    backdropGrey_ = -1;
     AppendLogLine("タイトル画面を終了しました。\n");
     return true;
 }

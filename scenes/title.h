@@ -138,4 +138,10 @@ private:
 
     bool rightStep_ = false;   // this frame's side steps (held-key repeat)
     bool leftStep_ = false;
+    // The title picture with the logo over it, drawn into a layer of their own
+    // while the logo keeps its grey and copied under each frame's menus: a copy
+    // of memory instead of two filled passes. Made by Enter, freed by Leave.
+    void DrawPictureAndLogo(int32_t grey) const;
+    int32_t backdropLayer_ = 0;
+    mutable int32_t backdropGrey_ = -1;   // the grey the layer holds; -1 none
 };

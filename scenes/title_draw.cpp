@@ -72,10 +72,29 @@ void Scene_Title::DrawCursorMark(bool markB, const MenuCursor& cursor, int32_t x
     DrawMenuMark(markB, vmath::TruncToInt(x), vmath::TruncToInt(y), frameCount);
 }
 
+void Scene_Title::DrawPictureAndLogo(int32_t grey) const {
+    Kit& k = kit();
+    // The layer is selected only to be drawn again; the frame's own target
+    // comes back (with the whole of it as the clip).
+    const int32_t target = k.GetRenderTarget();
+    const bool layered = backdropLayer_ > 0 && target != backdropLayer_;
+    if (!layered || backdropGrey_ != grey) {
+        if (layered) k.SelectRenderTarget(backdropLayer_);
+        k.ResetBlendAndTint();
+        k.DrawImage(0, 0, ImageTable.Of(Pic::TitleBack), 0);
+        Tint(grey);
+        DrawTitleLogo(0, 20, 20, 0.75f);
+        k.ResetBlendAndTint();
+        if (!layered) return;
+        k.SelectRenderTarget(target);
+        backdropGrey_ = grey;
+    }
+    k.DrawImage(0, 0, backdropLayer_, 0);
+}
+
 void Scene_Title::Draw() const {
     Kit& k = kit();
     k.ResetBlendAndTint();
-    k.DrawImage(0, 0, ImageTable.Of(Pic::TitleBack), 0);
 
     // The logo dims behind the screens that need the room.
     int32_t grey = 255;
@@ -87,9 +106,7 @@ void Scene_Title::Draw() const {
         grey = 10 * slideFrames + 127;
         if (grey > 255) grey = 255;
     }
-    Tint(grey);
-    DrawTitleLogo(0, 20, 20, 0.75f);
-    k.ResetBlendAndTint();
+    DrawPictureAndLogo(grey);
 
     if (!inputAccepted) {
         DrawOpeningMenu();

@@ -423,6 +423,10 @@ void Renderer::Shutdown() {
 // ---- textures and targets ---------------------------------------------------
 
 TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alpha) {
+    return MakeTexture(w, h, pixels, alpha, false);
+}
+
+TexturePtr Renderer::MakeTexture(int w, int h, const uint8_t* pixels, bool alpha, bool windowOrder) {
     if (w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_) return nullptr;
     auto t = std::make_shared<Texture>();
     t->w = t->storedW = w;
@@ -432,7 +436,15 @@ TexturePtr Renderer::CreateTexture(int w, int h, const uint8_t* pixels, bool alp
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (windowOrder) {
+        // Unsized, and specified as BGRA bytes: a GL free to choose keeps it
+        // in the window's own byte order (Mesa does), so presenting it and
+        // copying between targets are plain copies of memory instead of
+        // drawn passes. Read and drawn, it is RGBA8 like any other.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     if (glGetError() != GL_NO_ERROR) return nullptr;
     if (!pixels) {
         // Cleared by the GL: cheaper than uploading a picture of zeros.
@@ -523,8 +535,29 @@ void Renderer::Realize(const Texture& ct) {
     glGenTextures(1, &t.id);
     glBindTexture(t.glTarget, t.id);
     glTexParameteri(t.glTarget, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(t.glTarget, 0, GL_RGBA8, t.storedW, t.storedH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // A picture that shows whole (no coverage mask: no texel lets anything
+    // through) is kept as the targets are, so that drawing it unblended at
+    // its own size (a backdrop) is a copy of memory rather than a filled pass.
+    if (job.ok && !t.coverage.Known() && !t.Trimmed()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        t.solid = AttachFramebuffer(t);
+    } else {
+        glTexImage2D(t.glTarget, 0, GL_RGBA8, t.storedW, t.storedH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     t.pending.reset();
+}
+
+bool Renderer::AttachFramebuffer(Texture& t) {
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    boundFbo_ = t.fbo;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.id, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    glDeleteFramebuffers(1, &t.fbo);
+    t.fbo = 0;
+    boundFbo_ = ~0u;
+    return false;
 }
 
 void Renderer::CopyTexture(const Texture& from, const Texture& to) {
@@ -558,14 +591,10 @@ void Renderer::HoldWhole(Texture& t) {
 }
 
 TexturePtr Renderer::CreateTarget(int w, int h, bool alpha) {
-    TexturePtr t = CreateTexture(w, h, nullptr, alpha);
+    TexturePtr t = MakeTexture(w, h, nullptr, alpha, true);
     if (!t) return nullptr;
     t->isTarget = true;
-    glGenFramebuffers(1, &t->fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-    boundFbo_ = t->fbo;
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->id, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return nullptr;
+    if (!AttachFramebuffer(*t)) return nullptr;
     return t;
 }
 
@@ -594,9 +623,11 @@ void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pix
     if (!held3D_.empty() || heldCount_ > 0 || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
     glBindTexture(t.glTarget, t.id);
     glTexSubImage2D(t.glTarget, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    t.solid = false;   // the new pixels may let something through
 }
 
 void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
+    t.solid = false;
     glBindTexture(GL_TEXTURE_2D, t.id);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
@@ -638,7 +669,7 @@ bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<ui
 
 void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy) {
     Flush();
-    if (!target_ || !src.fbo || ClipEmpty() || w <= 0 || h <= 0) return;
+    if (!target_ || !src.CopiesAsDrawn() || ClipEmpty() || w <= 0 || h <= 0) return;
     // Cut to the clip here rather than by the scissor: an unscissored copy of
     // the same size is a plain copy of memory to the GL, not a draw.
     const int x0 = std::max(dx, clip_[0]), y0 = std::max(dy, clip_[1]);

@@ -33,6 +33,11 @@ struct Texture {
     bool Trimmed() const { return storedW != w || storedH != h; }
     bool alpha = true;      // false: an opaque draw target (alpha always 1)
     bool isTarget = false;
+    // A loaded picture every texel of which is opaque, stored as a target is
+    // and with a framebuffer, until an upload changes its pixels.
+    bool solid = false;
+    // An unblended, untinted draw of it at its own size is a copy (Blit).
+    bool CopiesAsDrawn() const { return fbo != 0 && (!alpha || solid); }
     GLuint fbo = 0;         // draw targets only
     GLuint depth = 0;       // depth renderbuffer, made on first use
     unsigned context = 0;   // the GL context generation that owns the names
@@ -190,9 +195,9 @@ public:
     // for it are dropped when its colour is cleared: they could not show.
     void Clear(bool colour, bool depth);
 
-    // Copies a rectangle of an opaque draw target into the current target at
-    // (dx, dy), inside the clip: the same pixels as an unblended, untinted
-    // draw, at the cost of a copy.
+    // Copies a rectangle of a texture that CopiesAsDrawn into the current
+    // target at (dx, dy), inside the clip: the same pixels as an unblended,
+    // untinted draw, at the cost of a copy.
     void Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy);
 
     // ---- the batcher ------------------------------------------------------
@@ -231,6 +236,11 @@ public:
     static unsigned ContextGeneration();
 
 private:
+    // windowOrder: an empty texture stored as the window's pixels are (draw
+    // targets), else RGBA8.
+    TexturePtr MakeTexture(int w, int h, const uint8_t* pixels, bool alpha, bool windowOrder);
+    // Gives a texture a framebuffer drawing into it; false when the GL cannot.
+    bool AttachFramebuffer(Texture& t);
     void ApplyTarget();
     void DrawNow(const BatchState& st, const float proj[4], const Texture& tex, const Vertex* v,
                  int nv, const uint32_t* idx, int ni);

@@ -150,10 +150,12 @@ const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
 }
 
 bool SdlGlKit::TryCopy(const Image& im, int sx, int sy, int w, int h, int x, int y) {
-    // Only an opaque target's pixels come out of an unblended draw unchanged.
-    if (im.tex->alpha || blend_ != kBlendNone || alphaRef_ >= 0 || tint_[0] != 255 ||
-        tint_[1] != 255 || tint_[2] != 255)
+    // Only opaque pixels (an opaque target's, a picture's that shows whole)
+    // come out of an unblended draw unchanged.
+    if (blend_ != kBlendNone || alphaRef_ >= 0 || tint_[0] != 255 || tint_[1] != 255 || tint_[2] != 255)
         return false;
+    renderer_.Realize(*im.tex);
+    if (!im.tex->CopiesAsDrawn()) return false;
     renderer_.Blit(*im.tex, im.x + sx, im.y + sy, w, h, x, y);
     return true;
 }

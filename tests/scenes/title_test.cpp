@@ -686,6 +686,52 @@ TEST_F(TitleTest, ASlideFadesTheOldScreenOutAndTheNewOneIn) {
     EXPECT_EQ(draws(difficulty), (std::vector<std::pair<int, int>>{{480 + 24, 255}}));
 }
 
+// The picture and the logo go into a layer of their own only when the logo's grey
+// changes; every frame copies the layer onto its screen first, and Leave frees it.
+TEST_F(TitleTest, PictureAndLogoAreDrawnAgainOnlyWhenTheLogoGreyChanges) {
+    const int32_t savedScreen = ScreenImage;
+    ScreenImage = hk->CreateRenderTargetImage(800, 600, 0);
+    Scene_Title t;
+    Open(t);
+    for (int i = 0; i < 12; ++i) Frame(t);
+    const int32_t back = ImageTable.Of(Pic::TitleBack), logo = ImageTable.At(kTitleLogoParts[13]);
+    int32_t layer = 0;
+    // One frame: the greys the logo was drawn in.
+    auto frame = [&](uint32_t held = 0) {
+        hk->ClearCalls();
+        Frame(t, held);
+        std::vector<int> greys;
+        bool copied = false;
+        for (const DrawCall& c : hk->calls) {
+            if (c.op == "DrawImage" && c.target == ScreenImage && !copied) {
+                copied = true;   // the screen's first picture is the layer, copied
+                layer = c.img;
+                EXPECT_EQ(c.x, 0);
+                EXPECT_EQ(c.blend, kBlendNone);
+                EXPECT_EQ(c.tint, 0xFFFFFFu);
+            }
+            if (c.img == back || c.img == logo) {
+                EXPECT_EQ(c.target, layer);
+            }
+            if (c.img == logo) greys.push_back(static_cast<int>(c.tint & 0xFF));
+        }
+        EXPECT_TRUE(copied);
+        return greys;
+    };
+    EXPECT_EQ(frame(), std::vector<int>{});
+    EXPECT_EQ(frame(kDecide), std::vector<int>{});   // to the difficulty screen: the grey holds
+    for (int i = 0; i < 12; ++i) Frame(t);
+    EXPECT_EQ(frame(kDecide), std::vector<int>{235});   // to the character screen: it dims
+    for (int s = 3; s < Scene_Title::kSlideFrames; ++s) EXPECT_EQ(frame(), std::vector<int>{255 - 10 * s});
+    EXPECT_EQ(frame(), std::vector<int>{127});
+    EXPECT_EQ(frame(), std::vector<int>{});
+    EXPECT_TRUE(t.Leave());
+    int w = 0, h = 0;
+    EXPECT_EQ(hk->QueryImageSize(layer, &w, &h), -1);
+    hk->DeleteImage(ScreenImage, 0);
+    ScreenImage = savedScreen;
+}
+
 // ---- the whole loop ----------------------------------------------------------------
 
 // Feeds the pad from a script keyed by frame number, set before that frame's input read.

@@ -95,6 +95,44 @@ TEST_F(TargetTest, ShortcutsGiveTheSamePixelsAsFullDraws) {
     EXPECT_EQ(Pixel(a, 2, 4), 0xFF000000u);   // outside the clip
 }
 
+// A picture every texel of which is opaque is kept as targets are and copied
+// when drawn unblended at its own size; one that lets anything through, or
+// whose pixels an upload changed, is drawn. Either way the pixels are those of
+// a shaded draw, in the picture's own byte order.
+TEST_F(TargetTest, PicturesThatShowWholeCopyLikeOpaqueTargets) {
+    std::vector<uint32_t> px(6 * 4);
+    for (uint32_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | (16 * i) << 16 | (200 - 5 * i) << 8 | (7 * i + 3);
+    const int solid = Picture(6, 4, px);
+    EXPECT_EQ(Pixel(solid, 1, 0), px[1]);
+    EXPECT_EQ(Pixel(solid, 5, 3), px[23]);
+    std::vector<uint32_t> holedPx = px;
+    holedPx[8] = 0x80FFFFFFu;   // (2, 1) lets half through
+    const int holed = Picture(6, 4, holedPx);
+    const int changed = Picture(6, 4, px);
+    ASSERT_EQ(k().ApplyImageFilterInto(holed, changed, FilterKind::Hsb, 0, 0, 0), 0);
+
+    const uint32_t background = MakeDisplayColor(30, 90, 150);
+    const int a = Target(16, 8, false), b = Target(16, 8, false);
+    for (int pic : {solid, holed, changed}) {
+        for (int transparent : {0, 1}) {
+            for (int t : {a, b}) {
+                k().SelectRenderTarget(t);
+                k().DrawRectangle(0, 0, 16, 8, background, 1);
+                k().SetBlendMode(t == a ? kBlendNone : kBlendAlpha, 255);
+                k().DrawImage(3, 2, pic, transparent);
+                k().DrawImagePart(10, 1, 1, 1, 4, 3, pic, transparent);
+                k().ResetBlendAndTint();
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "picture " << pic << " transparent " << transparent;
+        }
+        EXPECT_EQ(Pixel(a, 3, 2), px[0]);
+        // Through the texel that lets half through, the background shows.
+        const uint32_t through = Pixel(a, 5, 3);
+        if (pic == solid) EXPECT_EQ(through, px[8]);
+        else EXPECT_ARGB_NEAR(through, 255, 143, 172, 202, 1);
+    }
+}
+
 TEST_F(TargetTest, SelectionAndSelfDrawRules) {
     const int pic = Solid(2, 2, 0xFFFFFFFF);
     EXPECT_EQ(k().SelectRenderTarget(pic), -1);   // a picture is not a target
