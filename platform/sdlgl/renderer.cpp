@@ -493,7 +493,15 @@ bool Renderer::Release(Texture& t) {
     if (t.source.empty() || t.changed || t.isTarget) return false;
     if (t.released) return true;
     Flush();   // nothing queued may still read it
-    if (t.id && t.context == g_liveContext) glDeleteTextures(1, &t.id);
+    if (t.context == g_liveContext) {
+        // A picture that shows whole has a framebuffer of its own (for copies),
+        // which would keep the texture's storage alive.
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.id) glDeleteTextures(1, &t.id);
+    }
+    if (t.fbo && boundFbo_ == t.fbo) boundFbo_ = ~0u;
+    t.fbo = 0;
+    t.solid = false;
     t.id = 0;
     t.pending.reset();
     t.glTarget = GL_TEXTURE_2D;

@@ -238,9 +238,6 @@ TEST_F(PictureLoadingTest, PicturesHoldNoEmptyMarginsYetDrawAsAWhole) {
 // an empty picture and a log line.
 TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
     constexpr int kW = 32, kH = 16;
-    std::vector<uint32_t> first = Pattern(7, kW, kH, 0xFF), second = Pattern(8, kW, kH, 0xFF);
-    for (int y = 0; y < kH; ++y)   // an empty right margin: held trimmed
-        for (int x = 24; x < kW; ++x) first[y * kW + x] = second[y * kW + x] = 0;
     auto premultiplied = [](const std::vector<uint32_t>& px) {
         std::vector<uint32_t> out(px.size());
         for (size_t i = 0; i < px.size(); ++i) out[i] = Premultiplied(px[i]);
@@ -248,9 +245,14 @@ TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
     };
     k().SetTextureFilterMode(0);
     enum class Back { Draw, Read, Prepare };
+    // Held trimmed (an empty right margin), or whole and opaque (drawn unblended as a copy).
+    for (const bool opaque : {false, true})
     for (Back back : {Back::Draw, Back::Read, Back::Prepare}) {
-        SCOPED_TRACE(static_cast<int>(back));
-        const std::string name = "released" + std::to_string(static_cast<int>(back)) + ".png";
+        SCOPED_TRACE(static_cast<int>(back) + 10 * opaque);
+        std::vector<uint32_t> first = Pattern(7, kW, kH, 0xFF), second = Pattern(8, kW, kH, 0xFF);
+        for (int y = 0; y < kH && !opaque; ++y)
+            for (int x = 24; x < kW; ++x) first[y * kW + x] = second[y * kW + x] = 0;
+        const std::string name = "released" + std::to_string(static_cast<int>(back) + 10 * opaque) + ".png";
         const int pic = Load(name, gltest::EncodePng(kW, kH, first));
         ASSERT_GT(pic, 0);
         const int cell = k().CreateSubImage(16, 0, 16, kH, pic);   // across the dropped margin
@@ -281,7 +283,7 @@ TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
     }
 
     // Damaged while let go: empty from then on, and said so in the log.
-    const int pic = Load("damaged_later.png", gltest::EncodePng(kW, kH, first));
+    const int pic = Load("damaged_later.png", gltest::EncodePng(kW, kH, Pattern(7, kW, kH, 0xFF)));
     ASSERT_GT(pic, 0);
     std::vector<uint32_t> px;
     ASSERT_TRUE(k().ReadTargetPixels(pic, px));
