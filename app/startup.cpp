@@ -312,6 +312,11 @@ int GameMain() {
         {LoadSounds, "効果音の読み込みに失敗しました。"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
         {CreateFonts, "フォントの読み込みに失敗しました。"},
+        // The kit readies its ways of drawing now rather than in the first frames.
+        {[] {
+             kit().PrepareDrawing();
+             return true;
+         }, nullptr},
         {[] {
              ComposeImages();
              KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));

@@ -126,6 +126,7 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     for (size_t i = 0; i < fade.size(); ++i) EXPECT_EQ(fade[i], 0x010101u * static_cast<uint32_t>(5 * i)) << i;
     EXPECT_GT(beforeComposing, 1u) << "frames shown while the pictures load";
     EXPECT_LT(beforeComposing, 52u);
+    EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
 }
 
 // Start-up lets go of the pixels of every picture the first scene does not
