@@ -120,34 +120,72 @@ struct LoadStep {
     const char* failure;
 };
 
-// Fades the caution picture in from black and does the loading meanwhile: one
-// step after each of the first frames (the picture decoding goes on in the
-// background and the kit uploads it while a frame waits for its time), the steps
-// left over after the last frame. A failed step stops the loading; the fade is
-// still shown whole. Returns the failed step's message, or null.
-const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, int count) {
-    int next = 0;
-    const char* failure = nullptr;
-    auto loadNext = [&] {
-        const LoadStep& s = steps[next++];
-        if (!s.load() && s.failure) failure = s.failure;
-    };
-    for (int b = 0; b <= 255; b += 5) {
-        kit().ClearRenderTarget();
-        kit().SetTintColor(b, b, b);
-        kit().DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, caution, 0);
-        kit().PresentFrame();
-        if (next < count && !failure) {
-            // A step may compose pictures in targets of its own: the fade's state again after it.
-            kit().SetTintColor(255, 255, 255);
-            loadNext();
-            kit().SelectRenderTarget(kBackBuffer);
-            kit().ResetBlendAndTint();
-        }
+// The caution picture fading in from black, one frame at each brightness step.
+struct CautionFade {
+    int32_t picture = 0;
+    int brightness = 0;
+    int32_t lastFrame = 0;
+
+    bool Done() const { return brightness > 255; }
+    void Frame() {
+        Kit& k = kit();
+        // A loader may have a target of its own selected: the fade draws to the
+        // screen and leaves the state as the loader had it.
+        const int32_t target = k.GetRenderTarget();
+        k.SelectRenderTarget(kBackBuffer);
+        k.ClearRenderTarget();
+        k.SetTintColor(brightness, brightness, brightness);
+        k.DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, picture, 0);
+        k.PresentFrame();
+        k.SetTintColor(255, 255, 255);
+        k.SelectRenderTarget(target);
+        lastFrame = k.GetMillisecondClock();
+        brightness += 5;
     }
-    kit().SetTintColor(255, 255, 255);
-    while (next < count && !failure) loadNext();
+};
+CautionFade g_fade;
+
+// Between two files of the loading: the fade's next frame once its time has come.
+void FadeFrameIfDue() {
+    if (!g_fade.Done() && kit().GetMillisecondClock() - g_fade.lastFrame >= 16) g_fade.Frame();
+}
+
+// Fades the caution picture in from black and does the loading meanwhile: the
+// loaders give the fade its frames between their files, as often as a frame is
+// due, and the fade shows the frames left once the loading is done. A failed
+// step stops the loading; the fade is still shown whole. Returns the failed
+// step's message, or null.
+const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, int count) {
+    const char* failure = nullptr;
+    g_fade = CautionFade{caution};
+    g_fade.Frame();
+    SetLoadingProgress(FadeFrameIfDue);
+    for (int next = 0; next < count && !failure; ++next) {
+        if (!steps[next].load() && steps[next].failure) failure = steps[next].failure;
+        // A step may compose pictures in targets of its own: the fade's state again after it.
+        kit().SelectRenderTarget(kBackBuffer);
+        kit().ResetBlendAndTint();
+        FadeFrameIfDue();
+    }
+    SetLoadingProgress(nullptr);
+    while (!g_fade.Done()) g_fade.Frame();
     return failure;
+}
+
+int32_t g_firstScene = SceneId::Title;
+
+// The first run opens with demo 1; without a playable demo it opens the title.
+int32_t FirstScene() {
+    if (g_scoreData.unlock[UnlockFlag::FirstRun] == 0) return SceneId::Title;
+    ReplayFile demo;
+    if (!LoadReplayFile(DemoReplayPath(1).c_str(), demo)) {
+        AppendLogLine("デモ1を再生できないため、タイトル画面から始めます。\n");
+        return SceneId::Title;
+    }
+    g_gameState.stage = 1;
+    g_gameState.mode = GameMode::DemoPlay;
+    g_gameState.character = 0;
+    return SceneId::Stage;
 }
 
 // One hidden frame that makes the kit prepare its blend and text paths.
@@ -188,6 +226,7 @@ int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
             next = -1;
             break;
         }
+        KeepPicturesFor(PictureSceneOf(next, g_gameState));
         AppendLogLine("シーンの初期化を実行します。\n");
         if (!scene->Enter(g_config.skipFrame != 0)) {
             AppendLogLine("シーンの初期化でエラーが発生しました。\n");
@@ -258,31 +297,37 @@ int GameMain() {
     };
     int32_t caution = kit().LoadImageFile("dat\\caution.png", 0);
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
+    g_firstScene = FirstScene();
     const LoadStep loading[] = {
-        {LoadImages, nullptr},
+        {LoadPictureFiles, nullptr},
+        // Only the first scene's pictures are decoded now, and those the composed
+        // images are made from (they are decoded while the rest loads); the others
+        // when a scene needs them.
+        {[] {
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             PrepareComposition();
+             return true;
+         }, nullptr},
         {InitRipple, "特殊画像の作成に失敗しました。"},
         {LoadSounds, "効果音の読み込みに失敗しました。"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
         {CreateFonts, "フォントの読み込みに失敗しました。"},
+        // The kit readies its ways of drawing now rather than in the first frames.
+        {[] {
+             kit().PrepareDrawing();
+             return true;
+         }, nullptr},
+        {[] {
+             ComposeImages();
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             return true;
+         }, nullptr},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run
     if (failure) return failOpen(failure);
 
-    int32_t first = SceneId::Title;
-    if (g_scoreData.unlock[UnlockFlag::FirstRun] != 0) {
-        // The first run opens with demo 1; without a playable demo it opens the title.
-        ReplayFile demo;
-        if (LoadReplayFile(DemoReplayPath(1).c_str(), demo)) {
-            g_gameState.stage = 1;
-            g_gameState.mode = GameMode::DemoPlay;
-            g_gameState.character = 0;
-            first = SceneId::Stage;
-        } else {
-            AppendLogLine("デモ1を再生できないため、タイトル画面から始めます。\n");
-        }
-    }
-
+    const int32_t first = g_firstScene;
     kit().MapKeysToPadBit(1, 0x4000, Key::LShift, -1, -1, -1);
     kit().MapKeysToPadBit(1, 0x8000, Key::RShift, -1, -1, -1);
 

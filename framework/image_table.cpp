@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/game_state.h"
+#include "framework/resources.h"
+#include "framework/scene_base.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
 
@@ -57,9 +60,15 @@ int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
     return target;
 }
 
+// The cells the composed images are made from.
+constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming,
+                                  Cell::CaptionBroken};
+
 }  // namespace
 
-bool LoadImages() {
+bool LoadImages() { return LoadPictureFiles() && ComposeImages(); }
+
+bool LoadPictureFiles() {
     for (int i = 0; i < kPictureCount; ++i) {
         const PictureInfo& info = kPictures[i];
         if (info.use != PicUse::Table) continue;
@@ -74,8 +83,17 @@ bool LoadImages() {
             if (info.load == PicLoad::Cut) CutGroups(p, h);
         }
         if (h <= 0) LogMissing(info.path);
+        LoadingProgress();
     }
+    return true;
+}
 
+void PrepareComposition() {
+    for (const Cell c : kComposedFrom)
+        if (ImageTable.Of(CellPic(c)) > 0) kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+}
+
+bool ComposeImages() {
     kit().SetCreateRenderableImages(1);
     // The 360x60 banner: the two halves of the epithet placed side by side.
     ImageTable.banner360 = kit().CreateRenderTargetImage(360, 60, 1);
@@ -94,6 +112,58 @@ bool LoadImages() {
     ImageTable.flashCopies[3] = MakeFlashCopy(Cell::CaptionBroken, 0, 160, 320);
     kit().SetCreateRenderableImages(0);
     return true;
+}
+
+PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs) {
+    // Two boss sections a stage.
+    const int stage = gs.mode == GameMode::SpellPractice ? (gs.practiceSection + 1) / 2 : gs.stage;
+    switch (sceneId) {
+        case SceneId::Title:
+        case SceneId::Spell:
+        case SceneId::Replay:
+        case SceneId::Record:
+        case SceneId::Result: return PictureScene::Menus;
+        case SceneId::Stage: return stage == 2 ? PictureScene::Stage2 : PictureScene::Stage1;
+        case SceneId::Ending: return PictureScene::Ending;
+        default: return PictureScene::None;
+    }
+}
+
+bool SceneDraws(PictureScene scene, Pic p) {
+    const bool stage = scene == PictureScene::Stage1 || scene == PictureScene::Stage2;
+    switch (p) {
+        case Pic::Chars:
+        case Pic::EnemyElf:   // start-up's warm-up frame draws it before any scene
+            return scene != PictureScene::None;
+        case Pic::TitleBack:
+        case Pic::CBack: return scene == PictureScene::Menus;
+        case Pic::TitleLogo:   // the stage's side panel shows it too
+        case Pic::PFesta: return scene == PictureScene::Menus || stage;
+        case Pic::EndingLogo: return scene == PictureScene::Ending;
+        // The bosses and the distant view of one stage.
+        case Pic::BOrbelk:
+        case Pic::BVessane:
+        case Pic::DistantField: return scene == PictureScene::Stage1;
+        case Pic::BTindrel:
+        case Pic::BSprelle:
+        case Pic::EnemyBird:
+        case Pic::EnemyKasya:
+        case Pic::DistantForest: return scene == PictureScene::Stage2;
+        default: return stage;
+    }
+}
+
+void PreparePicturesFor(PictureScene scene) {
+    if (scene == PictureScene::None) return;
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && SceneDraws(scene, static_cast<Pic>(i))) kit().PrepareImagePixels(ImageTable.pic[i]);
+}
+
+void KeepPicturesFor(PictureScene scene) {
+    if (scene == PictureScene::None) return;
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && !SceneDraws(scene, static_cast<Pic>(i))) kit().ReleaseImagePixels(ImageTable.pic[i]);
+    PreparePicturesFor(scene);
 }
 
 void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {

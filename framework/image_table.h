@@ -7,6 +7,8 @@
 
 #include "framework/cells.h"
 
+struct GameState;
+
 struct ImageTableT {
     // 0 = never filled (draws nothing), -1 = a failed load.
     int32_t pic[kPictureCount];
@@ -30,5 +32,27 @@ void ResetImageTable();
 // Loads and cuts every picture. A missing file leaves its entries -1 (their draws
 // show nothing) and is logged; start-up goes on.
 bool LoadImages();
+// The two halves of LoadImages, for start-up to run apart: the files, then the
+// images composed from them (the banner and the flash copies). Between the two,
+// PrepareComposition brings back the pictures they are made from, should the
+// pixels of those have been let go.
+bool LoadPictureFiles();
+void PrepareComposition();
+bool ComposeImages();
+// The kinds of scene by the pictures they draw: the menus (title, spell
+// practice, replays, records, results), each stage and the ending. None: no
+// scene follows (quitting).
+enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
+// The kind of the scene with that id, a stage scene playing the stage the
+// game state names (a spell practice: the stage of its boss section).
+PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
+bool SceneDraws(PictureScene scene, Pic p);
+// While the scene before still runs: starts bringing back the pixels of the
+// pictures the coming scene draws.
+void PreparePicturesFor(PictureScene scene);
+// As a scene begins: the pictures it does not draw let go of their pixels
+// (a draw would still bring them back), and those it draws come back.
+void KeepPicturesFor(PictureScene scene);
+
 // Draws the title logo from its fourteen parts; glow > 0 adds the additive halo.
 void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale);

@@ -49,10 +49,21 @@ static void LogLoadFailure(const char* what, const char* path) {
     AppendLogLine(line);
 }
 
+namespace {
+void (*g_loadingProgress)() = nullptr;
+}  // namespace
+
+void SetLoadingProgress(void (*onProgress)()) { g_loadingProgress = onProgress; }
+
+void LoadingProgress() {
+    if (g_loadingProgress) g_loadingProgress();
+}
+
 bool LoadSounds() {
     for (int i = 0; i < kBgmCount; ++i) {
         SoundTable.bgm[i].handle = kit().LoadSoundFile(kBgmFiles[i], 3, -1);
         SoundTable.bgm[i].loopStartMs = kBgmLoopStarts[i];
+        LoadingProgress();
         if (SoundTable.bgm[i].handle == -1) {
             LogLoadFailure("音楽ファイル", kBgmFiles[i]);
             return false;
@@ -60,6 +71,7 @@ bool LoadSounds() {
     }
     for (int i = 0; i < kSeCount; ++i) {
         SoundTable.se[i] = kit().LoadSoundFile(kSeFiles[i], 3, -1);
+        LoadingProgress();
         if (SoundTable.se[i] == -1) {
             LogLoadFailure("効果音ファイル", kSeFiles[i]);
             return false;
@@ -161,6 +173,7 @@ bool LoadFieldModels() {
     static const float scales[3] = {1.5f, 1.0f, 1.0f};
     for (int i = 0; i < 3; ++i) {
         int32_t h = kit().LoadModelFile(kFieldModelFiles[i]);
+        LoadingProgress();
         if (h == -1) {
             LogLoadFailure("モデルファイル", kFieldModelFiles[i]);
             return false;
@@ -176,6 +189,7 @@ bool LoadObjectModels() {
     int32_t h[4];
     for (int i = 0; i < 4; ++i) {
         h[i] = kit().LoadModelFile(kObjectModelFiles[i]);
+        LoadingProgress();
         if (h[i] == -1) {
             LogLoadFailure("モデルファイル", kObjectModelFiles[i]);
             return false;

@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// ---- loading ---------------------------------------------------------------
+
+// Start-up shows its caution fade while the loaders work: they call
+// LoadingProgress after each file, which lets the fade show its next frame when
+// one is due. Without a fade set it does nothing.
+void SetLoadingProgress(void (*onProgress)());
+void LoadingProgress();
+
 // ---- sounds ----------------------------------------------------------------
 
 constexpr int kBgmCount = 5;

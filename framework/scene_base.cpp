@@ -4,6 +4,8 @@
 
 #include "framework/config.h"
 #include "framework/frame_times.h"
+#include "framework/game_state.h"
+#include "framework/image_table.h"
 #include "framework/input.h"
 #include "platform/kit.h"
 
@@ -28,6 +30,7 @@ bool Scene_Base::Enter(bool allowSkip) {
     framePeriod = 17;
     drawThisFrame = 1;
     skipAllowed = allowSkip ? 1 : 0;
+    picturesPrepared = 0;
     return true;
 }
 
@@ -38,6 +41,11 @@ int32_t Scene_Base::Frame(bool draw) {
     FrameTimes* times = FrameTimes::Active();
     const double t0 = times ? FrameTimes::NowMs() : 0;
     const int32_t result = Update();
+    // The next scene is known from here: its pictures come back while this one fades out.
+    if ((nextScene != 0 || result != 0) && !picturesPrepared) {
+        PreparePicturesFor(PictureSceneOf(result != 0 ? result : nextScene, g_gameState));
+        picturesPrepared = 1;
+    }
     const double t1 = times ? FrameTimes::NowMs() : 0;
     double t2 = t1, t3 = t1;
     if (draw) {

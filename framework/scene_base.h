@@ -55,4 +55,5 @@ public:
     int32_t skipRun = 0;
     uint8_t skipAllowed = 0;
     uint8_t drawThisFrame = 1;
+    uint8_t picturesPrepared = 0;   // the next scene's pictures are on their way
 };

@@ -279,6 +279,18 @@ public:
     virtual int CreateSubImage(int x, int y, int w, int h, int src) = 0;
     virtual int DeleteImage(int h, int flag) = 0;
     virtual int QueryImageSize(int h, int* w, int* hgt) = 0;
+    // Hints for the memory a loaded picture takes: ReleaseImagePixels lets the
+    // picture an image is cut from give up its pixels while nothing draws it
+    // (the image and every image cut from the picture stay valid: a later draw
+    // or read brings the pixels back, reading the file again); PrepareImagePixels
+    // starts bringing them back ahead of use. Draw targets and pictures changed
+    // since loading keep theirs. The kit may ignore both.
+    virtual int ReleaseImagePixels(int img) { return img > 0 ? 0 : -1; }
+    virtual int PrepareImagePixels(int img) { return img > 0 ? 0 : -1; }
+    // Readies every way of drawing the game uses, so that no frame of play waits
+    // for the kit to prepare one when it is first used (a software GL builds its
+    // code for each). Once, while loading; the kit may do nothing.
+    virtual void PrepareDrawing() {}
     virtual int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) = 0;
     virtual int DrawImage(int x, int y, int img, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) = 0;

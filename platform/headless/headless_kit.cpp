@@ -374,6 +374,18 @@ int HeadlessKit::DeleteImage(int h, int) {
     return 0;
 }
 
+int HeadlessKit::ReleaseImagePixels(int img) {
+    if (!ValidImage(img)) return -1;
+    releasedImages.insert(img);
+    return 0;
+}
+
+int HeadlessKit::PrepareImagePixels(int img) {
+    if (!ValidImage(img)) return -1;
+    releasedImages.erase(img);
+    return 0;
+}
+
 int HeadlessKit::QueryImageSize(int h, int* w, int* hgt) {
     const Image* im = FindImage(h);
     if (!im) return -1;

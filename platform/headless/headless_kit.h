@@ -55,6 +55,9 @@ public:
     int stickX = 0, stickY = 0;        // -1000..1000
     bool padPresent = false;
     std::set<int> keysDown;            // scan codes held
+    // Images whose pixels the game let go and has not asked back since.
+    std::set<int> releasedImages;
+    int drawingPrepared = 0;           // PrepareDrawing calls
 
     void RequestClose() { closeRequested_ = true; }
     int pumpBudget = -1;               // pumps left before a close; -1 = unlimited
@@ -139,6 +142,9 @@ public:
     int CreateSubImage(int x, int y, int w, int h, int src) override;
     int DeleteImage(int h, int flag) override;
     int QueryImageSize(int h, int* w, int* hgt) override;
+    int ReleaseImagePixels(int img) override;
+    int PrepareImagePixels(int img) override;
+    void PrepareDrawing() override { ++drawingPrepared; }
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) override;

@@ -512,9 +512,44 @@ const PictureJob& Decoded(const Texture& t) {
 
 }  // namespace
 
+bool Renderer::Release(Texture& t) {
+    if (t.source.empty() || t.changed || t.isTarget) return false;
+    if (t.released) return true;
+    Flush();   // nothing queued may still read it
+    if (t.context == g_liveContext) {
+        // A picture that shows whole has a framebuffer of its own (for copies),
+        // which would keep the texture's storage alive.
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.id) glDeleteTextures(1, &t.id);
+    }
+    if (t.fbo && boundFbo_ == t.fbo) boundFbo_ = ~0u;
+    t.fbo = 0;
+    t.solid = false;
+    t.id = 0;
+    t.pending.reset();
+    t.glTarget = GL_TEXTURE_2D;
+    t.storedW = t.w;
+    t.storedH = t.h;
+    t.released = true;
+    return true;
+}
+
+void Renderer::Restore(Texture& t, std::shared_ptr<PictureJob> job) {
+    if (!t.released) return;
+    if (!job) {
+        std::vector<uint8_t> bytes;
+        ReadWholeKitFile(t.source.c_str(), bytes);   // a file gone now decodes as damaged
+        job = std::make_shared<PictureJob>(t.source, t.w, t.h, std::move(bytes));
+    }
+    t.pending = std::move(job);
+    t.context = g_liveContext;
+    t.released = false;
+}
+
 void Renderer::Realize(const Texture& ct) {
-    if (!ct.pending) return;
     Texture& t = const_cast<Texture&>(ct);   // the picture itself is never const
+    if (t.released) Restore(t, nullptr);
+    if (!t.pending) return;
     const PictureJob& job = Decoded(t);
     const uint8_t empty[4] = {0, 0, 0, 0};
     const uint8_t* pixels = job.pixels.data();
@@ -525,7 +560,7 @@ void Renderer::Realize(const Texture& ct) {
     } else {
         t.storedW = job.storedW;
         t.storedH = job.storedH;
-        t.coverage = std::move(t.pending->coverage);
+        t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
     t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glGenTextures(1, &t.id);
@@ -613,6 +648,7 @@ void Renderer::EnsureDepth(Texture& t) {
 
 void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
     Realize(t);
+    t.changed = true;
     if (x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
     if (!held3D_.empty() || heldCount_ > 0 || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
@@ -629,6 +665,7 @@ void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_
 
 bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.w || y + h > t.h) return false;
+    if (t.released) Restore(const_cast<Texture&>(t), nullptr);
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     // Only what the texture holds is read; its dropped margins stay empty.
     if (t.pending) {   // nothing has drawn into it: the decoded pixels are the texture's

@@ -46,6 +46,13 @@ struct Texture {
     // exists, unknown for opaque pictures and once the pixels change.
     CoverageMask coverage;
     std::shared_ptr<PictureJob> pending;
+    // Loaded pictures: the file the pixels come from. A picture no scene needs
+    // for a while can let them go (Release: no GL texture, no decoding); its
+    // next use reads and decodes the file again. Pictures whose pixels were
+    // changed after loading always keep them.
+    std::string source;
+    bool released = false;
+    bool changed = false;
     ~Texture();
 };
 using TexturePtr = std::shared_ptr<Texture>;
@@ -160,8 +167,15 @@ public:
     // when the size is beyond the renderer.
     TexturePtr CreatePicture(std::shared_ptr<PictureJob> job);
     // Gives a pending picture its GL texture (waiting for its pixels); a
-    // picture that turns out damaged becomes empty, with a log line.
+    // picture that turns out damaged becomes empty, with a log line. A released
+    // picture is read and decoded again first.
     void Realize(const Texture& t);
+    // A loaded picture whose pixels are still its file's lets them go; false
+    // when it has to keep them (changed since loading, or not loaded).
+    bool Release(Texture& t);
+    // A released picture takes up the decoding of its file again: the job
+    // given, or, without one, the file read and decoded on this thread.
+    void Restore(Texture& t, std::shared_ptr<PictureJob> job);
     // A draw target, cleared (opaque black, or transparent with alpha).
     TexturePtr CreateTarget(int w, int h, bool alpha);
     // Replaces a region. Pending draws that sample the texture go out first,

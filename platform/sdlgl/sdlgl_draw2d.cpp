@@ -554,6 +554,10 @@ int SdlGlKit::MeasureTextWidth(const char* sjis, int byteLength, int font) {
     return it->second->Measure(sjis, byteLength);
 }
 
+void SdlGlKit::PrepareDrawing() {
+    if (initialised_ && renderer_.Ready()) renderer_.WarmUp();
+}
+
 }  // namespace sdlgl
 
 double SdlGlWarmUp(Kit& k) {

@@ -149,6 +149,7 @@ TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
         AppendLogLine((std::string("Cannot load picture ") + path + ": too large for the renderer\n").c_str());
         return nullptr;
     }
+    t->source = path;
     toUpload_.push_back(t);
     if (w) *w = header.w;
     if (h) *h = header.h;
@@ -376,6 +377,27 @@ int SdlGlKit::DeleteImage(int h, int) {
     if (target_ == h) SelectRenderTarget(kBackBuffer);
     renderer_.Flush();   // nothing pending may still point at its texture
     images_.erase(it);
+    return 0;
+}
+
+int SdlGlKit::ReleaseImagePixels(int img) {
+    const Image* im = FindImage(img);
+    if (!im) return -1;
+    if (initialised_) renderer_.Release(*im->tex);
+    return 0;
+}
+
+int SdlGlKit::PrepareImagePixels(int img) {
+    const Image* im = FindImage(img);
+    if (!im) return -1;
+    const TexturePtr& t = im->tex;
+    if (!initialised_ || !t->released) return 0;
+    // Read now, on the game thread, and decoded by the workers: a file that
+    // cannot be read is left for its next use, which logs it.
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeKitFile(t->source.c_str(), bytes)) return 0;
+    renderer_.Restore(*t, decoder_.Submit(t->source, t->w, t->h, std::move(bytes)));
+    toUpload_.push_back(t);
     return 0;
 }
 

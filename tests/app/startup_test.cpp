@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <set>
 
 #include "framework/config.h"
 #include "framework/data_pack.h"
@@ -107,22 +108,98 @@ TEST_F(StartupTest, QuitFromTheFirstSceneEndsWithZeroAndLogsEachStep) {
     EXPECT_EQ(hk->windowTitle, "Velmora");
 }
 
-// The loading runs under the caution fade, not after it: the image table's
-// composed pictures are made while the fade still has frames to show.
+// The loading runs under the caution fade, not after it: the fade keeps
+// showing its frames, each brightness once and in order, between the files
+// the loaders read, and the image table's composed pictures are made while the
+// fade still has frames to show.
 TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    hk->clockStepPerRead = 2;   // time passes while the loaders work
     ASSERT_EQ(GameMain(), 0);
-    int fadeFrames = 0;
-    bool composed = false;
+    std::vector<uint32_t> fade;
+    size_t beforeComposing = 0;
     for (const DrawCall& c : hk->calls) {
-        if (c.target == ImageTable.banner360) {
-            composed = true;
-            break;
-        }
-        fadeFrames += c.op == "DrawImageStretched" && c.target == kBackBuffer;
+        if (c.target == ImageTable.banner360 && beforeComposing == 0) beforeComposing = fade.size();
+        if (c.op == "DrawImageStretched" && c.target == kBackBuffer) fade.push_back(c.tint);
     }
-    EXPECT_TRUE(composed);
-    EXPECT_LT(fadeFrames, 52);
+    ASSERT_EQ(fade.size(), 52u);
+    for (size_t i = 0; i < fade.size(); ++i) EXPECT_EQ(fade[i], 0x010101u * static_cast<uint32_t>(5 * i)) << i;
+    EXPECT_GT(beforeComposing, 1u) << "frames shown while the pictures load";
+    EXPECT_LT(beforeComposing, 52u);
+    EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
+}
+
+// Start-up lets go of the pixels of every picture the first scene does not
+// draw (so they are not even decoded), and keeps the others.
+TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
+    for (const bool firstRun : {false, true}) {
+        SCOPED_TRACE(firstRun);
+        script = {};
+        hk->releasedImages.clear();
+        if (firstRun) {
+            std::remove("dat/score.dat");
+            WriteTestDemo(1);
+        }
+        script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+        GameMain();
+        const PictureScene first = firstRun ? PictureScene::Stage1 : PictureScene::Menus;
+        int kept = 0;
+        for (int i = 0; i < kPictureCount; ++i) {
+            const int32_t h = ImageTable.pic[i];
+            if (h <= 0) continue;
+            const bool draws = SceneDraws(first, static_cast<Pic>(i));
+            kept += draws;
+            EXPECT_EQ(hk->releasedImages.count(h) == 0, draws) << kPictures[i].name;
+        }
+        EXPECT_GT(kept, 2);
+    }
+}
+
+// A scene that names the next one and fades out for a few frames: the next
+// scene's pictures come back while it still runs, and the ones the next scene
+// does not draw go only when it begins.
+class LeavingScene : public Scene_Base {
+public:
+    explicit LeavingScene(std::set<int>* seen) : seen_(seen) {}
+    int32_t Update() override {
+        if (frameCount == 1) {
+            g_gameState.stage = 2;
+            nextScene = SceneId::Stage;
+        }
+        if (frameCount == 2) *seen_ = static_cast<HeadlessKit&>(kit()).releasedImages;
+        return frameCount >= 3 ? nextScene : SceneId::Stay;
+    }
+    void Draw() const override {}
+
+private:
+    std::set<int>* seen_;
+};
+
+TEST_F(StartupTest, TheNextScenesPicturesComeBackBeforeItBegins) {
+    std::set<int> fadingOut, begun;
+    script.scenes.push_back([&] { return new LeavingScene(&fadingOut); });
+    struct Begun : ScriptedScene {
+        explicit Begun(std::set<int>* seen) : ScriptedScene(SceneId::Quit, 1), seen(seen) {}
+        int32_t Update() override {
+            *seen = static_cast<HeadlessKit&>(kit()).releasedImages;
+            return ScriptedScene::Update();
+        }
+        std::set<int>* seen;
+    };
+    script.scenes.push_back([&] { return new Begun(&begun); });
+    ASSERT_EQ(GameMain(), 0);
+    EXPECT_EQ(script.requested, (std::vector<int32_t>{SceneId::Title, SceneId::Stage}));
+    auto released = [](const std::set<int>& set, Pic p) { return set.count(ImageTable.Of(p)) != 0; };
+    for (const Pic p : {Pic::Particles, Pic::BSprelle, Pic::DistantForest}) {
+        EXPECT_FALSE(released(fadingOut, p)) << PictureOf(p).name;
+        EXPECT_FALSE(released(begun, p)) << PictureOf(p).name;
+    }
+    for (const Pic p : {Pic::TitleBack, Pic::CBack}) {
+        EXPECT_FALSE(released(fadingOut, p)) << "still drawn by the title: " << PictureOf(p).name;
+        EXPECT_TRUE(released(begun, p)) << PictureOf(p).name;
+    }
+    EXPECT_TRUE(released(begun, Pic::BOrbelk)) << "stage 1's boss";
+    EXPECT_TRUE(released(begun, Pic::EndingLogo));
 }
 
 TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {

@@ -1,6 +1,8 @@
 #include "framework/config.h"
+#include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/resources.h"
+#include "framework/scene_base.h"
 #include "harness.h"
 
 namespace {
@@ -142,6 +144,37 @@ TEST_F(ResourcesTest, ImagesAreCutFromTheManifestAndMissingFilesAreLogged) {
     auto log = dir->Read("Log.txt");
     EXPECT_NE(std::string(log.begin(), log.end()).find("img\\enemy_crow.png"), std::string::npos);
     EXPECT_EQ(ImageTable.At(Cell::Digits40, 99), 0);   // outside the group
+}
+
+// Which kind of scene, by the pictures it draws, a scene id starts: a stage by
+// the stage it plays, a spell practice by the stage of its boss section.
+TEST(PictureScenes, SceneIdsAndStagesGiveTheirKind) {
+    struct Case {
+        int32_t scene;
+        uint16_t mode, stage;
+        int32_t section;
+        PictureScene kind;
+    };
+    const Case cases[] = {
+        {SceneId::Title, GameMode::Story, 1, 0, PictureScene::Menus},
+        {SceneId::Result, GameMode::Story, 2, 0, PictureScene::Menus},
+        {SceneId::Stage, GameMode::Story, 1, 0, PictureScene::Stage1},
+        {SceneId::Stage, GameMode::Story, 2, 0, PictureScene::Stage2},
+        {SceneId::Stage, GameMode::SpellPractice, 1, 3, PictureScene::Stage2},
+        {SceneId::Stage, GameMode::SpellPractice, 2, 2, PictureScene::Stage1},
+        {SceneId::Ending, GameMode::Story, 3, 0, PictureScene::Ending},
+        {SceneId::Quit, GameMode::Story, 1, 0, PictureScene::None},
+    };
+    for (const Case& c : cases) {
+        GameState gs;
+        gs.mode = c.mode;
+        gs.stage = c.stage;
+        gs.practiceSection = c.section;
+        EXPECT_EQ(PictureSceneOf(c.scene, gs), c.kind) << c.scene << " " << c.stage << " " << c.section;
+    }
+    EXPECT_TRUE(SceneDraws(PictureScene::Stage2, Pic::DistantForest));
+    EXPECT_FALSE(SceneDraws(PictureScene::Stage1, Pic::DistantForest));
+    EXPECT_FALSE(SceneDraws(PictureScene::None, Pic::Chars));
 }
 
 TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {

@@ -231,6 +231,92 @@ TEST_F(PictureLoadingTest, PicturesHoldNoEmptyMarginsYetDrawAsAWhole) {
                 << x << "," << y;
 }
 
+// A picture no scene needs lets its pixels go and has them back however it is
+// next used: drawn (through a cell, its dropped margin too), read, or brought
+// back ahead of use by the workers. What comes back is read from the file
+// again, so a file changed in between shows; a file damaged in between gives
+// an empty picture and a log line.
+TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
+    constexpr int kW = 32, kH = 16;
+    auto premultiplied = [](const std::vector<uint32_t>& px) {
+        std::vector<uint32_t> out(px.size());
+        for (size_t i = 0; i < px.size(); ++i) out[i] = Premultiplied(px[i]);
+        return out;
+    };
+    k().SetTextureFilterMode(0);
+    enum class Back { Draw, Read, Prepare };
+    // Held trimmed (an empty right margin), or whole and opaque (drawn unblended as a copy).
+    for (const bool opaque : {false, true})
+    for (Back back : {Back::Draw, Back::Read, Back::Prepare}) {
+        SCOPED_TRACE(static_cast<int>(back) + 10 * opaque);
+        std::vector<uint32_t> first = Pattern(7, kW, kH, 0xFF), second = Pattern(8, kW, kH, 0xFF);
+        for (int y = 0; y < kH && !opaque; ++y)
+            for (int x = 24; x < kW; ++x) first[y * kW + x] = second[y * kW + x] = 0;
+        const std::string name = "released" + std::to_string(static_cast<int>(back) + 10 * opaque) + ".png";
+        const int pic = Load(name, gltest::EncodePng(kW, kH, first));
+        ASSERT_GT(pic, 0);
+        const int cell = k().CreateSubImage(16, 0, 16, kH, pic);   // across the dropped margin
+        const int t = Target(kW, kH, true);
+        k().DrawImage(0, 0, pic, 1);   // on the GPU before it lets go
+        EXPECT_EQ(Pixels(t), premultiplied(first));
+
+        dir_->Write(name, gltest::EncodePng(kW, kH, second));
+        EXPECT_EQ(k().ReleaseImagePixels(cell), 0);   // a cell lets the whole picture go
+        std::vector<uint32_t> px;
+        if (back == Back::Read) {
+            ASSERT_TRUE(k().ReadTargetPixels(pic, px));
+            EXPECT_EQ(px, premultiplied(second));
+        }
+        if (back == Back::Prepare) {
+            EXPECT_EQ(k().PrepareImagePixels(pic), 0);
+            k().WaitMilliseconds(20);
+        }
+        k().SelectRenderTarget(t);
+        k().ClearRenderTarget();
+        k().DrawImage(0, 0, cell, 0);
+        px = Pixels(t);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(px[y * kW + x], Premultiplied(second[y * kW + x + 16]) | 0xFF000000u) << x << "," << y;
+        k().SelectRenderTarget(kBackBuffer);
+        k().DeleteImage(t, 0);
+    }
+
+    // Damaged while let go: empty from then on, and said so in the log.
+    const int pic = Load("damaged_later.png", gltest::EncodePng(kW, kH, Pattern(7, kW, kH, 0xFF)));
+    ASSERT_GT(pic, 0);
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(k().ReadTargetPixels(pic, px));
+    const std::vector<uint8_t> text = {'g', 'o', 'n', 'e'};
+    dir_->Write("damaged_later.png", text);
+    EXPECT_EQ(k().ReleaseImagePixels(pic), 0);
+    const int t = Target(kW, kH, true);
+    k().DrawRectangle(0, 0, kW, kH, 0xFF102030, 1);
+    k().DrawImage(0, 0, pic, 1);
+    EXPECT_EQ(Pixel(t, 3, 3), 0xFF102030u);
+    EXPECT_NE(Log().find("Cannot load picture damaged_later.png"), std::string::npos);
+    k().SetTextureFilterMode(1);
+}
+
+// Pixels that are no longer their file's (a filter's result uploaded into a
+// picture, a draw target) are never let go: nothing could bring them back.
+TEST_F(PictureLoadingTest, ChangedPicturesAndTargetsKeepTheirPixels) {
+    const int pic = Load("changed.png", gltest::EncodePng(4, 4, Pattern(9, 4, 4, 0xFF)));
+    const int spot = Solid(4, 4, 0xFF30A050);
+    ASSERT_EQ(k().ApplyImageFilterInto(spot, pic, FilterKind::Hsb, 0, 0, 0), 0);
+    const int target = Target(4, 4, false);
+    k().DrawRectangle(0, 0, 4, 4, 0xFF605040, 1);
+    k().SelectRenderTarget(kBackBuffer);
+    for (int img : {pic, target}) {
+        EXPECT_EQ(k().ReleaseImagePixels(img), 0);
+        EXPECT_EQ(k().PrepareImagePixels(img), 0);
+    }
+    EXPECT_EQ(Pixels(pic), std::vector<uint32_t>(16, 0xFF30A050u));
+    EXPECT_EQ(Pixels(target), std::vector<uint32_t>(16, 0xFF605040u));
+    EXPECT_EQ(k().ReleaseImagePixels(987654), -1);
+    EXPECT_EQ(k().PrepareImagePixels(987654), -1);
+}
+
 TEST(PicturePixels, EmptyMarginsAreDroppedButOneTexel) {
     // 5 x 4, showing texels up to (2, 1): 4 x 3 is kept, rows packed.
     std::vector<uint8_t> rgba(5 * 4 * 4, 0);
