@@ -321,6 +321,7 @@ int HeadlessKit::SetAlphaTestRule(AlphaTest rule, int) {
 
 bool HeadlessKit::PrepareDrawing() {
     Record("PrepareDrawing", 0);
+    AdvanceClock(drawingStepMs);
     return ++drawingPrepared % drawingSteps != 0;
 }
 

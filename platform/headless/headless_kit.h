@@ -59,6 +59,7 @@ public:
     std::set<int> releasedImages;
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
+    int drawingStepMs = 0;             // the time each of them takes
 
     void RequestClose() { closeRequested_ = true; }
     int pumpBudget = -1;               // pumps left before a close; -1 = unlimited
