@@ -297,10 +297,12 @@ public:
     // A scene has ended and its memory is free: the kit may give what it can
     // back to the system. Once a scene change, never in a frame.
     virtual void ReturnFreeMemory() {}
-    // Readies every way of drawing the game uses, so that no frame of play waits
+    // Readies the ways of drawing the game uses, so that no frame of play waits
     // for the kit to prepare one when it is first used (a software GL builds its
-    // code for each). Once, while loading; the kit may do nothing.
-    virtual void PrepareDrawing() {}
+    // code for each). A step at a time, so that loading can show frames in
+    // between: true while steps remain. Called while loading until it returns
+    // false; the kit may do nothing.
+    virtual bool PrepareDrawing() { return false; }
     virtual int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) = 0;
     virtual int DrawImage(int x, int y, int img, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) = 0;

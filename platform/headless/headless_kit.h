@@ -61,6 +61,8 @@ public:
     std::map<int, std::vector<int>> preparedParts;
     int memoryReturned = 0;            // ReturnFreeMemory calls
     int drawingPrepared = 0;           // PrepareDrawing calls
+    int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
+    int drawingStepMs = 0;             // the time each of them takes
 
     void RequestClose() { closeRequested_ = true; }
     int pumpBudget = -1;               // pumps left before a close; -1 = unlimited
@@ -149,7 +151,7 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override { ++memoryReturned; }
-    void PrepareDrawing() override { ++drawingPrepared; }
+    bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) override;
