@@ -714,6 +714,7 @@ void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, in
     glEnable(GL_SCISSOR_TEST);
     boundFbo_ = ~0u;
     ++drawCalls;
+    pixelsCopied += static_cast<double>(x1 - x0) * (y1 - y0);
 }
 
 void Renderer::SetTarget(Texture* t) {
@@ -1023,6 +1024,7 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     ++drawCalls;
+    trianglesSent += ni / 3;
 }
 
 void Renderer::HoldBatch() {
@@ -1192,6 +1194,7 @@ void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const 
     glDrawElementsBaseVertex(GL_TRIANGLES, ni - ni % 3, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     Finish3D(d);
+    trianglesSent += ni / 3;
 }
 
 std::unique_ptr<StaticMesh> Renderer::CreateStaticMesh(const Vertex3* v, int nv,
@@ -1232,6 +1235,7 @@ void Renderer::DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, 
     glDrawElements(GL_TRIANGLES, count - count % 3, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * 4));
     Finish3D(d);
+    trianglesSent += count / 3;
 }
 
 void Renderer::BeginGrouped3D() {
@@ -1306,6 +1310,7 @@ void Renderer::SendHeld3D() {
             glDrawElementsInstanced(GL_TRIANGLES, lead.count - lead.count % 3, GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(static_cast<size_t>(lead.first) * 4), n);
             Finish3D(lead.d);
+            trianglesSent += static_cast<long>(lead.count / 3) * n;
         }
     }
     camera_ = camera;

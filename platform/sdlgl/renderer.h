@@ -214,6 +214,10 @@ public:
     void Flush();
     const Texture* White() const { return white_.get(); }
     long drawCalls = 0;   // GL draw calls since start (the benchmark reads it)
+    // What those calls asked of the GL since start: triangles drawn (2D and
+    // 3D), and pixels copied between targets (the copies fill no fragments).
+    long trianglesSent = 0;
+    double pixelsCopied = 0;
     // How often the vertex and index streams had to make their GL buffers
     // again since Init; steady drawing leaves it unchanged.
     long StreamBuffersRemade() const;
