@@ -73,15 +73,29 @@ public:
     void Forward(bool on) { forward_ = on; }
     int shotFrame = 0, frame = 0;
     std::string shotPath;
-    int traceFrame = 0;   // this frame's kit calls that sent GL draws go to stderr
+    // This frame's kit calls that sent GL draws go to stderr with what the draws
+    // filled, drew and copied (the frame's own count of pixels then stops).
+    int traceFrame = 0;
 
     template <typename Call>
     int Traced(const char* name, Call call) {
         if (frame + 1 != traceFrame) return call();
+        EndCount();
         const long before = SdlGlDrawCalls(gl_);
+        long trianglesBefore = 0, triangles = 0;
+        double copiedBefore = 0, copied = 0;
+        SdlGlWorkSent(gl_, &trianglesBefore, &copiedBefore);
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
         auto r = call();
+        glEndQuery(GL_SAMPLES_PASSED);
         const long sent = SdlGlDrawCalls(gl_) - before;
-        if (sent > 0) std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s\n", traceFrame, name, sent, sent > 1 ? "s" : "");
+        GLuint64 filled = 0;
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &filled);
+        SdlGlWorkSent(gl_, &triangles, &copied);
+        if (sent > 0)
+            std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s: %llu pixels filled, %ld triangles, %.0f pixels copied\n",
+                         traceFrame, name, sent, sent > 1 ? "s" : "", static_cast<unsigned long long>(filled),
+                         triangles - trianglesBefore, copied - copiedBefore);
         return r;
     }
 

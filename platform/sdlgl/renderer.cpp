@@ -767,6 +767,26 @@ void Renderer::Clear(bool colour, bool depth) {
     }
     if (bits) glClear(bits);
     glEnable(GL_SCISSOR_TEST);
+    if (colour) pixelsCopied += static_cast<double>(target_->w) * target_->h;
+}
+
+void Renderer::Fill(uint8_t r, uint8_t g, uint8_t b) {
+    // Queued draws are covered: dropped as a clear drops them. Held 3D draws
+    // go out (their depth stays).
+    batchOpen_ = false;
+    nVerts_ = nIdx_ = 0;
+    heldCount_ = 0;
+    Flush();
+    if (!target_) return;
+    ApplyTarget();
+    glDisable(GL_SCISSOR_TEST);
+    // k / 255 comes back as k, as the shaded colour does.
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    pixelsCopied += static_cast<double>(target_->w) * target_->h;
+    ++drawCalls;
 }
 
 // ---- batcher ------------------------------------------------------------------
