@@ -51,6 +51,7 @@ void SleepUntilMs(double ms) {
 // One frame's figures.
 struct FrameRecord {
     int frame = 0;
+    double startS = 0;                 // CLOCK_MONOTONIC seconds (perf record -k CLOCK_MONOTONIC lines up)
     double updateMs = 0, drawMs = 0;   // draw: to the present finished, less its pacing wait
     double cpuMs = 0;                  // processor time on every thread, the GL's too
     long calls = 0;
@@ -74,7 +75,8 @@ public:
     int shotFrame = 0, frame = 0;
     std::string shotPath;
     // This frame's kit calls that sent GL draws go to stderr with what the draws
-    // filled, drew and copied (the frame's own count of pixels then stops).
+    // filled, drew and copied and the time until they were done (the frame's
+    // own count of pixels then stops).
     int traceFrame = 0;
 
     template <typename Call>
@@ -85,17 +87,21 @@ public:
         long trianglesBefore = 0, triangles = 0;
         double copiedBefore = 0, copied = 0;
         SdlGlWorkSent(gl_, &trianglesBefore, &copiedBefore);
+        const double t0 = NowMs();
         glBeginQuery(GL_SAMPLES_PASSED, query_);
         auto r = call();
         glEndQuery(GL_SAMPLES_PASSED);
         const long sent = SdlGlDrawCalls(gl_) - before;
         GLuint64 filled = 0;
-        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &filled);
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &filled);   // waits for the draws
+        const double ms = NowMs() - t0;
         SdlGlWorkSent(gl_, &triangles, &copied);
         if (sent > 0)
-            std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s: %llu pixels filled, %ld triangles, %.0f pixels copied\n",
+            std::fprintf(stderr,
+                         "frame %d: %s sent %ld GL draw%s: %llu pixels filled, %ld triangles, %.0f pixels copied, "
+                         "%.2f ms\n",
                          traceFrame, name, sent, sent > 1 ? "s" : "", static_cast<unsigned long long>(filled),
-                         triangles - trianglesBefore, copied - copiedBefore);
+                         triangles - trianglesBefore, copied - copiedBefore, ms);
         return r;
     }
 
@@ -112,6 +118,7 @@ public:
     FrameRecord EndFrame(int frame) {
         FrameRecord r;
         r.frame = frame;
+        r.startS = frameStart_ / 1e3;
         if (counting_) EndCount();   // a frame that drew nothing
         const double drawStart = drawStart_ < 0 ? presentDone_ : drawStart_;
         r.updateMs = drawStart - frameStart_;
@@ -531,9 +538,9 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     int over60 = 0;
     for (const FrameRecord& f : frames) {
         if (timesOut)
-            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f\n", f.frame, f.updateMs, f.drawMs,
-                         f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs, f.triangles,
-                         f.copied / 1e6);
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.6f\n", f.frame, f.updateMs,
+                         f.drawMs, f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs, f.triangles,
+                         f.copied / 1e6, f.startS);
         if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
         total.push_back(f.TotalMs());
         update.push_back(f.updateMs);
