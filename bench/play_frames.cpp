@@ -74,9 +74,9 @@ public:
     void Forward(bool on) { forward_ = on; }
     int shotFrame = 0, frame = 0;
     std::string shotPath;
-    // This frame's kit calls that sent GL draws go to stderr with what the draws
-    // filled, drew and copied and the time until they were done (the frame's
-    // own count of pixels then stops).
+    // This frame's kit calls that sent GL draws, copied or cleared go to stderr
+    // with what the draws filled, drew and copied and the time until they were
+    // done (the frame's own count of pixels then stops).
     int traceFrame = 0;
 
     template <typename Call>
@@ -96,7 +96,7 @@ public:
         glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &filled);   // waits for the draws
         const double ms = NowMs() - t0;
         SdlGlWorkSent(gl_, &triangles, &copied);
-        if (sent > 0)
+        if (sent > 0 || copied != copiedBefore)
             std::fprintf(stderr,
                          "frame %d: %s sent %ld GL draw%s: %llu pixels filled, %ld triangles, %.0f pixels copied, "
                          "%.2f ms\n",

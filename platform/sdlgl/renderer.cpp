@@ -786,7 +786,6 @@ void Renderer::Fill(uint8_t r, uint8_t g, uint8_t b) {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     pixelsCopied += static_cast<double>(target_->w) * target_->h;
-    ++drawCalls;
 }
 
 // ---- batcher ------------------------------------------------------------------
