@@ -33,7 +33,9 @@
 // GL kit offscreen, and prints the frames' milliseconds, GL draw calls and
 // ratio to their fill floor, naming the busiest frame; --times writes each
 // frame's figures a line (frame, update ms, draw and present ms, calls, million
-// pixels filled, floor ms, ratio, processor ms on every thread), --shot-frame the screen of frame N as a PNG
+// pixels filled, floor ms, ratio, processor ms on every thread, triangles,
+// million pixels copied or cleared, start in CLOCK_MONOTONIC seconds),
+// --shot-frame the screen of frame N as a PNG
 // picture, --trace-frame N every kit call of frame N that sent GL draws; --unpaced runs the frames back to back instead of 17 ms apart.
 #include <png.h>
 #include <sys/resource.h>

@@ -2,10 +2,11 @@
 // keeps the clock, the pad and the sounds (so the play is the one the replay or
 // the golden runs know), and every picture, font, model, draw target and draw
 // goes on to the GL kit. Each frame is timed from its start (the update) to its
-// present finished on the GL, its GL draw calls counted, and the pixels its
-// draws filled (the GL's own count of the fragments that passed) set against
-// the fill probe's rate: the frame's floor is those pixels at that rate plus a
-// bare present.
+// present finished on the GL, its GL draw calls counted, and set against its
+// floor: the triangles it sent and the pixels its draws filled (the GL's own
+// count of the fragments that passed) at the rates of quads drawn in the same
+// run, the pixels it copied between targets at the rate of a copy, and a bare
+// present.
 #include "play_frames.h"
 
 #include <png.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,10 +51,13 @@ void SleepUntilMs(double ms) {
 // One frame's figures.
 struct FrameRecord {
     int frame = 0;
+    double startS = 0;                 // CLOCK_MONOTONIC seconds (perf record -k CLOCK_MONOTONIC lines up)
     double updateMs = 0, drawMs = 0;   // draw: to the present finished, less its pacing wait
     double cpuMs = 0;                  // processor time on every thread, the GL's too
     long calls = 0;
-    double pixels = 0;
+    double pixels = 0;        // drawn (the GL's count of fragments that passed)
+    double triangles = 0;     // sent to be drawn
+    double copied = 0;        // pixels copied between targets
     double TotalMs() const { return updateMs + drawMs; }
 };
 
@@ -69,15 +74,34 @@ public:
     void Forward(bool on) { forward_ = on; }
     int shotFrame = 0, frame = 0;
     std::string shotPath;
-    int traceFrame = 0;   // this frame's kit calls that sent GL draws go to stderr
+    // This frame's kit calls that sent GL draws, copied or cleared go to stderr
+    // with what the draws filled, drew and copied and the time until they were
+    // done (the frame's own count of pixels then stops).
+    int traceFrame = 0;
 
     template <typename Call>
     int Traced(const char* name, Call call) {
         if (frame + 1 != traceFrame) return call();
+        EndCount();
         const long before = SdlGlDrawCalls(gl_);
+        long trianglesBefore = 0, triangles = 0;
+        double copiedBefore = 0, copied = 0;
+        SdlGlWorkSent(gl_, &trianglesBefore, &copiedBefore);
+        const double t0 = NowMs();
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
         auto r = call();
+        glEndQuery(GL_SAMPLES_PASSED);
         const long sent = SdlGlDrawCalls(gl_) - before;
-        if (sent > 0) std::fprintf(stderr, "frame %d: %s sent %ld GL draw%s\n", traceFrame, name, sent, sent > 1 ? "s" : "");
+        GLuint64 filled = 0;
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &filled);   // waits for the draws
+        const double ms = NowMs() - t0;
+        SdlGlWorkSent(gl_, &triangles, &copied);
+        if (sent > 0 || copied != copiedBefore)
+            std::fprintf(stderr,
+                         "frame %d: %s sent %ld GL draw%s: %llu pixels filled, %ld triangles, %.0f pixels copied, "
+                         "%.2f ms\n",
+                         traceFrame, name, sent, sent > 1 ? "s" : "", static_cast<unsigned long long>(filled),
+                         triangles - trianglesBefore, copied - copiedBefore, ms);
         return r;
     }
 
@@ -89,10 +113,12 @@ public:
         glBeginQuery(GL_SAMPLES_PASSED, query_);
         counting_ = true;
         callsBefore_ = SdlGlDrawCalls(gl_);
+        SdlGlWorkSent(gl_, &trianglesBefore_, &copiedBefore_);
     }
     FrameRecord EndFrame(int frame) {
         FrameRecord r;
         r.frame = frame;
+        r.startS = frameStart_ / 1e3;
         if (counting_) EndCount();   // a frame that drew nothing
         const double drawStart = drawStart_ < 0 ? presentDone_ : drawStart_;
         r.updateMs = drawStart - frameStart_;
@@ -100,6 +126,10 @@ public:
         r.cpuMs = cpuDone_ - cpuStart_;
         r.calls = SdlGlDrawCalls(gl_) - callsBefore_;
         r.pixels = pixels_;
+        long triangles = 0;
+        SdlGlWorkSent(gl_, &triangles, &r.copied);
+        r.triangles = static_cast<double>(triangles - trianglesBefore_);
+        r.copied -= copiedBefore_;
         return r;
     }
     double FrameStart() const { return frameStart_; }
@@ -238,6 +268,8 @@ private:
     double frameStart_ = 0, drawStart_ = -1, presentDone_ = 0;
     double cpuStart_ = 0, cpuDone_ = 0;
     long callsBefore_ = 0;
+    long trianglesBefore_ = 0;
+    double copiedBefore_ = 0;
 };
 
 // The game's pictures, models, fonts, ripple and screen image, loaded on the GL
@@ -270,46 +302,131 @@ bool LoadDrawing(GlPlayKit& kit, const std::string& gameDir, std::string& error)
     return error.empty();
 }
 
-// The fill probe: large blended, bilinear quads into the screen image, their
-// fragments counted by the GL. Nanoseconds a filled pixel.
-double ProbeFill(Kit& gl, int image) {
-    GLuint q = 0;
-    glGenQueries(1, &q);
-    double ms = 0, pixels = 0;
-    for (int round = 0; round < 6; ++round) {
-        gl.SelectRenderTarget(ScreenImage);
-        gl.SetBlendMode(kBlendAdd, 96);
-        SdlGlFinish(gl);
-        const double t0 = NowMs();
-        glBeginQuery(GL_SAMPLES_PASSED, q);
-        for (int i = 0; i < 24; ++i) gl.DrawImageRotated(400, 300, 0.9, 0.02 * i, image, 1, 0);
-        SdlGlFinish(gl);
-        glEndQuery(GL_SAMPLES_PASSED);
-        const double t1 = NowMs();
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(q, GL_QUERY_RESULT, &n);
-        if (round > 0) ms += t1 - t0, pixels += static_cast<double>(n);
+// What this machine takes to put pixels on the screen, measured in the same
+// run as the frames: drawn quads (a cost for each triangle and one for each
+// filled pixel, from quads of many sizes), copies between draw targets (a cost
+// for each copied pixel) and the present (the back buffer to the window).
+struct FloorRates {
+    double nsPerTriangle = 0, nsPerPixel = 0, nsPerCopiedPixel = 0, presentMs = 0;
+    // Large quads alone, as if every pixel of a frame were drawn in a few
+    // huge triangles: the floor the bench used to take (for comparison).
+    double nsPerPixelLargeQuads = 0;
+    double Ms(double triangles, double pixels, double copied) const {
+        return (triangles * nsPerTriangle + pixels * nsPerPixel + copied * nsPerCopiedPixel) / 1e6 + presentMs;
     }
-    glDeleteQueries(1, &q);
-    gl.ResetBlendAndTint();
-    return pixels > 0 ? ms * 1e6 / pixels : 0;
+};
+
+struct WorkSent {
+    long triangles = 0;
+    double copied = 0;
+};
+WorkSent SentSoFar(Kit& gl) {
+    WorkSent w;
+    SdlGlWorkSent(gl, &w.triangles, &w.copied);
+    return w;
 }
 
-// A bare present: the screen image copied to the back buffer and presented.
+// Blended, bilinear (turned) quads of one size from a picture, spread over the
+// screen image, about two million pixels a round. Adds the quickest round after
+// the first (the least the machine needs) as (triangles, pixels, ms).
+void ProbeQuads(Kit& gl, int picture, int side, std::vector<std::array<double, 3>>& out) {
+    const int quad = gl.CreateSubImage(0, 0, side, side, picture);
+    if (quad <= 0) return;
+    const int count = std::max(24, 2000000 / (side * side));
+    GLuint q = 0;
+    glGenQueries(1, &q);
+    std::array<double, 3> best{0, 0, 0};
+    for (int round = 0; round < 5; ++round) {
+        gl.SelectRenderTarget(ScreenImage);
+        gl.SetBlendMode(kBlendAlpha, 192);
+        SdlGlFinish(gl);
+        const WorkSent before = SentSoFar(gl);
+        const double t0 = NowMs();
+        glBeginQuery(GL_SAMPLES_PASSED, q);
+        for (int i = 0; i < count; ++i) {
+            const int x = side / 2 + (i * 37) % std::max(1, 800 - side), y = side / 2 + (i * 53) % std::max(1, 600 - side);
+            gl.DrawImageRotated(x, y, 1.0, 0.3 + 0.001 * (i % 100), quad, 1, 0);
+        }
+        SdlGlFinish(gl);
+        glEndQuery(GL_SAMPLES_PASSED);
+        const double ms = NowMs() - t0;
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(q, GL_QUERY_RESULT, &n);
+        if (round > 0 && (best[2] == 0 || ms < best[2]))
+            best = {static_cast<double>(SentSoFar(gl).triangles - before.triangles), static_cast<double>(n), ms};
+    }
+    if (best[2] > 0) out.push_back(best);
+    glDeleteQueries(1, &q);
+    gl.ResetBlendAndTint();
+    gl.DeleteImage(quad, 0);
+}
+
+// Nanoseconds a triangle and a pixel, fitted to quads from 8 to 256 pixels a
+// side (least squares on the relative error, so small and large quads weigh
+// the same).
+void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
+    int w = 0, h = 0;
+    gl.QueryImageSize(picture, &w, &h);
+    std::vector<std::array<double, 3>> points;
+    for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
+        const size_t from = points.size();
+        ProbeQuads(gl, picture, side, points);
+        if (points.size() > from && points.back()[1] > 0)
+            r.nsPerPixelLargeQuads = points.back()[2] * 1e6 / points.back()[1];   // the largest so far
+    }
+    double stt = 0, stp = 0, spp = 0, st = 0, sp = 0;
+    for (const auto& [tri, px, ms] : points) {
+        if (ms <= 0) continue;
+        const double a = tri / ms, b = px / ms;   // each point divided by its time: 1 = a x + b y
+        stt += a * a, stp += a * b, spp += b * b, st += a, sp += b;
+    }
+    const double det = stt * spp - stp * stp;
+    if (det > 0) {
+        r.nsPerTriangle = (st * spp - sp * stp) / det * 1e6;
+        r.nsPerPixel = (sp * stt - st * stp) / det * 1e6;
+    }
+    if (r.nsPerTriangle < 0 || r.nsPerPixel <= 0) {   // no cost a triangle to be seen: pixels alone
+        r.nsPerTriangle = 0;
+        r.nsPerPixel = spp > 0 ? sp / spp * 1e6 : 0;
+    }
+}
+
+// Nanoseconds a copied pixel (the quickest round): an opaque 800x600 target
+// copied into the screen image, as the game copies its panel backdrop, layers
+// and the screen image.
+double ProbeCopy(Kit& gl) {
+    const int source = gl.CreateRenderTargetImage(800, 600, 0);
+    if (source <= 0) return 0;
+    double best = 0;
+    for (int round = 0; round < 6; ++round) {
+        gl.SelectRenderTarget(ScreenImage);
+        gl.SetBlendMode(kBlendNone, 255);
+        SdlGlFinish(gl);
+        const WorkSent before = SentSoFar(gl);
+        const double t0 = NowMs();
+        for (int i = 0; i < 12; ++i) gl.DrawImage(0, 0, source, 0);
+        SdlGlFinish(gl);
+        const double ms = NowMs() - t0, copied = SentSoFar(gl).copied - before.copied;
+        if (round > 0 && copied > 0 && (best == 0 || ms * 1e6 / copied < best)) best = ms * 1e6 / copied;
+    }
+    gl.ResetBlendAndTint();
+    gl.DeleteImage(source, 0);
+    return best;
+}
+
+// A bare present, the quickest of twelve: the back buffer as it stands put to
+// the window.
 double BarePresentMs(Kit& gl) {
     std::vector<double> ms;
     for (int i = 0; i < 12; ++i) {
         SleepUntilMs(NowMs() + 17);
         SdlGlFinish(gl);
         const double t0 = NowMs();
-        gl.SelectRenderTarget(kBackBuffer);
-        gl.DrawImage(0, 0, ScreenImage, 0);
         gl.PresentFrame();
         SdlGlFinish(gl);
         ms.push_back(NowMs() - t0 - gl.PresentWaitMs());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return *std::min_element(ms.begin(), ms.end());
 }
 
 double Rank(std::vector<double> v, double share) {
@@ -368,7 +485,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     kit.shotPath = shotPath;
     kit.traceFrame = po.traceFrame;
     const std::string gameDir = std::filesystem::absolute(o.gameDir).string();
-    double nsPerPixel = 0, presentMs = 0;
+    FloorRates rates;
     std::vector<FrameRecord> frames;
     o.kit = &kit;
     double warmUpMs = 0;
@@ -379,8 +496,9 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         // Every picture goes to the GL before anything is timed.
         gl->SelectRenderTarget(ScreenImage);
         for (int32_t h : ImageTable.pic) if (h > 0) gl->DrawImage(0, 0, h, 1);
-        nsPerPixel = ProbeFill(*gl, ImageTable.Of(Pic::DistantField));
-        presentMs = BarePresentMs(*gl);
+        ProbeDrawn(*gl, ImageTable.Of(Pic::DistantField), rates);
+        rates.nsPerCopiedPixel = ProbeCopy(*gl);
+        rates.presentMs = BarePresentMs(*gl);
         kit.StartFrame();
         return true;
     };
@@ -407,22 +525,29 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     constexpr size_t kWarmUp = 10;
     if (frames.size() <= kWarmUp) return 1;
 
-    auto floorMs = [&](const FrameRecord& f) { return f.pixels * nsPerPixel / 1e6 + presentMs; };
-    std::vector<double> total, update, draw, calls, ratio, cpu;
+    auto floorMs = [&](const FrameRecord& f) { return rates.Ms(f.triangles, f.pixels, f.copied); };
+    // The floor as the bench used to take it: drawn pixels at the rate of large
+    // quads, and the present with one copy of the screen.
+    auto largeQuadFloorMs = [&](const FrameRecord& f) {
+        return (f.pixels * rates.nsPerPixelLargeQuads + 800.0 * 600 * rates.nsPerCopiedPixel) / 1e6 + rates.presentMs;
+    };
+    std::vector<double> total, update, draw, calls, ratio, largeQuadRatio, cpu;
     const FrameRecord* busiest = &frames[kWarmUp];
     const FrameRecord* fullest = busiest;
     const FrameRecord* mostCalls = busiest;
     int over60 = 0;
     for (const FrameRecord& f : frames) {
         if (timesOut)
-            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f\n", f.frame, f.updateMs, f.drawMs, f.calls,
-                         f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs);
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.6f\n", f.frame, f.updateMs,
+                         f.drawMs, f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs, f.triangles,
+                         f.copied / 1e6, f.startS);
         if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
         total.push_back(f.TotalMs());
         update.push_back(f.updateMs);
         draw.push_back(f.drawMs);
         calls.push_back(static_cast<double>(f.calls));
         ratio.push_back(f.drawMs / floorMs(f));
+        largeQuadRatio.push_back(f.drawMs / largeQuadFloorMs(f));
         cpu.push_back(f.cpuMs);
         over60 += f.calls > 60;
         if (f.TotalMs() > busiest->TotalMs()) busiest = &f;
@@ -434,23 +559,27 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     getloadavg(load, 3);
     std::printf("frames %zu (%d play steps; the first %zu left out), load average %.2f %.2f %.2f\n", frames.size(),
                 result.playSteps, kWarmUp, load[0], load[1], load[2]);
-    std::printf("fill probe %.2f ns a pixel; bare present %.2f ms; drawing warmed up in %.1f ms\n", nsPerPixel,
-                presentMs, warmUpMs);
+    std::printf("floor rates: %.1f ns a triangle and %.2f ns a pixel drawn (large quads alone %.2f), %.2f ns a pixel "
+                "copied, bare present %.2f ms; drawing warmed up in %.1f ms\n",
+                rates.nsPerTriangle, rates.nsPerPixel, rates.nsPerPixelLargeQuads, rates.nsPerCopiedPixel,
+                rates.presentMs, warmUpMs);
     std::printf("ms per frame p50/p99/max: whole %.2f/%.2f/%.2f, update %.2f/%.2f/%.2f, draw and present "
                 "%.2f/%.2f/%.2f\n",
                 Rank(total, 0.5), Rank(total, 0.99), Rank(total, 1), Rank(update, 0.5), Rank(update, 0.99),
                 Rank(update, 1), Rank(draw, 0.5), Rank(draw, 0.99), Rank(draw, 1));
-    std::printf("draw and present / floor p50/p99/max: %.2f/%.2f/%.2f\n", Rank(ratio, 0.5), Rank(ratio, 0.99),
-                Rank(ratio, 1));
+    std::printf("draw and present / floor p50/p99/max: %.2f/%.2f/%.2f (against large quads' pixels alone: "
+                "%.2f/%.2f/%.2f)\n",
+                Rank(ratio, 0.5), Rank(ratio, 0.99), Rank(ratio, 1), Rank(largeQuadRatio, 0.5),
+                Rank(largeQuadRatio, 0.99), Rank(largeQuadRatio, 1));
     std::printf("processor ms per frame, every thread, p50/p99/max: %.2f/%.2f/%.2f\n", Rank(cpu, 0.5), Rank(cpu, 0.99),
                 Rank(cpu, 1));
     std::printf("GL draw calls p50/max: %.0f/%.0f; frames over 60 calls: %d\n", Rank(calls, 0.5), Rank(calls, 1),
                 over60);
     auto show = [&](const char* what, const FrameRecord& f) {
-        std::printf("%s: frame %d, %.2f ms (update %.2f, draw and present %.2f), %ld calls, %.2f million pixels, "
-                    "floor %.2f ms, ratio %.2f\n",
-                    what, f.frame, f.TotalMs(), f.updateMs, f.drawMs, f.calls, f.pixels / 1e6, floorMs(f),
-                    f.drawMs / floorMs(f));
+        std::printf("%s: frame %d, %.2f ms (update %.2f, draw and present %.2f), %ld calls, %.0f triangles, %.2f "
+                    "million pixels drawn and %.2f copied, floor %.2f ms, ratio %.2f\n",
+                    what, f.frame, f.TotalMs(), f.updateMs, f.drawMs, f.calls, f.triangles, f.pixels / 1e6,
+                    f.copied / 1e6, floorMs(f), f.drawMs / floorMs(f));
     };
     show("busiest frame", *busiest);
     show("most pixels", *fullest);

@@ -207,10 +207,13 @@ void KeepPicturesFor(PictureScene scene) {
     PreparePicturesFor(scene);
 }
 
-void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale) {
+static_assert(kTitleLogoPlacements[kTitleLogoFirstGlowing].part == 7, "the halo's parts come last but for 8 to 11");
+
+void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale, int32_t first, int32_t last) {
     using vmath::TruncToInt;
     kit().SetBlendMode(kBlendNone, 255);
-    for (const TitleLogoPlacement& pl : kTitleLogoPlacements) {
+    for (int32_t i = first < 0 ? 0 : first; i < last && i < 16; ++i) {
+        const TitleLogoPlacement& pl = kTitleLogoPlacements[i];
         const CellRectT r = CellRect(kTitleLogoParts[pl.part]);
         const int32_t img = ImageTable.At(kTitleLogoParts[pl.part]);
         // Corners in float steps, truncated as the kit takes integers.

@@ -64,4 +64,7 @@ void PreparePicturesFor(PictureScene scene);
 void KeepPicturesFor(PictureScene scene);
 
 // Draws the title logo from its fourteen parts; glow > 0 adds the additive halo.
-void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale);
+// Placements [first, last) alone draw a slice of it (the halo's parts begin at
+// kTitleLogoFirstGlowing).
+void DrawTitleLogo(int32_t glow, int32_t x, int32_t y, float scale, int32_t first = 0, int32_t last = 16);
+inline constexpr int32_t kTitleLogoFirstGlowing = 10;

@@ -56,13 +56,50 @@ void Bar(Cell cell, int32_t width) {
     if (width > 0) kit().DrawImagePart(13, 160, 0, 0, width, 100, ImageTable.At(cell), 1);
 }
 
+// The logo's place on the panel (at 0, 310, 0.55 of its size): every part's
+// corners fall inside. Nothing else on the panel shows over the parts before
+// the glowing ones, nor over the others where their pictures show, so the
+// logo can go under the rest of the panel.
+constexpr int32_t kLogoY = 310, kLayerTop = 336, kLayerWidth = 332, kLayerHeight = 224;
+constexpr float kLogoScale = 0.55f;
+
 }  // namespace
+
+// Two slices of the panel: the backdrop with the whole logo over it, and below
+// that the backdrop with the logo's parts before the glowing ones.
+int32_t Scene_Stage::CreatePanelLayer() { return kit().CreateRenderTargetImage(kLayerWidth, 2 * kLayerHeight, 0); }
+
+bool Scene_Stage::DrawPanelBackdrop(bool logoGlows) const {
+    Kit& k = kit();
+    k.SetBlendMode(kBlendNone, 255);
+    k.DrawImage(0, 0, ImageTable.Of(Pic::StageBack), 0);
+    if (panelLayer <= 0) return false;
+    if (!panelLayerDrawn) {
+        // The layer is selected only to be drawn again; the frame's own target
+        // comes back (with the whole of it as the clip).
+        const int32_t target = k.GetRenderTarget();
+        k.SelectRenderTarget(panelLayer);
+        for (int32_t slice = 0; slice < 2; ++slice) {
+            k.SetBlendMode(kBlendNone, 255);
+            k.DrawImagePart(0, slice * kLayerHeight, 0, kLayerTop, kLayerWidth, kLayerHeight,
+                            ImageTable.Of(Pic::StageBack), 0);
+            DrawTitleLogo(0, 0, kLogoY - kLayerTop + slice * kLayerHeight, kLogoScale, 0,
+                          slice == 0 ? 16 : kTitleLogoFirstGlowing);
+        }
+        k.SelectRenderTarget(target);
+        panelLayerDrawn = true;
+    }
+    k.SetBlendMode(kBlendNone, 255);
+    k.DrawImagePart(0, kLayerTop, 0, logoGlows ? kLayerHeight : 0, kLayerWidth, kLayerHeight, panelLayer, 0);
+    return true;
+}
 
 void Scene_Stage::DrawPanel() const {
     Kit& k = kit();
     const GameState& gs = g_gameState;
-    k.SetBlendMode(kBlendNone, 255);
-    k.DrawImage(0, 0, ImageTable.Of(Pic::StageBack), 0);
+    int32_t glow = 0;
+    if (ReleaseRuns()) glow = vmath::TruncToInt(vmath::Add(96, vmath::Mul(64, vmath::Sin(vmath::Mul(0.06, frameCount)))));
+    const bool layered = DrawPanelBackdrop(glow > 0);
     k.SetBlendMode(kBlendAlpha, 255);
     if (gs.mode != GameMode::DemoPlay) Caption(Cell::DifficultyLit, gs.difficulty, 110, 10, 230, 50);
 
@@ -114,8 +151,7 @@ void Scene_Stage::DrawPanel() const {
         Caption(Cell::LabelCounters, i, 25, 274 + 24 * i, 75, 290 + 24 * i);
     }
 
-    int32_t glow = 0;
-    if (ReleaseRuns()) glow = vmath::TruncToInt(vmath::Add(96, vmath::Mul(64, vmath::Sin(vmath::Mul(0.06, frameCount)))));
-    DrawTitleLogo(glow, 0, 310, 0.55f);
+    if (!layered) DrawTitleLogo(glow, 0, kLogoY, kLogoScale);
+    else if (glow > 0) DrawTitleLogo(glow, 0, kLogoY, kLogoScale, kTitleLogoFirstGlowing);
     k.SetBlendMode(kBlendNone, 255);
 }

@@ -213,6 +213,8 @@ bool Scene_Stage::LoadStageData() {
     Kit& k = kit();
     k.SetCreateRenderableImages(1);
     fieldScreen = k.CreateRenderTargetImage(kFieldImageWidth, kFieldImageHeight, 0);
+    panelLayer = CreatePanelLayer();
+    panelLayerDrawn = false;
     k.SetCreateRenderableImages(0);
     if (fieldScreen <= 0) {
         AppendLogLine("ステージの描画先の画像を作成できませんでした。\n");
@@ -239,8 +241,10 @@ void Scene_Stage::ReleaseAll() {
     Kit& k = kit();
     k.SetCreateRenderableImages(1);
     if (fieldScreen > 0) k.DeleteImage(fieldScreen, 0);
+    if (panelLayer > 0) k.DeleteImage(panelLayer, 0);
     k.SetCreateRenderableImages(0);
     fieldScreen = 0;
+    panelLayer = 0;
     released = 1;
 }
 

@@ -139,6 +139,10 @@ public:
 
     // Drawing (stage_draw.cpp, stage_panel.cpp).
     void DrawPanel() const;
+    static int32_t CreatePanelLayer();
+    // The backdrop, and the panel layer over it where the logo lies (false:
+    // the logo is to be drawn after the rest, as when it glows).
+    bool DrawPanelBackdrop(bool logoGlows) const;
     void DrawBackground() const;
     void DrawObjects() const;
     void DrawFlash() const;
@@ -148,6 +152,10 @@ public:
     // The bullet and particle passes' sort storage, kept from frame to frame so a
     // busy frame does not grow it again; drawing alone uses it, the play never reads it.
     mutable drawbatch::Order drawOrder;
+    // The panel's backdrop with the logo over it, where the logo lies: drawn
+    // once and copied each frame the logo does not glow (0: none, drawn whole).
+    int32_t panelLayer = 0;
+    mutable bool panelLayerDrawn = false;
 
     // Play-step passes, in their order.
     void UpdateGenerators();

@@ -764,6 +764,7 @@ void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, in
     glEnable(GL_SCISSOR_TEST);
     boundFbo_ = ~0u;
     ++drawCalls;
+    pixelsCopied += static_cast<double>(x1 - x0) * (y1 - y0);
 }
 
 void Renderer::SetTarget(Texture* t) {
@@ -816,6 +817,25 @@ void Renderer::Clear(bool colour, bool depth) {
     }
     if (bits) glClear(bits);
     glEnable(GL_SCISSOR_TEST);
+    if (colour) pixelsCopied += static_cast<double>(target_->w) * target_->h;
+}
+
+void Renderer::Fill(uint8_t r, uint8_t g, uint8_t b) {
+    // Queued draws are covered: dropped as a clear drops them. Held 3D draws
+    // go out (their depth stays).
+    batchOpen_ = false;
+    nVerts_ = nIdx_ = 0;
+    heldCount_ = 0;
+    Flush();
+    if (!target_) return;
+    ApplyTarget();
+    glDisable(GL_SCISSOR_TEST);
+    // k / 255 comes back as k, as the shaded colour does.
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    pixelsCopied += static_cast<double>(target_->w) * target_->h;
 }
 
 // ---- batcher ------------------------------------------------------------------
@@ -1151,6 +1171,7 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     ++drawCalls;
+    trianglesSent += ni / 3;
 }
 
 void Renderer::HoldBatch() {
@@ -1325,6 +1346,7 @@ void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const 
     glDrawElementsBaseVertex(GL_TRIANGLES, ni - ni % 3, GL_UNSIGNED_INT,
                              reinterpret_cast<void*>(iOff * 4), static_cast<GLint>(vOff));
     Finish3D(d);
+    trianglesSent += ni / 3;
 }
 
 std::unique_ptr<StaticMesh> Renderer::CreateStaticMesh(const Vertex3* v, int nv,
@@ -1365,6 +1387,7 @@ void Renderer::DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, 
     glDrawElements(GL_TRIANGLES, count - count % 3, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * 4));
     Finish3D(d);
+    trianglesSent += count / 3;
 }
 
 void Renderer::BeginGrouped3D() {
@@ -1439,6 +1462,7 @@ void Renderer::SendHeld3D() {
             glDrawElementsInstanced(GL_TRIANGLES, lead.count - lead.count % 3, GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(static_cast<size_t>(lead.first) * 4), n);
             Finish3D(lead.d);
+            trianglesSent += static_cast<long>(lead.count / 3) * n;
         }
     }
     camera_ = camera;

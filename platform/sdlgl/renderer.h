@@ -210,6 +210,10 @@ public:
     // Clears the whole current target, ignoring the clip. Draws still queued
     // for it are dropped when its colour is cleared: they could not show.
     void Clear(bool colour, bool depth);
+    // Fills the whole current target with an opaque colour (0-255 a channel),
+    // the same pixels as an unblended quad over all of it, at the cost of a
+    // clear: draws still queued for it are dropped, its depth stays.
+    void Fill(uint8_t r, uint8_t g, uint8_t b);
 
     // Copies a rectangle of a texture that CopiesAsDrawn into the current
     // target at (dx, dy), inside the clip: the same pixels as an unblended,
@@ -223,6 +227,11 @@ public:
     void Flush();
     const Texture* White() const { return white_.get(); }
     long drawCalls = 0;   // GL draw calls since start (the benchmark reads it)
+    // What those calls asked of the GL since start: triangles drawn (2D and
+    // 3D), and pixels copied between targets or cleared (neither fills
+    // fragments).
+    long trianglesSent = 0;
+    double pixelsCopied = 0;
     // How often the vertex and index streams had to make their GL buffers
     // again since Init; steady drawing leaves it unchanged.
     long StreamBuffersRemade() const;

@@ -255,6 +255,9 @@ private:
     Texture* CurrentTargetTexture() const;
     void TargetSize(int& w, int& h) const;
     void VisibleClip(long long c[4]) const;   // the clip cut to the target
+    // Fills the whole target with the colour instead of drawing it, when that
+    // gives the same pixels (see DrawRectangle). False: nothing done.
+    bool FillsTarget(int x1, int y1, int x2, int y2, uint32_t colour);
     void ApplyClip();
     // A picture read and checked now, decoded by the workers, on the GPU when
     // first needed; null (logged) when the file is missing or damaged.

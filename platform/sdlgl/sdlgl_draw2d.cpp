@@ -347,6 +347,7 @@ int SdlGlKit::DrawImageToQuad(int x1, int y1, int x2, int y2, int x3, int y3, in
 int SdlGlKit::DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
     if (!initialised_) return -1;
     if (x2 <= x1 || y2 <= y1) return 0;
+    if (filled && FillsTarget(x1, y1, x2, y2, colour)) return 0;
     std::vector<int>& r = Scratch<int>();
     if (filled || x2 - x1 <= 2 || y2 - y1 <= 2) {
         r.insert(r.end(), {x1, y1, x2, y2});
@@ -356,6 +357,21 @@ int SdlGlKit::DrawRectangle(int x1, int y1, int x2, int y2, uint32_t colour, int
     }
     EmitSolidRects(r, colour);
     return 0;
+}
+
+bool SdlGlKit::FillsTarget(int x1, int y1, int x2, int y2, uint32_t colour) {
+    // An opaque colour, unblended or over, on every pixel of the target (a
+    // field's or the screen's backdrop) is a clear: no fragment is shaded.
+    if (!Drawing() || alphaRef_ >= 0 || (blend_ != kBlendNone && blend_ != kBlendAlpha)) return false;
+    int w, h;
+    TargetSize(w, h);
+    long long c[4];
+    VisibleClip(c);
+    if (c[0] != 0 || c[1] != 0 || c[2] != w || c[3] != h || x1 > 0 || y1 > 0 || x2 < w || y2 < h) return false;
+    const Paint p = MakePaint(colour & 0xFFFFFF);
+    if (p.a != 255) return false;
+    renderer_.Fill(p.r, p.g, p.b);
+    return true;
 }
 
 void SdlGlKit::VisibleClip(long long c[4]) const {

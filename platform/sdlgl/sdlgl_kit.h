@@ -14,6 +14,9 @@ Kit* CreateSdlGlKit();
 // CreateSdlGlKit (other kits give -1 / false).
 // GL draw calls issued since the kit was made.
 long SdlGlDrawCalls(Kit& k);
+// Since the kit was made: triangles the GL was sent to draw, and pixels it
+// copied between draw targets instead of drawing them (0 on other kits).
+void SdlGlWorkSent(Kit& k, long* triangles, double* pixelsCopied);
 // A draw target's pixels (or the back buffer's, -2) as stored: premultiplied
 // 0xAARRGGBB, top row first.
 bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int* w, int* h);

@@ -742,6 +742,12 @@ long SdlGlDrawCalls(Kit& k) {
     return s ? s->DrawCallCount() : -1;
 }
 
+void SdlGlWorkSent(Kit& k, long* triangles, double* pixelsCopied) {
+    auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
+    *triangles = s ? s->renderer().trianglesSent : 0;
+    *pixelsCopied = s ? s->renderer().pixelsCopied : 0;
+}
+
 void SdlGlGroupModels(Kit& k, bool on) {
     if (auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k)) s->groupModels_ = on;
 }

@@ -54,4 +54,38 @@ TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
     ScreenImage = 0;
 }
 
+// The panel's backdrop and logo come from a layer drawn once; with the logo
+// still and glowing (a release running) the screen is the one drawn whole.
+TEST_F(StageFrameTest, PanelThroughItsLayerLooksAsDrawnWhole) {
+    if (!std::filesystem::exists(std::filesystem::path(VELMORA_GAME_DIR) / "img.qzp")) GTEST_SKIP() << "content not built";
+    g_config = Config();
+    g_gameState = GameState();
+    g_gameState.mode = GameMode::StagePractice;
+    g_gameState.lives = 7;   // small icons, their last row beside the logo
+    g_gameState.bombs = 8;
+    g_gameState.grazeTotal = 8888;
+    LoadGamePictures();
+    Scene_Stage stage;
+    ASSERT_TRUE(stage.CreateTaskLists());
+    ScreenImage = k().CreateRenderTargetImage(800, 600, 0);
+    stage.fieldScreen = k().CreateRenderTargetImage(440, 560, 0);
+    stage.released = 0;
+    for (int32_t release : {0, 30000}) {
+        stage.releaseTimer = release;
+        std::vector<uint32_t> screens[2];
+        for (int layered = 0; layered < 2; ++layered) {
+            stage.panelLayer = layered ? Scene_Stage::CreatePanelLayer() : 0;
+            stage.panelLayerDrawn = false;
+            for (stage.frameCount = 20; stage.frameCount < 22; ++stage.frameCount) stage.Draw();   // drawn, then kept
+            screens[layered] = Pixels(ScreenImage);
+            if (stage.panelLayer > 0) k().DeleteImage(stage.panelLayer, 0);
+        }
+        EXPECT_EQ(screens[0], screens[1]) << "release timer " << release;
+    }
+    stage.panelLayer = 0;
+    stage.released = 1;
+    ResetImageTable();
+    ScreenImage = 0;
+}
+
 }  // namespace

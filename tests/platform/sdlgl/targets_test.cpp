@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gl_fixture.h"
+#include "platform/sdlgl/sdlgl_kit.h"
 
 namespace {
 
@@ -93,6 +94,55 @@ TEST_F(TargetTest, ShortcutsGiveTheSamePixelsAsFullDraws) {
     }
     EXPECT_EQ(Pixels(a), Pixels(b));
     EXPECT_EQ(Pixel(a, 2, 4), 0xFF000000u);   // outside the clip
+}
+
+// A filled rectangle over the whole target in an opaque colour is a clear of
+// the target; every other rectangle is drawn. Either way the pixels are those
+// of the rectangle drawn in two halves, and draws queued before it are covered.
+TEST_F(TargetTest, RectanglesOverTheWholeTargetGiveTheSamePixelsAsDrawnOnes) {
+    const int pic = Solid(6, 6, 0x80FF4020u);
+    struct Case {
+        int mode, strength;
+        bool tinted;
+        int clip;   // the clip's inset from the edges
+        bool clears;
+    };
+    const Case cases[] = {
+        {kBlendNone, 255, false, 0, true}, {kBlendAlpha, 255, true, 0, true}, {kBlendNone, 90, false, 0, true},
+        {kBlendAlpha, 200, false, 0, false}, {kBlendAdd, 255, false, 0, false}, {kBlendSub, 255, false, 0, false},
+        {kBlendNone, 255, false, 2, false},
+    };
+    for (bool alpha : {false, true}) {
+        const int a = Target(12, 10, alpha), b = Target(12, 10, alpha);
+        for (const Case& c : cases) {
+            double copiedBefore = 0, copied = 0;
+            for (int t : {a, b}) {
+                k().SelectRenderTarget(t);
+                k().ClearRenderTarget();
+                k().DrawImageRotated(5, 5, 1.3, 0.4, pic, 1, 0);
+                k().SetClipRect(c.clip, c.clip, 12 - c.clip, 10 - c.clip);
+                k().SetBlendMode(c.mode, c.strength);
+                if (c.tinted) k().SetTintColor(200, 100, 50);
+                long triangles = 0;
+                if (t == a) SdlGlWorkSent(k(), &triangles, &copiedBefore);
+                const uint32_t colour = MakeDisplayColor(30, 90, 150);
+                if (t == a) {
+                    k().DrawRectangle(-3, -1, 14, 10, colour, 1);
+                } else {
+                    k().DrawRectangle(-3, -1, 6, 10, colour, 1);
+                    k().DrawRectangle(6, -1, 14, 10, colour, 1);
+                }
+                if (t == a) SdlGlWorkSent(k(), &triangles, &copied);
+                k().ResetBlendAndTint();
+                k().SetClipRect(0, 0, 12, 10);
+                k().DrawImage(1, 2, pic, 1);
+            }
+            const std::string what = "mode " + std::to_string(c.mode) + " strength " + std::to_string(c.strength) +
+                                     " clip " + std::to_string(c.clip) + (alpha ? " on alpha" : "");
+            EXPECT_EQ(Pixels(a), Pixels(b)) << what;
+            EXPECT_EQ(copied - copiedBefore, c.clears ? 120.0 : 0.0) << what;
+        }
+    }
 }
 
 // A picture every texel of which is opaque is kept as targets are and copied
