@@ -1,5 +1,6 @@
 #include "framework/image_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -153,16 +154,56 @@ bool SceneDraws(PictureScene scene, Pic p) {
     }
 }
 
+namespace {
+
+// The rectangle spanning cells first to last (inclusive) of a group.
+CellRectT Span(Cell c, int first, int last) {
+    const CellRectT a = CellRect(c, first), b = CellRect(c, last);
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+}  // namespace
+
+PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
+    if (!SceneDraws(scene, p)) return {};
+    const bool stage = scene == PictureScene::Stage1 || scene == PictureScene::Stage2;
+    if (stage) switch (p) {
+        // The bomb picture of the character played; the third has none.
+        case Pic::CMyBomb:
+            if (character < 0 || character >= CellCount(Cell::BombPictures)) return {};
+            return {true, CellRect(Cell::BombPictures, character)};
+        // The homing cut-in: its two halves; the third character shows the first's.
+        case Pic::ForceOut: {
+            const int32_t c = character == 1 ? 1 : 0;
+            return {true, Span(Cell::ForceOutHalves, 2 * c, 2 * c + 1)};
+        }
+        // The title picture of the stage's boss.
+        case Pic::CSpell:
+            return {true, CellRect(scene == PictureScene::Stage2 ? Cell::SpellPictureSprelle
+                                                                  : Cell::SpellPictureVessane)};
+        default: break;
+    }
+    return {true, {0, 0, 0, 0}};
+}
+
 void PreparePicturesFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
-    for (int i = 0; i < kPictureCount; ++i)
-        if (ImageTable.pic[i] > 0 && SceneDraws(scene, static_cast<Pic>(i))) kit().PrepareImagePixels(ImageTable.pic[i]);
+    for (int i = 0; i < kPictureCount; ++i) {
+        const int32_t h = ImageTable.pic[i];
+        const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));
+        if (h <= 0 || !use.drawn) continue;
+        if (use.part.w > 0) kit().PrepareImagePart(h, use.part.x, use.part.y, use.part.w, use.part.h);
+        else kit().PrepareImagePixels(h);
+    }
 }
 
 void KeepPicturesFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
     for (int i = 0; i < kPictureCount; ++i)
-        if (ImageTable.pic[i] > 0 && !SceneDraws(scene, static_cast<Pic>(i))) kit().ReleaseImagePixels(ImageTable.pic[i]);
+        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
+            kit().ReleaseImagePixels(ImageTable.pic[i]);
+    kit().ReturnFreeMemory();   // the scene before is gone
     PreparePicturesFor(scene);
 }
 

@@ -287,6 +287,16 @@ public:
     // since loading keep theirs. The kit may ignore both.
     virtual int ReleaseImagePixels(int img) { return img > 0 ? 0 : -1; }
     virtual int PrepareImagePixels(int img) { return img > 0 ? 0 : -1; }
+    // As PrepareImagePixels, for a scene that draws only the rectangle x, y,
+    // w x h of the picture (in its own pixels): the kit may hold just that
+    // part; drawing an image outside it, or reading the picture, brings the
+    // whole back.
+    virtual int PrepareImagePart(int img, int /*x*/, int /*y*/, int w, int h) {
+        return w > 0 && h > 0 ? PrepareImagePixels(img) : -1;
+    }
+    // A scene has ended and its memory is free: the kit may give what it can
+    // back to the system. Once a scene change, never in a frame.
+    virtual void ReturnFreeMemory() {}
     // Readies the ways of drawing the game uses, so that no frame of play waits
     // for the kit to prepare one when it is first used (a software GL builds its
     // code for each). A step at a time, so that loading can show frames in

@@ -6,6 +6,7 @@
 #include "framework/data_pack.h"
 #include "framework/game_state.h"
 #include "framework/helpers.h"
+#include "framework/image_table.h"
 #include "framework/input.h"
 #include "framework/random.h"
 #include "framework/records.h"
@@ -104,6 +105,8 @@ bool Scene_Stage::Enter(bool allowSkip) {
             }
             return true;
         }
+        // The pictures kept for the stage follow the character and stage the replay names.
+        KeepPicturesFor(PictureSceneOf(SceneId::Stage, g_gameState));
     }
 
     if (!CreateTaskLists() || !g_spellResults.Save() || !LoadStageData()) {

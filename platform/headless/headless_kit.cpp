@@ -383,12 +383,21 @@ int HeadlessKit::DeleteImage(int h, int) {
 int HeadlessKit::ReleaseImagePixels(int img) {
     if (!ValidImage(img)) return -1;
     releasedImages.insert(img);
+    preparedParts.erase(img);
     return 0;
 }
 
 int HeadlessKit::PrepareImagePixels(int img) {
     if (!ValidImage(img)) return -1;
     releasedImages.erase(img);
+    preparedParts.erase(img);
+    return 0;
+}
+
+int HeadlessKit::PrepareImagePart(int img, int x, int y, int w, int h) {
+    if (!ValidImage(img) || w <= 0 || h <= 0) return -1;
+    releasedImages.erase(img);
+    preparedParts[img] = {x, y, w, h};
     return 0;
 }
 

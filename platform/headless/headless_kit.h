@@ -57,6 +57,9 @@ public:
     std::set<int> keysDown;            // scan codes held
     // Images whose pixels the game let go and has not asked back since.
     std::set<int> releasedImages;
+    // Images asked back in part, by the rectangle last asked for (x, y, w, h).
+    std::map<int, std::vector<int>> preparedParts;
+    int memoryReturned = 0;            // ReturnFreeMemory calls
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
     int drawingStepMs = 0;             // the time each of them takes
@@ -146,6 +149,8 @@ public:
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
+    int PrepareImagePart(int img, int x, int y, int w, int h) override;
+    void ReturnFreeMemory() override { ++memoryReturned; }
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;

@@ -66,10 +66,47 @@ void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMa
     rgba.shrink_to_fit();
 }
 
+void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage, PictureRect part,
+              int& storedX, int& storedY, int& storedW, int& storedH) {
+    const int px0 = std::clamp(part.x, 0, w), py0 = std::clamp(part.y, 0, h);
+    const int px1 = std::clamp(part.x + part.w, px0, w), py1 = std::clamp(part.y + part.h, py0, h);
+    int x0 = px0, y0 = py0, x1 = px1, y1 = py1;
+    if (coverage.Known()) {
+        x0 = px1, y0 = py1, x1 = px0, y1 = py0;
+        for (int y = py0; y < py1; ++y)
+            for (int x = px0; x < px1; ++x)
+                if (coverage.At(x, y)) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = y + 1;
+                }
+    }
+    if (x0 >= x1 || y0 >= y1) {   // nothing inside shows
+        storedX = px0;
+        storedY = py0;
+        storedW = storedH = 1;
+        rgba.assign(4, 0);
+        rgba.shrink_to_fit();
+        return;
+    }
+    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, w), y1 = std::min(y1 + 1, h);
+    storedX = x0;
+    storedY = y0;
+    storedW = x1 - x0;
+    storedH = y1 - y0;
+    std::vector<uint8_t> kept(static_cast<size_t>(storedW) * storedH * 4);
+    for (int y = 0; y < storedH; ++y)
+        std::memcpy(&kept[static_cast<size_t>(y) * storedW * 4],
+                    &rgba[(static_cast<size_t>(y0 + y) * w + x0) * 4], static_cast<size_t>(storedW) * 4);
+    rgba.swap(kept);
+}
+
 // ---- one picture ------------------------------------------------------------------
 
-PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes)
-    : path_(std::move(path)), w_(w), h_(h), bytes_(std::move(bytes)) {}
+PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part)
+    : path_(std::move(path)), w_(w), h_(h), part_(part), bytes_(std::move(bytes)) {}
 
 bool PictureJob::Claim() {
     int expected = kQueued;
@@ -87,7 +124,8 @@ void PictureJob::Run() {
     }
     if (decoded) {
         PremultiplyAndMapCoverage(img.rgba, w_, h_, coverage);
-        DropEmptyMargins(img.rgba, w_, h_, coverage, storedW, storedH);
+        if (part_.Whole()) DropEmptyMargins(img.rgba, w_, h_, coverage, storedW, storedH);
+        else KeepPart(img.rgba, w_, h_, coverage, part_, storedX, storedY, storedW, storedH);
         pixels = std::move(img.rgba);
     } else {
         error = why.empty() ? "damaged picture" : why;
@@ -142,8 +180,8 @@ void PictureDecoder::Start() {
 }
 
 std::shared_ptr<PictureJob> PictureDecoder::Submit(std::string path, int w, int h,
-                                                   std::vector<uint8_t> bytes) {
-    auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes));
+                                                   std::vector<uint8_t> bytes, PictureRect part) {
+    auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes), part);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (workers_.empty()) Start();

@@ -47,14 +47,34 @@ void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, Coverag
 void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage,
                       int& storedW, int& storedH);
 
+// A rectangle of a picture, in its pixels. Empty (no size): the whole picture.
+struct PictureRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Whole() const { return w <= 0 || h <= 0; }
+    bool Holds(int rx, int ry, int rw, int rh) const {
+        return Whole() || (rx >= x && ry >= y && rx + rw <= x + w && ry + rh <= y + h);
+    }
+    bool operator==(const PictureRect&) const = default;
+};
+
+// Keeps only the texels a draw of `part` can read: what shows inside it (all
+// of it where the mask is unknown: every texel opaque) and one texel around
+// that, the picture's own neighbours, so a read at its edge weighs the same
+// texels it would in the whole picture. storedX, storedY, storedW x storedH
+// is what is left; when nothing inside shows, one empty texel.
+void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage, PictureRect part,
+              int& storedX, int& storedY, int& storedW, int& storedH);
+
 // One picture on its way from file bytes to pixels.
 class PictureJob {
 public:
-    PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes);
+    // part: only that rectangle of the picture is wanted (whole when empty).
+    PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part = {});
 
     const std::string& path() const { return path_; }
     int w() const { return w_; }
     int h() const { return h_; }
+    const PictureRect& part() const { return part_; }
     bool Done() const { return state_.load(std::memory_order_acquire) == kDone; }
     // Returns once decoded, decoding on the calling thread when no worker has
     // begun. The results below are valid after it.
@@ -62,10 +82,11 @@ public:
 
     bool ok = false;
     std::string error;              // why not, when !ok
-    // Premultiplied RGBA, top row first, storedW x storedH: the picture's top
-    // left; the texels right of and below it are empty.
+    // Premultiplied RGBA, top row first, storedW x storedH: the picture's
+    // texels from (storedX, storedY); for the whole picture its top left, and
+    // the texels right of and below it are empty.
     std::vector<uint8_t> pixels;
-    int storedW = 0, storedH = 0;
+    int storedX = 0, storedY = 0, storedW = 0, storedH = 0;
     CoverageMask coverage;          // the whole picture, w x h
 
 private:
@@ -76,6 +97,7 @@ private:
 
     std::string path_;
     int w_, h_;
+    PictureRect part_;
     std::vector<uint8_t> bytes_;   // freed once decoded
     std::atomic<int> state_{kQueued};
     std::mutex mutex_;
@@ -91,7 +113,8 @@ public:
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
-    std::shared_ptr<PictureJob> Submit(std::string path, int w, int h, std::vector<uint8_t> bytes);
+    std::shared_ptr<PictureJob> Submit(std::string path, int w, int h, std::vector<uint8_t> bytes,
+                                       PictureRect part = {});
     // Joins the workers; jobs still queued are decoded by whoever waits on them.
     void Stop();
 

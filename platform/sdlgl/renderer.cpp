@@ -95,6 +95,7 @@ const char* kFragment2D = R"(
 #if TRIMMED
 uniform sampler2DRect u_tex;
 uniform vec2 u_texSize;
+uniform vec2 u_origin;    // the texel the texture's first one is in the picture
 #else
 uniform sampler2D u_tex;
 #endif
@@ -113,7 +114,7 @@ void main() {
 #if WRAP
     vec4 t = texture(u_tex, v_rect.xy + fract(v_uv) * v_rect.zw);
 #elif TRIMMED
-    vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw) * u_texSize);
+    vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw) * u_texSize - u_origin);
 #else
     vec4 t = texture(u_tex, clamp(v_tc, v_clamp.xy, v_clamp.zw));
 #endif
@@ -566,8 +567,10 @@ bool Renderer::Release(Texture& t) {
     t.id = 0;
     t.pending.reset();
     t.glTarget = GL_TEXTURE_2D;
+    t.storedX = t.storedY = 0;
     t.storedW = t.w;
     t.storedH = t.h;
+    t.part = {};
     t.released = true;
     return true;
 }
@@ -579,6 +582,7 @@ void Renderer::Restore(Texture& t, std::shared_ptr<PictureJob> job) {
         ReadWholeKitFile(t.source.c_str(), bytes);   // a file gone now decodes as damaged
         job = std::make_shared<PictureJob>(t.source, t.w, t.h, std::move(bytes));
     }
+    t.part = job->part();
     t.pending = std::move(job);
     t.context = g_liveContext;
     t.released = false;
@@ -593,9 +597,12 @@ void Renderer::Realize(const Texture& ct) {
     const uint8_t* pixels = job.pixels.data();
     if (!job.ok) {
         pixels = empty;   // one empty texel: nothing shows
+        t.storedX = t.storedY = 0;
         t.storedW = t.storedH = 1;
         t.coverage.Reset(t.w, t.h);
     } else {
+        t.storedX = job.storedX;
+        t.storedY = job.storedY;
         t.storedW = job.storedW;
         t.storedH = job.storedH;
         t.coverage = std::move(t.pending->coverage);   // the same map again after a release
@@ -647,6 +654,7 @@ void Renderer::CopyTexture(const Texture& from, const Texture& to) {
 }
 
 void Renderer::HoldWhole(Texture& t) {
+    if (!t.part.Whole() && Release(t)) Restore(t, nullptr);
     Realize(t);
     if (!t.Trimmed()) return;
     if (heldCount_ > 0 || (batchOpen_ && state_.texture == &t)) Flush();
@@ -690,7 +698,7 @@ void Renderer::EnsureDepth(Texture& t) {
 void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pixels) {
     Realize(t);
     t.changed = true;
-    if (x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
+    if (!t.part.Whole() || x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
     if (!held3D_.empty() || heldCount_ > 0 || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
     glBindTexture(t.glTarget, t.id);
@@ -707,6 +715,7 @@ void Renderer::UploadUnused(Texture& t, int x, int y, int w, int h, const uint8_
 bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<uint8_t>& pixels) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > t.w || y + h > t.h) return false;
     if (t.released) Restore(const_cast<Texture&>(t), nullptr);
+    if (!t.part.Whole()) HoldWhole(const_cast<Texture&>(t));
     pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     // Only what the texture holds is read; its dropped margins stay empty.
     if (t.pending) {   // nothing has drawn into it: the decoded pixels are the texture's
@@ -1118,6 +1127,7 @@ const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* erro
     p.proj = glGetUniformLocation(p.id, "u_proj");
     p.texSize = glGetUniformLocation(p.id, "u_texSize");
     p.alphaRef = glGetUniformLocation(p.id, "u_alphaRef");
+    p.origin = glGetUniformLocation(p.id, "u_origin");
     glUseProgram(p.id);
     glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
     return &p;
@@ -1155,6 +1165,7 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
     glUniform2f(p.texSize, static_cast<float>(tex.w), static_cast<float>(tex.h));
     glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
+    if (p.origin >= 0) glUniform2f(p.origin, static_cast<float>(tex.storedX), static_cast<float>(tex.storedY));
     const size_t vOff = Write(verts2d_, v, static_cast<size_t>(nv));
     const size_t iOff = Write(idx2d_, idx, static_cast<size_t>(ni));
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,

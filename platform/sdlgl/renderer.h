@@ -28,9 +28,13 @@ struct Texture {
     // weights, it would read from the whole picture); reads beyond what it
     // holds repeat its empty last column or row. Wrapping, nearest and 3D
     // draws make it whole again (HoldWhole). Known once realised.
-    int storedW = 0, storedH = 0;
+    // A picture asked for in part (`part`) holds only the texels around it,
+    // from storedX, storedY; drawing anything outside the part, reading it or
+    // uploading into it brings the whole picture back (HoldWhole).
+    int storedX = 0, storedY = 0, storedW = 0, storedH = 0;
+    PictureRect part;
     GLenum glTarget = GL_TEXTURE_2D;
-    bool Trimmed() const { return storedW != w || storedH != h; }
+    bool Trimmed() const { return storedX != 0 || storedY != 0 || storedW != w || storedH != h; }
     // Stored as the window's pixels are (draw targets, pictures that show
     // whole) rather than as RGBA8: a software GL reads the two with code of
     // its own.
@@ -189,6 +193,7 @@ public:
     // Gives a trimmed picture its whole size again (empty margins cleared), for
     // uses that read it as a whole texture: wrapping, nearest and 3D draws, and
     // uploads beyond what it holds. Pending draws that sample it go out first.
+    // A picture held in part is decoded whole again, on this thread.
     void HoldWhole(Texture& t);
     // Copies what one texture holds into the top left of another (the overlap).
     void CopyTexture(const Texture& from, const Texture& to);
@@ -301,7 +306,7 @@ private:
 
     struct Program2D {
         GLuint id = 0;
-        GLint proj = -1, texSize = -1, alphaRef = -1;
+        GLint proj = -1, texSize = -1, alphaRef = -1, origin = -1;
         bool failed = false;
     };
     // By ALPHA_TEST (1), WRAP (2), MULTIPLY (4) and TRIMMED (8); each is built

@@ -131,6 +131,8 @@ public:
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
+    int PrepareImagePart(int img, int x, int y, int w, int h) override;
+    void ReturnFreeMemory() override;
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
@@ -244,9 +246,12 @@ private:
 
     // ---- images and state (sdlgl_images.cpp) ------------------------------------
     const Image* FindImage(int h) const;
+    // Starts decoding a released picture again, whole or in part; one holding
+    // other texels than those lets them go first.
+    int PrepareImage(int img, PictureRect part);
     int AddImage(Image im);
     // The image to draw from, or null when invalid or the current target.
-    const Image* Drawable(int h) const;
+    const Image* Drawable(int h);
     Texture* CurrentTargetTexture() const;
     void TargetSize(int& w, int& h) const;
     void VisibleClip(long long c[4]) const;   // the clip cut to the target

@@ -1,4 +1,6 @@
 // Images, draw targets, draw state and picture filters of the SDL/GL kit.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -107,10 +109,12 @@ Texture* SdlGlKit::CurrentTargetTexture() const {
     return im ? im->tex.get() : backBuffer_.get();
 }
 
-const SdlGlKit::Image* SdlGlKit::Drawable(int h) const {
+const SdlGlKit::Image* SdlGlKit::Drawable(int h) {
     if (!initialised_) return nullptr;
     const Image* im = FindImage(h);
     if (!im || im->tex.get() == CurrentTargetTexture()) return nullptr;
+    // A picture held in part draws only images inside that part.
+    if (!im->tex->part.Holds(im->x, im->y, im->w, im->h)) renderer_.HoldWhole(*im->tex);
     return im;
 }
 
@@ -387,18 +391,35 @@ int SdlGlKit::ReleaseImagePixels(int img) {
     return 0;
 }
 
-int SdlGlKit::PrepareImagePixels(int img) {
+int SdlGlKit::PrepareImagePixels(int img) { return PrepareImage(img, PictureRect{}); }
+
+int SdlGlKit::PrepareImagePart(int img, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return -1;
+    return PrepareImage(img, PictureRect{x, y, w, h});
+}
+
+int SdlGlKit::PrepareImage(int img, PictureRect part) {
     const Image* im = FindImage(img);
     if (!im) return -1;
     const TexturePtr& t = im->tex;
-    if (!initialised_ || !t->released) return 0;
+    if (!initialised_) return 0;
+    // Holding another part (or the whole, when a part is asked for): decoded
+    // again for what is wanted now.
+    if (!t->released && !(t->part == part)) renderer_.Release(*t);
+    if (!t->released) return 0;
     // Read now, on the game thread, and decoded by the workers: a file that
     // cannot be read is left for its next use, which logs it.
     std::vector<uint8_t> bytes;
     if (!ReadWholeKitFile(t->source.c_str(), bytes)) return 0;
-    renderer_.Restore(*t, decoder_.Submit(t->source, t->w, t->h, std::move(bytes)));
+    renderer_.Restore(*t, decoder_.Submit(t->source, t->w, t->h, std::move(bytes), part));
     toUpload_.push_back(t);
     return 0;
+}
+
+void SdlGlKit::ReturnFreeMemory() {
+    // The heaps keep up to the trim threshold free at their tops for the next
+    // frame and all their free pages inside: between scenes both go back.
+    malloc_trim(0);
 }
 
 int SdlGlKit::QueryImageSize(int h, int* w, int* hgt) {

@@ -7,8 +7,13 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -22,15 +27,58 @@ struct FtLibrary {
     }
 };
 
+// The face reads its file through `stream` rather than mapping it: a mapped
+// face keeps every page it has touched (the Japanese faces are about 8 MB, and
+// the pages around each glyph loaded come in with it), where a read one holds
+// only the tables it keeps and the glyph being loaded.
 struct FontFace {
     std::shared_ptr<FtLibrary> library;   // outlives the face
+    FT_StreamRec stream{};                // outlives the face too
+    int fd = -1;
     FT_Face face = nullptr;
     std::string family;
     std::string file;
     ~FontFace() {
         if (face) FT_Done_Face(face);
+        if (fd >= 0) close(fd);
     }
+    bool Open(const std::string& path, int index);
 };
+
+namespace {
+
+unsigned long ReadFontFile(FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    const int fd = static_cast<int>(s->descriptor.value);
+    if (count == 0) return offset > s->size ? 1 : 0;   // a seek: non-zero is an error
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void CloseFontFile(FT_Stream) {}   // the face's owner closes the file
+
+}  // namespace
+
+bool FontFace::Open(const std::string& path, int index) {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) return false;
+    stream.size = static_cast<unsigned long>(st.st_size);
+    stream.descriptor.value = fd;
+    stream.read = ReadFontFile;
+    stream.close = CloseFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    if (FT_Open_Face(library->lib, &args, index, &face) == 0) return true;
+    face = nullptr;
+    return false;
+}
 
 namespace {
 
@@ -268,10 +316,7 @@ std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int
         for (const FaceCandidate& c : candidates) {
             auto f = std::make_unique<FontFace>();
             f->library = library_;
-            if (FT_New_Face(library_->lib, c.file.c_str(), c.index, &f->face) != 0) {
-                f->face = nullptr;
-                continue;
-            }
+            if (!f->Open(c.file, c.index)) continue;
             if (!FT_IS_SCALABLE(f->face) || f->face->ascender - f->face->descender <= 0) continue;
             f->family = c.family;
             f->file = c.file;

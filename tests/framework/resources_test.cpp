@@ -177,6 +177,53 @@ TEST(PictureScenes, SceneIdsAndStagesGiveTheirKind) {
     EXPECT_FALSE(SceneDraws(PictureScene::None, Pic::Chars));
 }
 
+// A stage keeps of the pictures of one character or one boss only the part
+// it can draw: the bomb picture and cut-in of the character played (the third
+// character has no bomb picture and shows the first one's cut-in), the title
+// picture of the stage's boss. Another game brings back what it draws.
+TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
+    hk->InitSystem();
+    ResetImageTable();
+    ASSERT_TRUE(LoadImages());
+    auto rect = [](Cell c, int i) {
+        const CellRectT r = CellRect(c, i);
+        return std::vector<int>{r.x, r.y, r.w, r.h};
+    };
+    const std::vector<int> halves0 = {0, 0, 900, 600}, halves1 = {0, 600, 900, 600};
+    EXPECT_EQ(rect(Cell::ForceOutHalves, 0)[2] + rect(Cell::ForceOutHalves, 1)[2], 900);
+    const std::vector<int> none;   // let go
+    struct Case {
+        PictureScene scene;
+        uint16_t character;
+        std::vector<int> bomb, cutIn, spell;
+    };
+    const Case cases[] = {
+        {PictureScene::Stage1, 0, rect(Cell::BombPictures, 0), halves0, rect(Cell::SpellPictureVessane, 0)},
+        {PictureScene::Stage2, 2, none, halves0, rect(Cell::SpellPictureSprelle, 0)},
+        {PictureScene::Stage2, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureSprelle, 0)},
+        {PictureScene::Menus, 1, none, none, none},
+        {PictureScene::Stage1, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureVessane, 0)},
+    };
+    int returned = hk->memoryReturned;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.scene) * 10 + c.character);
+        g_gameState.character = c.character;
+        KeepPicturesFor(c.scene);
+        EXPECT_EQ(hk->memoryReturned, ++returned) << "once a scene change";
+        const std::pair<Pic, const std::vector<int>*> parts[] = {
+            {Pic::CMyBomb, &c.bomb}, {Pic::ForceOut, &c.cutIn}, {Pic::CSpell, &c.spell}};
+        for (const auto& [pic, want] : parts) {
+            const int32_t h = ImageTable.Of(pic);
+            EXPECT_EQ(hk->releasedImages.count(h) == 1, want->empty()) << PictureOf(pic).name;
+            const auto held = hk->preparedParts.find(h);
+            EXPECT_EQ(held == hk->preparedParts.end() ? none : held->second, *want) << PictureOf(pic).name;
+        }
+        // Pictures drawn whole stay whole.
+        EXPECT_EQ(hk->preparedParts.count(ImageTable.Of(Pic::Chars)), 0u);
+        EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(Pic::Chars)), 0u);
+    }
+}
+
 TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {
     ResetImageTable();
     LoadImages();

@@ -2,6 +2,7 @@
 // by worker threads, and a picture shows its own pixels however it is first
 // used; damage is found at load time, or, when only decoding can tell, gives
 // an empty picture and a log line.
+#include <array>
 #include <string>
 
 #include "gl_fixture.h"
@@ -229,6 +230,109 @@ TEST_F(PictureLoadingTest, PicturesHoldNoEmptyMarginsYetDrawAsAWhole) {
         for (int x = 0; x < kW; ++x)
             ASSERT_EQ(back[y * kW + x], x >= kW - 4 && y >= kH - 4 ? 0xFF30A050u : expected[y * kW + x])
                 << x << "," << y;
+}
+
+// A picture asked back in part holds only the texels around that part, yet
+// draws every image inside it as the whole picture would; an image outside it,
+// a wrapping draw or a read bring the whole picture back.
+TEST_F(PictureLoadingTest, PicturesHeldInPartDrawAsTheWhole) {
+    constexpr int kW = 64, kH = 48;
+    std::vector<uint32_t> px = Pattern(6, kW, kH, 0);
+    for (int y = 2; y < 44; ++y)
+        for (int x = 3; x < 60; ++x) px[y * kW + x] |= static_cast<uint32_t>(40 + 3 * x + y) << 24;
+    const int pic = Picture(kW, kH, px), whole = Picture(kW, kH, px);
+    std::vector<uint32_t> expected(px.size());
+    for (size_t i = 0; i < px.size(); ++i) expected[i] = Premultiplied(px[i]);
+    // The part: 24 x 20 from (20, 16), its edges against showing texels.
+    ASSERT_EQ(k().PrepareImagePart(pic, 20, 16, 24, 20), 0);
+    EXPECT_EQ(k().PrepareImagePart(pic, 20, 16, 0, 20), -1);
+
+    auto drawAll = [&](int cell) {
+        k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
+        k().DrawImage(1, 2, cell, 1);
+        k().DrawImageStretched(20, 0, 47, 21, cell, 1);
+        k().DrawImageRotated(24, 34, 1.7, 0.6, cell, 1, 0);
+        k().DrawImagePart(2, 30, 5, 3, 11, 13, cell, 1);
+    };
+    const int a = Target(48, 48, false), b = Target(48, 48, false);
+    // Cells inside the part: at its corners and all of it.
+    for (const auto& [cx, cy, cw, ch] : {std::array{20, 16, 12, 12}, std::array{32, 24, 12, 12},
+                                         std::array{20, 16, 24, 20}}) {
+        const int cells[2] = {k().CreateSubImage(cx, cy, cw, ch, pic), k().CreateSubImage(cx, cy, cw, ch, whole)};
+        for (int filter : {0, 1}) {
+            k().SetTextureFilterMode(filter);
+            for (int i = 0; i < 2; ++i) {
+                k().SelectRenderTarget(i == 0 ? a : b);
+                drawAll(cells[i]);
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy << " filter " << filter;
+        }
+    }
+    k().SetTextureFilterMode(1);
+
+    // Outside the part (overlapping it, then apart from it): the whole comes back.
+    for (const auto& [cx, cy] : {std::pair{10, 10}, std::pair{0, 0}}) {
+        ASSERT_EQ(k().PrepareImagePart(pic, 20, 16, 24, 20), 0);
+        const int cells[2] = {k().CreateSubImage(cx, cy, 16, 16, pic), k().CreateSubImage(cx, cy, 16, 16, whole)};
+        for (int i = 0; i < 2; ++i) {
+            k().SelectRenderTarget(i == 0 ? a : b);
+            drawAll(cells[i]);
+        }
+        EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy;
+    }
+    // Another part, then a read; then the whole asked for.
+    std::vector<uint32_t> back;
+    ASSERT_EQ(k().PrepareImagePart(pic, 40, 30, 20, 18), 0);
+    ASSERT_TRUE(k().ReadTargetPixels(pic, back));
+    EXPECT_EQ(back, expected);
+    ASSERT_EQ(k().PrepareImagePart(pic, 0, 0, 8, 8), 0);
+    ASSERT_EQ(k().PrepareImagePixels(pic), 0);
+    const int cell = k().CreateSubImage(30, 20, 30, 20, pic), twin = k().CreateSubImage(30, 20, 30, 20, whole);
+    k().SelectRenderTarget(a);
+    drawAll(cell);
+    k().SelectRenderTarget(b);
+    drawAll(twin);
+    EXPECT_EQ(Pixels(a), Pixels(b)) << "whole again";
+}
+
+TEST(PicturePixels, APartKeepsWhatShowsInsideAndOneTexelAround) {
+    // 8 x 6; texels show at (1, 1), (3, 2), (6, 4) and (5, 5).
+    std::vector<uint8_t> rgba(8 * 6 * 4, 0);
+    auto set = [&](int x, int y) { std::fill_n(&rgba[(y * 8 + x) * 4], 4, static_cast<uint8_t>(10 * x + y)); };
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{6, 4}, std::pair{5, 5}}) set(x, y);
+    sdlgl::CoverageMask mask;
+    sdlgl::PremultiplyAndMapCoverage(rgba, 8, 6, mask);
+    const std::vector<uint8_t> whole = rgba;
+    struct Case {
+        sdlgl::PictureRect part;
+        int x, y, w, h;   // what is kept
+    };
+    const Case cases[] = {
+        {{2, 1, 4, 3}, 2, 1, 3, 3},   // (3, 2) alone shows inside: it and its neighbours
+        {{0, 0, 8, 6}, 0, 0, 8, 6},   // all four, and the picture's edges stop the border
+        {{5, 4, 3, 2}, 4, 3, 4, 3},   // (6, 4) and (5, 5): the border meets the picture's edge
+        {{0, 3, 4, 3}, 0, 3, 1, 1},   // nothing shows: one empty texel at the part
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> p = whole;
+        int x = -1, y = -1, w = -1, h = -1;
+        sdlgl::KeepPart(p, 8, 6, mask, c.part, x, y, w, h);
+        EXPECT_EQ((std::array{x, y, w, h}), (std::array{c.x, c.y, c.w, c.h})) << c.part.x << "," << c.part.y;
+        ASSERT_EQ(p.size(), static_cast<size_t>(w) * h * 4);
+        if (c.w == 1) {
+            EXPECT_EQ(p, std::vector<uint8_t>(4, 0));
+            continue;
+        }
+        for (int ry = 0; ry < h; ++ry)   // the picture's own texels, rows packed
+            for (int rx = 0; rx < w; ++rx)
+                ASSERT_EQ(p[(ry * w + rx) * 4 + 3], whole[((y + ry) * 8 + x + rx) * 4 + 3]) << rx << "," << ry;
+    }
+    // Every texel opaque (no mask): the part and its neighbours.
+    std::vector<uint8_t> opaque(8 * 6 * 4, 255);
+    int x, y, w, h;
+    sdlgl::KeepPart(opaque, 8, 6, sdlgl::CoverageMask{}, {2, 1, 3, 4}, x, y, w, h);
+    EXPECT_EQ((std::array{x, y, w, h}), (std::array{1, 0, 5, 6}));
+    EXPECT_EQ(opaque.size(), 5u * 6 * 4);
 }
 
 // A picture no scene needs lets its pixels go and has them back however it is
