@@ -265,28 +265,6 @@ protected:
         ASSERT_LE(played.size(), recorded.size());
         for (size_t i = 0; i + 1 < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "step " << i + 1;
     }
-
-    // Plays slot 1 in velmora_sim; the kit and packs are this test's again afterwards.
-    SimResult PlayInSim() {
-        SimOptions o;
-        o.gameDir = VELMORA_GAME_DIR;
-        o.replay = dir->path() + "/rpy/ombrel_replay01.rpy";
-        o.hashEvery = 1;
-        o.totalsOnly = true;
-        o.endlessLives = true;   // as Run keeps the stages going
-        SimResult result;
-        std::string error;
-        ReleasePacks();
-        EXPECT_TRUE(RunSim(o, result, error)) << error;
-        SetKit(hk.get());
-        LoadPacks();
-        return result;
-    }
-    static Hashes Only(const SimResult& r, size_t from, size_t to) {
-        Hashes out;
-        for (size_t i = from; i < to && i < r.hashes.size(); ++i) out.push_back(r.hashes[i].second);
-        return out;
-    }
 };
 
 // The lines of a dialogue, command, texts and parameter, as one string.
@@ -364,6 +342,8 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ASSERT_EQ(gs.mode, GameMode::StagePractice);
     ASSERT_TRUE(dir->Exists(InputRecordPath(1)));
     ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
+    // The sim plays the saved replay while the list plays it in the scenes.
+    SimInChild sim(fs::path(dir->path()) / "rpy" / "ombrel_replay01.rpy");
     EXPECT_FALSE(dir->Exists(InputRecordPath(1)));   // gone with the save screen
     ReplayInfo info;
     ASSERT_TRUE(ReadReplayInfoFile(ReplaySlotPath(1).c_str(), info));
@@ -389,9 +369,11 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     EXPECT_EQ(list.slotCursor.current, 0);
     EXPECT_TRUE(list.Leave());
 
-    const SimResult sim = PlayInSim();
-    EXPECT_EQ(sim.lastScene, SceneId::Replay);
-    ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
+    int32_t last = 0;
+    Hashes inSim;
+    ASSERT_EQ(sim.Collect(last, inSim), "");
+    EXPECT_EQ(last, SceneId::Replay);
+    ExpectSamePlay(inSim, recorded);
 }
 
 // A stage-2 practice played to its clear board and retried from the practice menu:
