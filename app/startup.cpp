@@ -312,9 +312,10 @@ int GameMain() {
         {LoadSounds, "効果音の読み込みに失敗しました。"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
         {CreateFonts, "フォントの読み込みに失敗しました。"},
-        // The kit readies its ways of drawing now rather than in the first frames.
+        // The kit readies its ways of drawing now rather than in the first
+        // frames, a step at a time: the fade goes on between the steps.
         {[] {
-             kit().PrepareDrawing();
+             while (kit().PrepareDrawing()) LoadingProgress();
              return true;
          }, nullptr},
         {[] {

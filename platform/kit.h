@@ -287,10 +287,12 @@ public:
     // since loading keep theirs. The kit may ignore both.
     virtual int ReleaseImagePixels(int img) { return img > 0 ? 0 : -1; }
     virtual int PrepareImagePixels(int img) { return img > 0 ? 0 : -1; }
-    // Readies every way of drawing the game uses, so that no frame of play waits
+    // Readies the ways of drawing the game uses, so that no frame of play waits
     // for the kit to prepare one when it is first used (a software GL builds its
-    // code for each). Once, while loading; the kit may do nothing.
-    virtual void PrepareDrawing() {}
+    // code for each). A step at a time, so that loading can show frames in
+    // between: true while steps remain. Called while loading until it returns
+    // false; the kit may do nothing.
+    virtual bool PrepareDrawing() { return false; }
     virtual int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) = 0;
     virtual int DrawImage(int x, int y, int img, int transparent) = 0;
     virtual int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) = 0;

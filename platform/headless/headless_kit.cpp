@@ -319,6 +319,12 @@ int HeadlessKit::SetAlphaTestRule(AlphaTest rule, int) {
     return 0;
 }
 
+bool HeadlessKit::PrepareDrawing() {
+    Record("PrepareDrawing", 0);
+    AdvanceClock(drawingStepMs);
+    return ++drawingPrepared % drawingSteps != 0;
+}
+
 int HeadlessKit::PresentFrame() {
     ++presentCount;
     return 0;

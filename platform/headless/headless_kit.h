@@ -58,6 +58,8 @@ public:
     // Images whose pixels the game let go and has not asked back since.
     std::set<int> releasedImages;
     int drawingPrepared = 0;           // PrepareDrawing calls
+    int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
+    int drawingStepMs = 0;             // the time each of them takes
 
     void RequestClose() { closeRequested_ = true; }
     int pumpBudget = -1;               // pumps left before a close; -1 = unlimited
@@ -144,7 +146,7 @@ public:
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
-    void PrepareDrawing() override { ++drawingPrepared; }
+    bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) override;

@@ -292,6 +292,37 @@ void TargetProjection(int w, int h, float proj[4]) {
 
 }  // namespace
 
+namespace {
+
+// A triangle across the warm-up's scratch target, in front of a camera at the origin.
+constexpr Vertex3 kWarmUpTriangle[3] = {{-3, -3, 500, 0, 0, -1, 0, 0, 255, 255, 255, 255},
+                                        {3, -3, 500, 0, 0, -1, 1, 0, 255, 255, 255, 255},
+                                        {0, 3, 500, 0, 0, -1, 0, 1, 255, 255, 255, 255}};
+constexpr uint32_t kWarmUpOrder[3] = {0, 1, 2};
+
+}  // namespace
+
+// The warm-up's textures, made at its first step and dropped after its last.
+// The kinds of texture a software GL builds apart: whole power-of-two and
+// other sizes, stored as pictures are or as targets and solid pictures are,
+// and a trimmed picture's rectangle texture.
+struct Renderer::WarmUpKit {
+    TexturePtr pot, npot, potWindow, npotWindow, rect, scratch;
+    std::unique_ptr<StaticMesh> triangle;
+    // One step: a 2D draw (at two sizes) or a 3D one.
+    struct Step {
+        const Texture* tex;
+        bool is3D;
+        uint8_t wrap = 0;
+        int16_t alphaRef = -1;
+        Blend blend = Blend::Over;
+        uint8_t filter = 1;
+        uint8_t opaque = 0;
+        bool grouped = false, depth = false;
+    };
+    std::vector<Step> steps;
+};
+
 void IdentityMatrix(float m[16]) {
     std::memset(m, 0, sizeof(float) * 16);
     m[0] = m[5] = m[10] = m[15] = 1;
@@ -334,6 +365,7 @@ StaticMesh::~StaticMesh() {
 
 unsigned Renderer::ContextGeneration() { return g_liveContext; }
 
+Renderer::Renderer() = default;
 Renderer::~Renderer() { Shutdown(); }
 
 bool Renderer::Init(std::string* error) {
@@ -419,6 +451,10 @@ bool Renderer::Init(std::string* error) {
 
 void Renderer::Shutdown() {
     if (g_liveContext == 0) return;
+    warm_.reset();
+    warmNext_ = 0;
+    waysMet_.clear();
+    firstUses_ = 0;
     white_.reset();
     for (Program2D& p : prog2d_) {
         if (p.id) glDeleteProgram(p.id);
@@ -455,6 +491,7 @@ TexturePtr Renderer::MakeTexture(int w, int h, const uint8_t* pixels, bool alpha
     t->w = t->storedW = w;
     t->h = t->storedH = h;
     t->alpha = alpha;
+    t->windowOrder = windowOrder;
     t->context = g_liveContext;
     glGenTextures(1, &t->id);
     glBindTexture(GL_TEXTURE_2D, t->id);
@@ -525,6 +562,7 @@ bool Renderer::Release(Texture& t) {
     if (t.fbo && boundFbo_ == t.fbo) boundFbo_ = ~0u;
     t.fbo = 0;
     t.solid = false;
+    t.windowOrder = false;
     t.id = 0;
     t.pending.reset();
     t.glTarget = GL_TEXTURE_2D;
@@ -573,8 +611,10 @@ void Renderer::Realize(const Texture& ct) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         t.solid = AttachFramebuffer(t);
+        t.windowOrder = true;
     } else {
         glTexImage2D(t.glTarget, 0, GL_RGBA8, t.storedW, t.storedH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        t.windowOrder = false;
     }
     t.pending.reset();
 }
@@ -616,6 +656,7 @@ void Renderer::HoldWhole(Texture& t) {
     if (!whole) return;   // the picture's own size: not to be expected
     CopyTexture(t, *whole);
     std::swap(t.id, whole->id);
+    t.windowOrder = false;
     t.glTarget = GL_TEXTURE_2D;
     t.storedW = t.w;
     t.storedH = t.h;
@@ -799,31 +840,30 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
     return v;
 }
 
-double Renderer::WarmUp() {
-    timespec t0{}, t1{};
-    clock_gettime(CLOCK_MONOTONIC, &t0);
+bool Renderer::WarmUpStep() {
+    if (!ready_) return false;
     Flush();
-    Texture* const target = target_;
-    int clip[4];
-    std::memcpy(clip, clip_, sizeof clip);
-    // The kinds of texture a software GL builds apart: whole power-of-two and
-    // other sizes, stored as pictures are or as targets and solid pictures
-    // are, and a trimmed picture's rectangle texture.
-    const uint8_t texels[4 * 4 * 4] = {};
-    TexturePtr pot = CreateTexture(4, 4, texels, true), npot = CreateTexture(3, 3, texels, true);
-    TexturePtr potWindow = MakeTexture(4, 4, nullptr, true, true), npotWindow = MakeTexture(3, 3, nullptr, true, true);
-    TexturePtr rect = std::make_shared<Texture>();
-    rect->w = rect->h = 4;
-    rect->storedW = rect->storedH = 3;
-    rect->glTarget = GL_TEXTURE_RECTANGLE;
-    rect->context = g_liveContext;
-    glGenTextures(1, &rect->id);
-    glBindTexture(GL_TEXTURE_RECTANGLE, rect->id);
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    TexturePtr scratch = CreateTarget(4, 4, true);
-    if (pot && npot && potWindow && npotWindow && scratch) {
-        target_ = scratch.get();
-        SetClip(0, 0, 4, 4);
+    if (!warm_) {
+        auto w = std::make_unique<WarmUpKit>();
+        const uint8_t texels[4 * 4 * 4] = {};
+        w->pot = CreateTexture(4, 4, texels, true);
+        w->npot = CreateTexture(3, 3, texels, true);
+        w->potWindow = MakeTexture(4, 4, nullptr, true, true);
+        w->npotWindow = MakeTexture(3, 3, nullptr, true, true);
+        w->rect = std::make_shared<Texture>();
+        Texture& rect = *w->rect;
+        rect.w = rect.h = 4;
+        rect.storedW = rect.storedH = 3;
+        rect.glTarget = GL_TEXTURE_RECTANGLE;
+        rect.context = g_liveContext;
+        glGenTextures(1, &rect.id);
+        glBindTexture(GL_TEXTURE_RECTANGLE, rect.id);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, 3, 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        w->scratch = CreateTarget(4, 4, true);
+        if (!w->pot || !w->npot || !w->potWindow || !w->npotWindow || !w->scratch) return false;
+        w->triangle = CreateStaticMesh(kWarmUpTriangle, 3, kWarmUpOrder, 3);
+
+        using Step = WarmUpKit::Step;
         struct Use {
             const Texture* tex;
             uint8_t wrap;
@@ -833,52 +873,109 @@ double Renderer::WarmUp() {
         const std::initializer_list<Blend> all = {Blend::Over, Blend::Add, Blend::Sub};
         const Use uses[] = {
             {white_.get(), 0, -1, all},   // shapes
-            {pot.get(), 0, -1, all},      // pictures and text
-            {npot.get(), 0, -1, all},
-            {rect.get(), 0, -1, all},
-            {potWindow.get(), 0, -1, all},
-            {npotWindow.get(), 0, -1, all},
-            {pot.get(), 1, -1, all},      // the ripple
-            {potWindow.get(), 1, -1, all},
-            {pot.get(), 0, 128, {Blend::Over}},   // the background's cut-outs
-            {npot.get(), 0, 128, {Blend::Over}},
+            {w->pot.get(), 0, -1, all},   // pictures and text
+            {w->npot.get(), 0, -1, all},
+            {w->rect.get(), 0, -1, all},
+            {w->potWindow.get(), 0, -1, all},
+            {w->npotWindow.get(), 0, -1, all},
+            {w->pot.get(), 1, -1, all},   // the ripple
+            {w->potWindow.get(), 1, -1, all},
+            {w->pot.get(), 0, 128, {Blend::Over}},   // the background's cut-outs
+            {w->npot.get(), 0, 128, {Blend::Over}},
             {white_.get(), 0, -1, {Blend::Multiply}},
-            {pot.get(), 0, -1, {Blend::Multiply}},
+            {w->pot.get(), 0, -1, {Blend::Multiply}},
         };
         for (const Use& use : uses)
             for (Blend blend : use.blends)
                 for (uint8_t filter : {0, 1})
-                    for (uint8_t opaque : {0, 255}) {
-                        if (opaque && blend != Blend::Over) continue;   // only over skips blending
-                        // A texel on a pixel's centre, and one stretched over two
-                        // pixels: a bilinear draw is read both ways.
-                        for (float size : {1.0f, 2.0f}) {
-                            BatchState st;
-                            st.texture = use.tex;
-                            st.blend = blend;
-                            st.filter = filter;
-                            st.wrap = use.wrap;
-                            st.alphaRef = use.alphaRef;
-                            uint32_t* idx;
-                            uint32_t base;
-                            Vertex* v = Begin(st, 4, 6, &idx, &base);
-                            if (!v) continue;
-                            const float texel = 1.0f / static_cast<float>(use.tex->w);
-                            for (int i = 0; i < 4; ++i) {
-                                const float cx = (i == 1 || i == 2) ? 1 : 0, cy = i >= 2 ? 1 : 0;
-                                v[i] = Vertex{cx * size, cy * size, cx, cy, 0, 0, texel, texel, 255, 255, 255, 255,
-                                              opaque, {0, 0, 0}};
-                            }
-                            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
-                            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
-                            Flush();
-                        }
-                    }
-        glFinish();
+                    for (uint8_t opaque : {0, 255})
+                        if (!opaque || blend == Blend::Over)   // only over skips blending
+                            w->steps.push_back(Step{use.tex, false, use.wrap, use.alphaRef, blend, filter, opaque});
+        // The 3D background: its dome one draw at a time, its models grouped,
+        // each with depth or without, over pictures stored either way.
+        for (bool grouped : {false, true})
+            for (bool depth : {false, true})
+                for (const Texture* tex : {w->potWindow.get(), w->pot.get()}) {
+                    Step step{tex, true};
+                    step.grouped = grouped;
+                    step.depth = depth;
+                    w->steps.push_back(step);
+                }
+        warm_ = std::move(w);
+        warmNext_ = 0;
     }
+
+    Texture* const target = target_;
+    int clip[4];
+    std::memcpy(clip, clip_, sizeof clip);
+    const Camera3D camera = camera_;
+    const bool grouping = grouping3D_;
+    target_ = warm_->scratch.get();
+    clip_[0] = clip_[1] = 0;
+    clip_[2] = clip_[3] = 4;
+
+    const WarmUpKit::Step& step = warm_->steps[warmNext_++];
+    if (step.is3D) {
+        Draw3D d;
+        IdentityMatrix(d.model);
+        for (int i = 0; i < 9; ++i) d.normal[i] = (i % 4 == 0) ? 1.0f : 0.0f;
+        d.texture = step.tex;
+        d.filter = step.filter;
+        d.depth = step.depth;
+        camera_ = Camera3D{};
+        IdentityMatrix(camera_.view);
+        if (step.grouped && warm_->triangle) {
+            BeginGrouped3D();
+            DrawStatic(d, *warm_->triangle, 0, 3);
+            EndGrouped3D();
+        } else {
+            DrawTriangles3D(d, kWarmUpTriangle, 3, kWarmUpOrder, 3);
+        }
+    } else {
+        // A texel on a pixel's centre, and one stretched over two pixels: a
+        // bilinear draw is read both ways.
+        for (float size : {1.0f, 2.0f}) {
+            BatchState st;
+            st.texture = step.tex;
+            st.blend = step.blend;
+            st.filter = step.filter;
+            st.wrap = step.wrap;
+            st.alphaRef = step.alphaRef;
+            uint32_t* idx;
+            uint32_t base;
+            Vertex* v = Begin(st, 4, 6, &idx, &base);
+            if (!v) continue;
+            const float texel = 1.0f / static_cast<float>(step.tex->w);
+            for (int i = 0; i < 4; ++i) {
+                const float cx = (i == 1 || i == 2) ? 1 : 0, cy = i >= 2 ? 1 : 0;
+                v[i] = Vertex{cx * size, cy * size, cx, cy, 0, 0, texel, texel, 255, 255, 255, 255,
+                              step.opaque, {0, 0, 0}};
+            }
+            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+            Flush();
+        }
+    }
+
     target_ = target;
     std::memcpy(clip_, clip, sizeof clip);
+    camera_ = camera;
+    grouping3D_ = grouping;
     boundFbo_ = ~0u;
+    if (warmNext_ < warm_->steps.size()) return true;
+    glFinish();   // the scratch textures go: nothing may still draw into them
+    warm_.reset();
+    warmNext_ = 0;
+    return false;
+}
+
+double Renderer::WarmUp() {
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    warm_.reset();
+    warmNext_ = 0;
+    while (WarmUpStep()) {
+    }
     clock_gettime(CLOCK_MONOTONIC, &t1);
     return static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e6;
 }
@@ -1006,10 +1103,30 @@ const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* erro
     return &p;
 }
 
+namespace {
+
+int Variant2D(const BatchState& st, const Texture& tex) {
+    return (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) | (st.blend == Blend::Multiply ? 4 : 0) |
+           (tex.Trimmed() ? 8 : 0);
+}
+
+}  // namespace
+
+uint32_t Renderer::TextureWay(const Texture& t) {
+    const bool pot = (t.storedW & (t.storedW - 1)) == 0 && (t.storedH & (t.storedH - 1)) == 0;
+    return (t.glTarget == GL_TEXTURE_RECTANGLE ? 1u : 0u) | (t.windowOrder ? 2u : 0u) | (pot ? 4u : 0u);
+}
+
+void Renderer::Met(uint32_t way) {
+    auto at = std::lower_bound(waysMet_.begin(), waysMet_.end(), way);
+    if (at != waysMet_.end() && *at == way) return;
+    waysMet_.insert(at, way);
+    ++firstUses_;
+}
+
 void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture& tex,
                        const Vertex* v, int nv, const uint32_t* idx, int ni) {
-    const int variant = (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) |
-                        (st.blend == Blend::Multiply ? 4 : 0) | (tex.Trimmed() ? 8 : 0);
+    const int variant = Variant2D(st, tex);
     const Program2D* built = Program2DFor(variant, nullptr);
     if (!built) return;   // logged once
     const Program2D& p = *built;
@@ -1086,6 +1203,9 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     // Bilinear batches that only ever read texel centres are read nearest.
     const bool bilinear = st.filter != 0 && (st.wrap != 0 || !OnTexelCentres(*tex, v, idx, ni));
     glBindSampler(0, Sampler(bilinear ? 1 : 0, st.wrap != 0));
+    // The blend's equation and factors count only while blending.
+    Met(static_cast<uint32_t>(Variant2D(st, *tex)) << 8 | (blending_ ? 0x80u | static_cast<uint32_t>(st.blend) << 5 : 0u) |
+        (bilinear ? 1u : 0u) << 3 | (st.wrap ? 2u : 0u) << 3 | TextureWay(*tex));
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
     DrawNow(st, proj, *tex, v, static_cast<int>(nv), idx, static_cast<int>(ni));
@@ -1133,6 +1253,8 @@ void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
     }
     if (d.cull) glEnable(GL_CULL_FACE);
     glUseProgram(p.id);
+    Met(1u << 31 | (&p == &prog3dGrouped_ ? 1u : 0u) << 10 | (d.depth ? 1u : 0u) << 9 |
+        ((d.filter ? 1u : 0u) | (d.repeat ? 2u : 0u)) << 3 | TextureWay(d.texture ? *d.texture : *white_));
 
     // Projection: F pixels per unit of x / z, the vertical field of view taken
     // over the 600-pixel logical screen, centre in target pixels.

@@ -31,6 +31,10 @@ struct Texture {
     int storedW = 0, storedH = 0;
     GLenum glTarget = GL_TEXTURE_2D;
     bool Trimmed() const { return storedW != w || storedH != h; }
+    // Stored as the window's pixels are (draw targets, pictures that show
+    // whole) rather than as RGBA8: a software GL reads the two with code of
+    // its own.
+    bool windowOrder = false;
     bool alpha = true;      // false: an opaque draw target (alpha always 1)
     bool isTarget = false;
     // A loaded picture every texel of which is opaque, stored as a target is
@@ -147,7 +151,7 @@ bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, si
 
 class Renderer {
 public:
-    Renderer() = default;
+    Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -235,11 +239,19 @@ public:
     void EndGrouped3D();
     static constexpr int kInstances3D = 64;
 
-    // Draws a pixel into a scratch target with every 2D program, blend, filter
-    // and kind of texture the game draws with, so that a software GL builds
-    // its code for each now instead of stalling a frame of play at its first
-    // use. Leaves the current target and clip as they were. Milliseconds taken.
+    // Readies the ways of drawing a piece at a time: each step draws a pixel
+    // or two into a scratch target in one way the game draws (2D: program,
+    // blend, filter and kind of texture; 3D: one draw at a time or grouped,
+    // depth and kind of texture), so that a software GL builds its code for
+    // it now instead of stalling a frame of play at its first use. Leaves the
+    // current target, clip and camera as they were. True while steps remain;
+    // the step after the last starts over.
+    bool WarmUpStep();
+    // Every step at once. Milliseconds taken.
     double WarmUp();
+    // Draws since Init in a way (as WarmUpStep tells them apart) no draw had
+    // taken before: the ones that made a software GL build code.
+    long FirstUses() const { return firstUses_; }
 
     // ---- presenting -------------------------------------------------------
     // Copies the back buffer into the window's drawable (dw x dh), bilinear,
@@ -267,6 +279,16 @@ private:
 
     bool ready_ = false;
     int maxTexture_ = 0;
+
+    // The ways of drawing met so far, and how often a draw met a new one.
+    std::vector<uint32_t> waysMet_;
+    long firstUses_ = 0;
+    void Met(uint32_t way);
+    static uint32_t TextureWay(const Texture& t);
+    // The warm-up's scratch textures and where it stands.
+    struct WarmUpKit;
+    std::unique_ptr<WarmUpKit> warm_;
+    size_t warmNext_ = 0;
 
     struct Program2D {
         GLuint id = 0;

@@ -131,7 +131,7 @@ public:
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
-    void PrepareDrawing() override;
+    bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
     int DrawImageStretched(int x1, int y1, int x2, int y2, int img, int transparent) override;

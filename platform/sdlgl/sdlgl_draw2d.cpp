@@ -554,9 +554,7 @@ int SdlGlKit::MeasureTextWidth(const char* sjis, int byteLength, int font) {
     return it->second->Measure(sjis, byteLength);
 }
 
-void SdlGlKit::PrepareDrawing() {
-    if (initialised_ && renderer_.Ready()) renderer_.WarmUp();
-}
+bool SdlGlKit::PrepareDrawing() { return initialised_ && renderer_.Ready() && renderer_.WarmUpStep(); }
 
 }  // namespace sdlgl
 

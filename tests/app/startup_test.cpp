@@ -129,6 +129,25 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
 }
 
+// The kit readies its drawing in steps, each as long as a frame here: the fade
+// shows a frame between every two, and the steps go on until the kit is done.
+TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheStepsThatReadyTheDrawing) {
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    hk->drawingSteps = 12;
+    hk->drawingStepMs = 17;
+    ASSERT_EQ(GameMain(), 0);
+    EXPECT_EQ(hk->drawingPrepared, 12);
+    int fadeFrames = 0, steps = 0;
+    for (const DrawCall& c : hk->calls) {
+        if (c.op == "DrawImageStretched" && c.target == kBackBuffer) ++fadeFrames;
+        if (c.op != "PrepareDrawing") continue;
+        if (steps > 0) EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+        fadeFrames = 0;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 12);
+}
+
 // Start-up lets go of the pixels of every picture the first scene does not
 // draw (so they are not even decoded), and keeps the others.
 TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
