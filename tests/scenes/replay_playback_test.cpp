@@ -3,17 +3,28 @@
 // result screen are saved
 // through the replay screen, chosen again from its list, played by the stage and
 // handed back to the list; the stage's state hashes of every play step match the run
-// that made the replay, in the game and in velmora_sim.
+// that made the replay, in the game and in velmora_sim. The story game is the one of
+// the golden runs (tests/golden/story.*): the replay it saves is story.rpy, so the
+// sim can play that back in a child process while the scenes play the game.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/startup.h"
 #include "demo_fixture.h"
 #include "framework/data_pack.h"
+#include "framework/file_util.h"
+#include "framework/helpers.h"
+#include "framework/replay_file.h"
 #include "framework/resources.h"
 #include "menu_scene_fixture.h"
 #include "play/stage_scene.h"
@@ -90,6 +101,110 @@ PadFn Viewer(int stage) {
     };
 }
 
+fs::path Golden(const char* name) { return fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden" / name; }
+
+std::vector<uint8_t> FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// velmora_sim playing a replay to its end in a child process, the hash of every play
+// step sent back through a pipe. The sim and the scenes share the game's globals, so
+// in one process they take turns; in two, the sim's playback of a committed replay
+// runs beside the scenes' play of the game it holds.
+class SimInChild {
+public:
+    explicit SimInChild(const fs::path& replay) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
+        if (pid_ > 0) {
+            close(fds[1]);
+            fd_ = fds[0];
+            return;
+        }
+        close(fds[0]);
+        // The child: the parent's packs are its to let go; the sim loads its own.
+        for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
+            if (p->count > 0) p->Release(true);
+        SimOptions o;
+        o.gameDir = VELMORA_GAME_DIR;
+        o.replay = replay.string();
+        o.hashEvery = 1;
+        o.totalsOnly = true;
+        o.endlessLives = true;   // as the scenes' runs keep the stages going
+        SimResult r;
+        std::string error;
+        const bool ok = RunSim(o, r, error);
+        ByteWriter w;
+        w.I32(ok ? r.lastScene : -1);
+        w.U32(static_cast<uint32_t>(r.hashes.size()));
+        for (const auto& h : r.hashes) {
+            w.U32(static_cast<uint32_t>(h.second));
+            w.U32(static_cast<uint32_t>(h.second >> 32));
+        }
+        w.Bytes(error.data(), error.size());
+        size_t sent = 0;
+        while (sent < w.bytes.size()) {
+            const ssize_t n = write(fds[1], w.bytes.data() + sent, w.bytes.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(2);
+            sent += static_cast<size_t>(n);
+        }
+        _exit(0);   // nothing of the test's own runs in the child
+    }
+    ~SimInChild() {
+        if (fd_ >= 0) close(fd_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    SimInChild(const SimInChild&) = delete;
+    SimInChild& operator=(const SimInChild&) = delete;
+
+    // Waits for the child's run: the scene it ended with and the hash of every play
+    // step. An empty string, or why the run failed.
+    std::string Collect(int32_t& lastScene, std::vector<uint64_t>& hashes) {
+        if (pid_ <= 0 || fd_ < 0) return "the sim's child process could not start";
+        std::vector<uint8_t> bytes;
+        uint8_t buf[65536];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            bytes.insert(bytes.end(), buf, buf + n);
+        }
+        close(fd_);
+        fd_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return "the sim's child process ended with status " + std::to_string(status);
+        ByteReader r(bytes);
+        lastScene = r.I32();
+        const uint32_t count = r.U32();
+        if (bytes.size() < 8 + 8 * static_cast<size_t>(count)) return "the sim's child sent a cut reply";
+        hashes.clear();
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t low = r.U32();
+            hashes.push_back(low | static_cast<uint64_t>(r.U32()) << 32);
+        }
+        if (lastScene < 0) return std::string(bytes.begin() + 8 + 8 * count, bytes.end());
+        return "";
+    }
+
+private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+};
+
 class PlaythroughTest : public MenuSceneTest {
 protected:
     void SetUp() override {
@@ -149,27 +264,6 @@ protected:
         ASSERT_GT(played.size(), 3000u);
         ASSERT_LE(played.size(), recorded.size());
         for (size_t i = 0; i + 1 < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "step " << i + 1;
-    }
-
-    // Plays slot 1 in velmora_sim; the kit and packs are this test's again afterwards.
-    SimResult PlayInSim() {
-        SimOptions o;
-        o.gameDir = VELMORA_GAME_DIR;
-        o.replay = dir->path() + "/rpy/ombrel_replay01.rpy";
-        o.hashEvery = 1;
-        o.endlessLives = true;   // as Run keeps the stages going
-        SimResult result;
-        std::string error;
-        ReleasePacks();
-        EXPECT_TRUE(RunSim(o, result, error)) << error;
-        SetKit(hk.get());
-        LoadPacks();
-        return result;
-    }
-    static Hashes Only(const SimResult& r, size_t from, size_t to) {
-        Hashes out;
-        for (size_t i = from; i < to && i < r.hashes.size(); ++i) out.push_back(r.hashes[i].second);
-        return out;
     }
 };
 
@@ -248,6 +342,8 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ASSERT_EQ(gs.mode, GameMode::StagePractice);
     ASSERT_TRUE(dir->Exists(InputRecordPath(1)));
     ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
+    // The sim plays the saved replay while the list plays it in the scenes.
+    SimInChild sim(fs::path(dir->path()) / "rpy" / "ombrel_replay01.rpy");
     EXPECT_FALSE(dir->Exists(InputRecordPath(1)));   // gone with the save screen
     ReplayInfo info;
     ASSERT_TRUE(ReadReplayInfoFile(ReplaySlotPath(1).c_str(), info));
@@ -273,9 +369,11 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     EXPECT_EQ(list.slotCursor.current, 0);
     EXPECT_TRUE(list.Leave());
 
-    const SimResult sim = PlayInSim();
-    EXPECT_EQ(sim.lastScene, SceneId::Replay);
-    ExpectSamePlay(Only(sim, 0, sim.hashes.size()), recorded);
+    int32_t last = 0;
+    Hashes inSim;
+    ASSERT_EQ(sim.Collect(last, inSim), "");
+    EXPECT_EQ(last, SceneId::Replay);
+    ExpectSamePlay(inSim, recorded);
 }
 
 // A stage-2 practice played to its clear board and retried from the practice menu:
@@ -344,18 +442,45 @@ TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnI
 // The ending with the fourth button held: it runs fast to its last page.
 uint32_t FastForward(Scene_Base&, int) { return kSwitch; }
 
-TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
-    GameState& gs = g_gameState;
-    PrimeGameState(gs, 2);
-    gs.character = 1;
-    hk->SetClock(4242);
-    Hashes stage1, stage2;
-    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage1), SceneId::Stage);
-    ASSERT_EQ(Run(SceneId::Stage, Player(0), &stage2), SceneId::Ending);
-    ASSERT_EQ(gs.stage, 3);
-    // The built ending texts: every page of the second character's ending, then the result.
-    for (const char* text : {"ending_story2.dat", "ending_credit.dat"})
+// The built ending texts: every page of the first and second characters' endings,
+// then the result (the third character has none of her own).
+TEST_F(PlaythroughTest, TheBuiltEndingsRunToTheResult) {
+    for (const char* text : {"ending_story1.dat", "ending_story2.dat", "ending_credit.dat"})
         fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / text, fs::path(dir->path()) / "dat" / text);
+    for (uint16_t character : {0, 1}) {
+        SCOPED_TRACE(character);
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.character = character;
+        gs.stage = 3;
+        EXPECT_EQ(Run(SceneId::Ending, FastForward), SceneId::Result);
+    }
+}
+
+// The story game of the golden runs (tests/golden/story.args), played through the
+// scenes with its input script: frame numbers run on from stage to stage, as in
+// velmora_sim.
+PadFn GoldenStoryPlayer(const ScriptedFrames& script, int& frame) {
+    return [&script, &frame](Scene_Base&, int) { return script.PadFor(++frame); };
+}
+
+TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
+    // The sim plays the golden replay back while the scenes play the game; the
+    // replay the scenes save must be that replay.
+    SimInChild sim(Golden("story.rpy"));
+    ScriptedFrames script;
+    std::string text, error;
+    ASSERT_TRUE(ReadText(Golden("story.input").string(), text));
+    ASSERT_TRUE(script.Parse(text, error)) << error;
+    GameState& gs = g_gameState;
+    PrimeGameState(gs, 4);
+    gs.character = 2;
+    hk->SetClock(4242);
+    int frame = 0;
+    Hashes stage1, stage2;
+    ASSERT_EQ(Run(SceneId::Stage, GoldenStoryPlayer(script, frame), &stage1), SceneId::Stage);
+    ASSERT_EQ(Run(SceneId::Stage, GoldenStoryPlayer(script, frame), &stage2), SceneId::Ending);
+    ASSERT_EQ(gs.stage, 3);
     ASSERT_EQ(Run(SceneId::Ending, FastForward), SceneId::Result);
     const int32_t score = gs.scoreLow;
     const int32_t grazePoints = 2000 * gs.grazeTotal;   // grazes count to the game score alone
@@ -364,8 +489,8 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
     ASSERT_EQ(Run(SceneId::Result, ResultPlayer), SceneId::Replay);
     ScoreData saved;
     ASSERT_TRUE(saved.Load());
-    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(1, 2, 1)].scoreLow, score);
-    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(1, 2, 1)].stage, 3);
+    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(2, 4, 1)].scoreLow, score);
+    EXPECT_EQ(saved.ranking[ScoreData::RankingIndex(2, 4, 1)].stage, 3);
     ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
 
     ReplayInfo info;
@@ -375,20 +500,45 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
     EXPECT_EQ(info.scoreLow[2], score);
     EXPECT_EQ(info.scoreLow[0] + info.scoreLow[1] + grazePoints, score);   // each stage's gain
 
+    // Byte for byte the replay velmora_sim saved of the same game, but for the day
+    // it was saved on and the name entered (the sim's has none).
+    std::vector<uint8_t> bytes = dir->Read(ReplaySlotPath(1));
+    const std::vector<uint8_t> golden = FileBytes(Golden("story.rpy"));
+    ASSERT_GE(bytes.size(), ReplayHeader::kSize);
+    ASSERT_GE(golden.size(), ReplayHeader::kSize);
+    ReplayHeader ours, theirs;
+    ByteReader ourHead(bytes.data(), ReplayHeader::kSize), theirHead(golden.data(), ReplayHeader::kSize);
+    ours.Read(ourHead);
+    theirs.Read(theirHead);
+    EXPECT_EQ(ours.date, GetTodayYmd());
+    ours.date = theirs.date;
+    std::copy(std::begin(theirs.name), std::end(theirs.name), std::begin(ours.name));
+    ByteWriter head;
+    ours.Write(head);
+    ASSERT_EQ(head.bytes.size(), ReplayHeader::kSize);
+    std::copy(head.bytes.begin(), head.bytes.end(), bytes.begin());
+    ASSERT_EQ(bytes.size(), golden.size());
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), golden.begin());
+    ASSERT_TRUE(differ.first == bytes.end()) << "first differing byte " << differ.first - bytes.begin();
+
     // velmora_sim plays both stages in turn; each agrees with its recording.
-    const SimResult sim = PlayInSim();
+    int32_t last = 0;
+    Hashes played;
+    const std::string failed = sim.Collect(last, played);
+    ASSERT_EQ(failed, "");
+    EXPECT_EQ(last, SceneId::Replay);
     size_t split = 0;
-    while (split < sim.hashes.size() && split < stage1.size() && sim.hashes[split].second == stage1[split]) ++split;
-    ExpectSamePlay(Only(sim, 0, split + 1), stage1);
-    ExpectSamePlay(Only(sim, split + 1, sim.hashes.size()), stage2);
+    while (split < played.size() && split < stage1.size() && played[split] == stage1[split]) ++split;
+    ExpectSamePlay(Hashes(played.begin(), played.begin() + std::min(split + 1, played.size())), stage1);
+    ExpectSamePlay(Hashes(played.begin() + std::min(split + 1, played.size()), played.end()), stage2);
 }
 
 // Stage 2 of a saved story game alone, chosen from the list (the story game of the
 // golden runs): it starts from its own starting values and plays as it does when
 // velmora_sim plays the whole game.
 TEST_F(PlaythroughTest, AStoryReplaysSecondStagePlaysBackOnItsOwn) {
-    std::ifstream in(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden" / "story.rpy", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SimInChild sim(Golden("story.rpy"));   // the whole game, beside the scenes' stage 2
+    const std::vector<uint8_t> bytes = FileBytes(Golden("story.rpy"));
     ASSERT_FALSE(bytes.empty());
     dir->Write(ReplaySlotPath(1), bytes);
 
@@ -402,12 +552,15 @@ TEST_F(PlaythroughTest, AStoryReplaysSecondStagePlaysBackOnItsOwn) {
     ASSERT_FALSE(played.empty());
 
     // The sim's steps from the first of stage 2 on.
-    const SimResult sim = PlayInSim();
+    int32_t last = 0;
+    Hashes whole;
+    const std::string failed = sim.Collect(last, whole);
+    ASSERT_EQ(failed, "");
     size_t from = 0;
-    while (from < sim.hashes.size() && sim.hashes[from].second != played[0]) ++from;
-    ASSERT_LT(from, sim.hashes.size()) << "stage 2's first step is not in the sim's run";
+    while (from < whole.size() && whole[from] != played[0]) ++from;
+    ASSERT_LT(from, whole.size()) << "stage 2's first step is not in the sim's run";
     ASSERT_GT(from, 3000u);   // after the whole of stage 1
-    ExpectSamePlay(played, Only(sim, from, sim.hashes.size()));
+    ExpectSamePlay(played, Hashes(whole.begin() + from, whole.end()));
 }
 
 }  // namespace

@@ -240,11 +240,16 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             }
             if (o.endlessLives && gs.lives < 3) gs.lives = 3;
             next = scene->Frame(o.draw);
+            // Nobody reads the draws of a run on its own kit: kept, a drawn run would
+            // hold every call of every frame.
+            if (own) hk->ClearCalls();
             hk->AdvanceClock(17);
             if (o.afterFrame) o.afterFrame(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
                 const int step = stepBase + scene->playSteps;
-                if (step % o.hashEvery == 0) {
+                if (step % o.hashEvery == 0 && o.totalsOnly) {
+                    result.hashes.emplace_back(step, StageStateHash(*scene));
+                } else if (step % o.hashEvery == 0) {
                     result.states.push_back(SummariseStageState(*scene));
                     result.hashes.emplace_back(step, result.states.back().total);
                 }
@@ -334,7 +339,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, bool& hel
 std::string FormatSimResult(const SimResult& r, bool withSpeed) {
     std::string out;
     char line[96];
-    for (size_t i = 0; i < r.hashes.size(); ++i) out += FormatTraceLine("hash", r.hashes[i].first, r.states[i]);
+    // A totalsOnly run has no states, and so no hash lines.
+    for (size_t i = 0; i < r.states.size(); ++i) out += FormatTraceLine("hash", r.hashes[i].first, r.states[i]);
     std::snprintf(line, sizeof line, "frames %d\nsteps %d\n", r.frames, r.playSteps);
     out += line;
     out += FormatTraceLine("final", -1, r.finalState);

@@ -27,6 +27,7 @@ struct SimOptions {
     std::string inputText;       // or the script itself
     std::string record;          // save the run as a replay here (file-system path)
     int hashEvery = 0;           // hash every N play steps (0: none)
+    bool totalsOnly = false;     // keep each traced step's whole-state hash alone (no states)
     int maxFrames = 200000;      // stop after this many frames
     bool draw = false;           // draw every frame (drawing must not change a thing)
     bool testBoss = false;       // boss events bring the test boss
@@ -48,7 +49,7 @@ struct SimResult {
     int playSteps = 0;           // play steps run, over every stage played
     uint64_t finalHash = 0;
     std::vector<std::pair<int, uint64_t>> hashes;   // (play step, hash)
-    std::vector<StageStateSummary> states;          // the state behind each of hashes
+    std::vector<StageStateSummary> states;          // the state behind each of hashes (none with totalsOnly)
     StageStateSummary finalState;                   // behind finalHash
     double seconds = 0;          // wall time of the frames (for the frames-per-second figure)
     int32_t lastScene = 0;       // the scene id the run ended with (0: stopped by maxFrames)
