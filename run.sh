@@ -35,8 +35,9 @@ case "${1:-play}" in
     cmake --build build-asan -j "$jobs"
     # Fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
     fuzz/run_fuzz.sh build-fuzz 25
-    # The stage's golden state hashes on an optimised build and a 64-bit ARM one.
-    tools/sim/check_builds.sh build-asan/game build-asan/velmora_sim
+    # The stage's golden state hashes on an optimised build and a 64-bit ARM one
+    # (ctest's golden tests check them on this sanitizer build).
+    tools/sim/check_builds.sh build-asan/game
     cd build-asan
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     ctest --output-on-failure -j "$jobs"

@@ -8,7 +8,7 @@
 #
 # GAME_DIR is a built working folder (build-asan/game); each run gets a fresh
 # copy of it. Any further SIM is an already built velmora_sim that is checked
-# as well (run.sh passes the sanitizer build's).
+# as well (the sanitizer build's runs are ctest's Golden tests).
 #
 # A golden run NAME is two files:
 #   NAME.args    one line of velmora_sim arguments, without --game; paths in it
