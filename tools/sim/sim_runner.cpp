@@ -247,11 +247,13 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             if (o.afterFrame) o.afterFrame(17);
             if (o.hashEvery > 0 && scene->playSteps != before) {
                 const int step = stepBase + scene->playSteps;
-                if (step % o.hashEvery == 0 && o.totalsOnly) {
-                    result.hashes.emplace_back(step, StageStateHash(*scene));
-                } else if (step % o.hashEvery == 0) {
-                    result.states.push_back(SummariseStageState(*scene));
-                    result.hashes.emplace_back(step, result.states.back().total);
+                if (step % o.hashEvery == 0) {
+                    if (o.totalsOnly) {
+                        result.hashes.emplace_back(step, StageStateHash(*scene));
+                    } else {
+                        result.states.push_back(SummariseStageState(*scene));
+                        result.hashes.emplace_back(step, result.states.back().total);
+                    }
                 }
             }
         }
