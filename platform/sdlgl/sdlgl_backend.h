@@ -263,7 +263,8 @@ private:
     // first needed; null (logged) when the file is missing or damaged.
     TexturePtr LoadTexture(const char* path, int* w, int* h);
     // Puts decoded pictures on the GPU while the game thread would only wait,
-    // as long as each is expected to finish before the deadline.
+    // as long as each is expected to finish before the deadline; one more
+    // when the workers wait for decoded pixels to be let go.
     void UploadWhileIdle(int64_t deadlineNs);
 
     // ---- 2D drawing (sdlgl_draw2d.cpp) -----------------------------------------

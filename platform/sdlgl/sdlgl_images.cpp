@@ -162,6 +162,7 @@ TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
 
 void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
     if (!initialised_) return;
+    bool uploaded = false;
     for (auto it = toUpload_.begin(); it != toUpload_.end();) {
         const TexturePtr t = it->lock();
         if (!t || !t->pending) {
@@ -174,7 +175,13 @@ void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
         }
         const double bytes = 4.0 * t->w * t->h;
         const int64_t start = MonotonicNs();
-        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) return;
+        // Past the time left one picture still goes up when the decoded pixels
+        // waiting fill the workers' allowance and others wait to be decoded:
+        // they drain into textures a frame at a time rather than piling up.
+        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs &&
+            (uploaded || !decoder_.HeldBack()))
+            return;
+        uploaded = true;
         renderer_.Realize(*t);
         glFinish();   // the cost is known only once done
         const double took = static_cast<double>(MonotonicNs() - start);
