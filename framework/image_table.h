@@ -47,9 +47,10 @@ enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
 // game state names (a spell practice: the stage of its boss section).
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
 bool SceneDraws(PictureScene scene, Pic p);
-// Whether a scene draws a picture with the character played, and when it
-// draws only one rectangle of it (the character's bomb picture and cut-in,
-// the stage boss's title picture), that rectangle; no size: the whole.
+// Whether a scene keeps a picture from its start with the character played,
+// and when it draws only one rectangle of it (the character's bomb picture and
+// cut-in, the stage boss's title picture), that rectangle; no size: the whole.
+// A stage's distant view is kept by the background, for its section.
 struct PictureUse {
     bool drawn = false;
     CellRectT part{0, 0, 0, 0};
