@@ -194,6 +194,11 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
 
 void PreparePicturesFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
+    // Pixels this scene brought back for a draw that never came, and the coming
+    // one does not keep, make room for the coming one's first.
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
+            kit().ReleaseUndrawnImagePixels(ImageTable.pic[i]);
     for (int i = 0; i < kPictureCount; ++i) {
         const int32_t h = ImageTable.pic[i];
         const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));

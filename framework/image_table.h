@@ -56,9 +56,10 @@ struct PictureUse {
     CellRectT part{0, 0, 0, 0};
 };
 PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
-// While the scene before still runs: starts bringing back the pixels of the
-// pictures the coming scene draws (with the character the game state names),
-// of some only the part it draws.
+// While the scene before still runs: lets go of the pixels brought back for
+// it that it never drew and the coming scene does not draw, then starts
+// bringing back those of the pictures the coming scene draws (with the
+// character the game state names), of some only the part it draws.
 void PreparePicturesFor(PictureScene scene);
 // As a scene begins: the pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back.

@@ -130,6 +130,7 @@ public:
     int DeleteImage(int h, int flag) override;
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
+    int ReleaseUndrawnImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override;

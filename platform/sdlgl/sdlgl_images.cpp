@@ -162,7 +162,8 @@ TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
 
 void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
     if (!initialised_) return;
-    bool uploaded = false;
+    constexpr double kForcedUploadBytes = 4 << 20;
+    double forced = 0;
     for (auto it = toUpload_.begin(); it != toUpload_.end();) {
         const TexturePtr t = it->lock();
         if (!t || !t->pending) {
@@ -175,13 +176,13 @@ void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
         }
         const double bytes = 4.0 * t->w * t->h;
         const int64_t start = MonotonicNs();
-        // Past the time left one picture still goes up when the decoded pixels
-        // waiting fill the workers' allowance and others wait to be decoded:
-        // they drain into textures a frame at a time rather than piling up.
+        // Past the time left pictures still go up, a few MiB a call, while the
+        // decoded pixels waiting fill the workers' allowance and others wait to
+        // be decoded: they drain into textures rather than piling up.
         if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs &&
-            (uploaded || !decoder_.HeldBack()))
+            (forced >= kForcedUploadBytes || !decoder_.HeldBack()))
             return;
-        uploaded = true;
+        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) forced += bytes;
         renderer_.Realize(*t);
         glFinish();   // the cost is known only once done
         const double took = static_cast<double>(MonotonicNs() - start);
@@ -395,6 +396,14 @@ int SdlGlKit::ReleaseImagePixels(int img) {
     const Image* im = FindImage(img);
     if (!im) return -1;
     if (initialised_) renderer_.Release(*im->tex);
+    return 0;
+}
+
+int SdlGlKit::ReleaseUndrawnImagePixels(int img) {
+    const Image* im = FindImage(img);
+    if (!im) return -1;
+    // Still pending: no draw, read or upload has made its texture.
+    if (initialised_ && im->tex->pending && !im->tex->id) renderer_.Release(*im->tex);
     return 0;
 }
 

@@ -404,6 +404,27 @@ TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
     k().SetTextureFilterMode(1);
 }
 
+// Pixels brought back for a draw that never came go when asked; a picture
+// drawn (or read) since keeps them. Which of the two happened shows in what a
+// draw after the file changed reads: the file again, or the texture.
+TEST_F(PictureLoadingTest, OnlyUndrawnPicturesLetGoOfTheirPixelsWhenAskedTo) {
+    constexpr int kW = 8, kH = 8;
+    const std::vector<uint32_t> first = Pattern(11, kW, kH, 0xFF), second = Pattern(12, kW, kH, 0xFF);
+    const int t = Target(kW, kH, true);
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn);
+        const std::string name = std::string("undrawn") + (drawn ? "1" : "0") + ".png";
+        const int pic = Load(name, gltest::EncodePng(kW, kH, first));
+        ASSERT_GT(pic, 0);
+        if (drawn) k().DrawImage(0, 0, pic, 1);
+        dir_->Write(name, gltest::EncodePng(kW, kH, second));
+        EXPECT_EQ(k().ReleaseUndrawnImagePixels(pic), 0);
+        k().DrawImage(0, 0, pic, 0);
+        EXPECT_EQ(Pixel(t, 5, 2), (drawn ? first : second)[2 * kW + 5]);
+    }
+    EXPECT_EQ(k().ReleaseUndrawnImagePixels(12345), -1);
+}
+
 // Pixels that are no longer their file's (a filter's result uploaded into a
 // picture, a draw target) are never let go: nothing could bring them back.
 TEST_F(PictureLoadingTest, ChangedPicturesAndTargetsKeepTheirPixels) {
