@@ -14,7 +14,8 @@
 # plays in a fresh copy of the game folder: its first run opens with demo 1 and
 # then stays on the first-run menu, whose first two items are the two demos; the
 # script picks them in turn by watching the game's log for the scene changes.
-# Needs Xvfb and xdotool (apt-get install xvfb xdotool).
+# Needs Xvfb and xdotool (apt-get install xvfb xdotool). SOAK_DISPLAY=:N plays on
+# that display rather than the first free one from :90.
 set -u
 build=$(realpath "${1:-build}")
 minutes=${2:-60}
@@ -31,9 +32,9 @@ printf '%s\n' '[config]' windowSize=3 screenType=2 shotType=normal shotDraw=true
   sptDraw=chara skipFrame=false SE=100 BGM=80 button0=A button1=B button2=C button3=X button4=E \
   >"$work/game/config.ini"
 
-# A display nobody uses.
-display=
-for n in $(seq 90 119); do
+# A display nobody uses (SOAK_DISPLAY names one).
+display=${SOAK_DISPLAY:-}
+for n in $( [ -z "$display" ] && seq 90 119); do
   [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
 done
 [ -n "$display" ] || { echo "soak_window: no free display" >&2; exit 2; }
