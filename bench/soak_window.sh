@@ -48,9 +48,14 @@ cleanup() { kill $gpid 2>/dev/null; sleep 1; kill $xpid 2>/dev/null; wait 2>/dev
 trap cleanup EXIT
 
 rss() { awk '/VmRSS/{printf "%.1f", $2/1024}' /proc/$gpid/status 2>/dev/null; }
+# Counted page by page (VmRSS is kept per CPU and read roughly: it can be a few
+# MB off for a while after the decoding threads were busy).
+exact_rss() {
+  awk '/^Rss:/{printf "%.1f", $2/1024; found=1} END{if(!found) exit 1}' /proc/$gpid/smaps_rollup 2>/dev/null || rss
+}
 # Resident memory once the title has settled.
-settle=4
-settled_rss() { sleep $settle; rss; }
+settle=6
+settled_rss() { sleep $settle; exact_rss; }
 key() {
   DISPLAY=$display xdotool keydown "$1"; sleep 0.1; DISPLAY=$display xdotool keyup "$1"; sleep 0.6
 }

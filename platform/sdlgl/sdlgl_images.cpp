@@ -179,10 +179,10 @@ void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
         // Past the time left pictures still go up, a few MiB a call, while the
         // decoded pixels waiting fill the workers' allowance and others wait to
         // be decoded: they drain into textures rather than piling up.
-        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs &&
-            (forced >= kForcedUploadBytes || !decoder_.HeldBack()))
-            return;
-        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) forced += bytes;
+        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) {
+            if (forced >= kForcedUploadBytes || !decoder_.HeldBack()) return;
+            forced += bytes;
+        }
         renderer_.Realize(*t);
         glFinish();   // the cost is known only once done
         const double took = static_cast<double>(MonotonicNs() - start);
