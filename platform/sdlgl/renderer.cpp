@@ -350,6 +350,18 @@ bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, si
     return true;
 }
 
+void MapColourless(Texture& t, const uint8_t* pixels) {
+    // What the texture holds, at (storedX, storedY); the dropped margins are empty.
+    const int k = Texture::kBlock, bw = (t.w + k - 1) / k, bh = (t.h + k - 1) / k;
+    t.colourless.assign(static_cast<size_t>(bw) * bh, 1);
+    for (int y = 0; y < t.storedH; ++y) {
+        const uint8_t* p = pixels + static_cast<size_t>(y) * t.storedW * 4;
+        uint8_t* blocks = &t.colourless[static_cast<size_t>((t.storedY + y) / k) * bw];
+        for (int x = 0; x < t.storedW; ++x, p += 4)
+            if (p[0] | p[1] | p[2]) blocks[(t.storedX + x) / k] = 0;
+    }
+}
+
 Texture::~Texture() {
     if (context == 0 || context != g_liveContext) return;
     if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -607,6 +619,9 @@ void Renderer::Realize(const Texture& ct) {
         t.storedH = job.storedH;
         t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
+    t.colourless.clear();
+    if (job.ok && job.part().Whole() && static_cast<long>(t.w) * t.h >= Texture::kColourlessFrom)
+        MapColourless(t, pixels);
     t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glGenTextures(1, &t.id);
     glBindTexture(t.glTarget, t.id);
