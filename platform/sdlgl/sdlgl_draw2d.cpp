@@ -191,10 +191,12 @@ const SdlGlKit::Outline& SdlGlKit::HoleOf(const Image& im) const {
     o.hole = Outline::NoHole;
     const Texture& t = *im.tex;
     if (known.state == Outline::Empty || t.colourless.empty() || t.changed) return o;
-    // The blocks wholly inside the image.
+    // The blocks wholly inside the part of the image that shows (its empty
+    // margins are left out already).
     const int k = Texture::kBlock, stride = (t.w + k - 1) / k;
-    const int bx0 = (im.x + k - 1) / k, by0 = (im.y + k - 1) / k;
-    const int bx1 = (im.x + im.w) / k, by1 = (im.y + im.h) / k;
+    const int x0 = im.x + static_cast<int>(known.box[0]), y0 = im.y + static_cast<int>(known.box[1]);
+    const int x1 = im.x + static_cast<int>(known.box[2]), y1 = im.y + static_cast<int>(known.box[3]);
+    const int bx0 = (x0 + k - 1) / k, by0 = (y0 + k - 1) / k, bx1 = x1 / k, by1 = y1 / k;
     if (bx1 <= bx0 || by1 <= by0) return o;
     std::vector<uint8_t> blocks;
     for (int by = by0; by < by1; ++by)
@@ -237,9 +239,11 @@ void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const doubl
     uint32_t base;
     // A transparent draw of a loaded picture covers only the part that shows:
     // empty texels change nothing under any blend mode. Nor do texels without
-    // colour under an added or taken-away draw, keyed or not (its alpha is
-    // left as it was): such draws also leave out the hole in a large picture.
-    const bool adds = blend_ == kBlendAdd || blend_ == kBlendSub;
+    // colour under a bilinear added or taken-away draw, keyed or not (its
+    // alpha is left as it was): such draws also leave out the hole in a large
+    // picture. (A nearest read of a scaled draw can flip between texels with
+    // the last bit of the cut quad's coordinates, so those stay whole.)
+    const bool adds = (blend_ == kBlendAdd || blend_ == kBlendSub) && filter_ != 0;
     if ((keyed || adds) && wholeAffine) {
         renderer_.Realize(*im.tex);   // its coverage comes with its pixels
         const Outline& o = OutlineOf(im);
