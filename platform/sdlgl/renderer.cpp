@@ -351,14 +351,27 @@ bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, si
 }
 
 void MapColourless(Texture& t, const uint8_t* pixels) {
-    // What the texture holds, at (storedX, storedY); the dropped margins are empty.
+    // What the texture holds, from its top left; the dropped margins are empty.
+    // A block's texels of a row at a time, skipping blocks known to have colour.
     const int k = Texture::kBlock, bw = (t.w + k - 1) / k, bh = (t.h + k - 1) / k;
     t.colourless.assign(static_cast<size_t>(bw) * bh, 1);
+    const int blocks = (t.storedW + k - 1) / k;
     for (int y = 0; y < t.storedH; ++y) {
-        const uint8_t* p = pixels + static_cast<size_t>(y) * t.storedW * 4;
-        uint8_t* blocks = &t.colourless[static_cast<size_t>((t.storedY + y) / k) * bw];
-        for (int x = 0; x < t.storedW; ++x, p += 4)
-            if (p[0] | p[1] | p[2]) blocks[(t.storedX + x) / k] = 0;
+        const uint8_t* row = pixels + static_cast<size_t>(y) * t.storedW * 4;
+        uint8_t* flags = &t.colourless[static_cast<size_t>(y / k) * bw];
+        for (int b = 0; b < blocks; ++b) {
+            if (!flags[b]) continue;
+            const int n = std::min(k, t.storedW - b * k);
+            uint32_t any = 0;
+            for (int i = 0; i < n; ++i) {
+                uint32_t texel;
+                std::memcpy(&texel, row + static_cast<size_t>(b * k + i) * 4, 4);
+                any |= texel;
+            }
+            uint8_t rgba[4];
+            std::memcpy(rgba, &any, 4);
+            if (rgba[0] | rgba[1] | rgba[2]) flags[b] = 0;
+        }
     }
 }
 
@@ -620,7 +633,8 @@ void Renderer::Realize(const Texture& ct) {
         t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
     t.colourless.clear();
-    if (job.ok && job.part().Whole() && static_cast<long>(t.w) * t.h >= Texture::kColourlessFrom)
+    if (job.ok && job.part().Whole() && t.storedX == 0 && t.storedY == 0 &&
+        static_cast<long>(t.w) * t.h >= Texture::kColourlessFrom)
         MapColourless(t, pixels);
     t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glGenTextures(1, &t.id);

@@ -160,8 +160,8 @@ void IdentityMatrix(float m[16]);
 // at a fraction of a software GL's cost. A 1x1 texture reads the same everywhere.
 bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni);
 
-// Maps a loaded picture's colourless blocks from the pixels it holds
-// (storedW x storedH, premultiplied RGBA8).
+// Maps a loaded picture's colourless blocks from the pixels it holds at its
+// top left (storedW x storedH, premultiplied RGBA8).
 void MapColourless(Texture& t, const uint8_t* pixels);
 
 class Renderer {
