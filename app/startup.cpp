@@ -383,6 +383,12 @@ int GameMain() {
              KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
              return true;
          }, nullptr, "composed images"},
+        // The sounds were read above and are decoded away from this thread
+        // meanwhile: the loading ends once every one is whole.
+        {[] {
+             while (kit().PrepareSounds()) LoadingProgress();
+             return true;
+         }, nullptr, "sounds decoded"},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run

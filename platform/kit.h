@@ -362,6 +362,12 @@ public:
 
     // Sound
     virtual int LoadSoundFile(const char* path, int voices, int p3) = 0;
+    // Sounds the kit decodes away from the game thread once LoadSoundFile has
+    // returned: waits a few milliseconds for them; true while some are still
+    // decoding. Called while loading until it returns false, so that loading
+    // shows frames in between; from then on every loaded sound is whole. The
+    // kit may decode everything in LoadSoundFile.
+    virtual bool PrepareSounds() { return false; }
     virtual int PlaySoundHandle(int s, int playType, int fromTop) = 0;
     virtual int StopSoundHandle(int s) = 0;
     virtual int IsSoundPlaying(int s) = 0;

@@ -319,6 +319,12 @@ int HeadlessKit::SetAlphaTestRule(AlphaTest rule, int) {
     return 0;
 }
 
+bool HeadlessKit::PrepareSounds() {
+    Record("PrepareSounds", 0);
+    AdvanceClock(soundStepMs);
+    return ++soundsPrepared % soundSteps != 0;
+}
+
 bool HeadlessKit::PrepareDrawing() {
     Record("PrepareDrawing", 0);
     AdvanceClock(drawingStepMs);

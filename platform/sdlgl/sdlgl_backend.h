@@ -36,6 +36,10 @@ constexpr int kFontBase = 0x100000;
 constexpr int kSoundBase = 0x200000;
 constexpr int kModelBase = 0x300000;
 
+// How long PrepareSounds waits for the decoding worker at a time: well under
+// a frame, so loading shows its frames on time.
+constexpr int kSoundWaitMs = 4;
+
 // The glyph atlas: coverage bitmaps packed in shelves into one texture
 // (premultiplied white, so glyphs batch like any other picture).
 class GlyphAtlas {
@@ -186,6 +190,7 @@ public:
                           int transparent) override;
 
     int LoadSoundFile(const char* path, int voices, int p3) override;
+    bool PrepareSounds() override;
     int PlaySoundHandle(int s, int playType, int fromTop) override;
     int StopSoundHandle(int s) override;
     int IsSoundPlaying(int s) override;

@@ -711,6 +711,8 @@ int SdlGlKit::LoadSoundFile(const char* path, int voices, int) {
     return h > 0 ? h + kSoundBase : -1;
 }
 
+bool SdlGlKit::PrepareSounds() { return mixer_ && !mixer_->FinishDecoding(kSoundWaitMs); }
+
 int SdlGlKit::PlaySoundHandle(int s, int playType, int fromTop) {
     return mixer_ && s > kSoundBase && s < kModelBase ? mixer_->Play(s - kSoundBase, playType, fromTop) : -1;
 }
