@@ -90,8 +90,11 @@ bool LoadPictureFiles() {
 }
 
 void PrepareComposition() {
-    for (const Cell c : kComposedFrom)
-        if (ImageTable.Of(CellPic(c)) > 0) kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+    for (const Cell c : kComposedFrom) {
+        if (ImageTable.Of(CellPic(c)) <= 0) continue;
+        kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+        LoadingProgress();
+    }
 }
 
 bool ComposeImages() {
@@ -107,9 +110,14 @@ bool ComposeImages() {
         kit().DrawImage(180, 0, ImageTable.At(Cell::SprelleEpithetHalves, 1), 1);
         kit().SelectRenderTarget(previous);
     }
+    // Each image waits for its picture's pixels: the loading's frames go on between them.
+    LoadingProgress();
     ImageTable.flashCopies[0] = MakeFlashCopy(Cell::TilesDestroyed, 0, 200, 200);
+    LoadingProgress();
     ImageTable.flashCopies[1] = MakeFlashCopy(Cell::TilesDestroyed, 1, 200, 200);
+    LoadingProgress();
     ImageTable.flashCopies[2] = MakeFlashCopy(Cell::CaptionHoming, 0, 160, 320);
+    LoadingProgress();
     ImageTable.flashCopies[3] = MakeFlashCopy(Cell::CaptionBroken, 0, 160, 320);
     kit().SetCreateRenderableImages(0);
     return true;
