@@ -132,7 +132,9 @@ struct FadeTrace {
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
+    int gapPart = 0;
     const char* step = "";   // the step running now
+    int part = 0;            // the files (or other parts) it has done so far
     std::string steps;
 
     void Begin() {
@@ -146,6 +148,7 @@ struct FadeTrace {
         if (frames > 0 && now - lastFrame > longestGap) {
             longestGap = now - lastFrame;
             gapStep = step;
+            gapPart = part;
         }
         lastFrame = now;
         ++frames;
@@ -163,11 +166,11 @@ struct FadeTrace {
     }
     void Report() const {
         if (!on) return;
-        char line[200];
+        char line[240];
         std::snprintf(line, sizeof line,
-                      "caution fade: %d frames in %.1f ms, longest gap %.1f ms (%s); loading %.1f ms, "
-                      "done after frame %d; steps (ms): ",
-                      frames, lastFrame - start, longestGap, gapStep, loaded - start, framesWhileLoading);
+                      "caution fade: %d frames in %.1f ms, longest gap %.1f ms (%s, after part %d); loading "
+                      "%.1f ms, done after frame %d; steps (ms): ",
+                      frames, lastFrame - start, longestGap, gapStep, gapPart, loaded - start, framesWhileLoading);
         FrameTimes::Active()->WriteLine(line + steps);
     }
 };
@@ -201,6 +204,7 @@ CautionFade g_fade;
 
 // Between two files of the loading: the fade's next frame once its time has come.
 void FadeFrameIfDue() {
+    ++g_trace.part;
     if (!g_fade.Done() && kit().GetMillisecondClock() - g_fade.lastFrame >= 16) g_fade.Frame();
 }
 
@@ -217,6 +221,7 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
     SetLoadingProgress(FadeFrameIfDue);
     for (int next = 0; next < count && !failure; ++next) {
         g_trace.step = steps[next].name;
+        g_trace.part = 0;
         const double began = g_trace.on ? FrameTimes::NowMs() : 0;
         if (!steps[next].load() && steps[next].failure) failure = steps[next].failure;
         if (g_trace.on) g_trace.Step(steps[next].name, FrameTimes::NowMs() - began);
@@ -364,7 +369,7 @@ int GameMain() {
         // images are made from (they are decoded while the rest loads); the others
         // when a scene needs them.
         {[] {
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              PrepareComposition();
              return true;
          }, nullptr, "first scene's pictures"},
@@ -380,7 +385,7 @@ int GameMain() {
          }, nullptr, "drawing"},
         {[] {
              ComposeImages();
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              return true;
          }, nullptr, "composed images"},
         // The sounds were read above and are decoded away from this thread

@@ -203,15 +203,18 @@ void PreparePicturesFor(PictureScene scene) {
         if (h <= 0 || !use.drawn) continue;
         if (use.part.w > 0) kit().PrepareImagePart(h, use.part.x, use.part.y, use.part.w, use.part.h);
         else kit().PrepareImagePixels(h);
+        LoadingProgress();   // start-up's fade goes on between the files read
     }
 }
 
-void KeepPicturesFor(PictureScene scene) {
+void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
     if (scene == PictureScene::None) return;
-    for (int i = 0; i < kPictureCount; ++i)
-        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
-            kit().ReleaseImagePixels(ImageTable.pic[i]);
-    kit().ReturnFreeMemory();   // the scene before is gone
+    for (int i = 0; i < kPictureCount; ++i) {
+        if (ImageTable.pic[i] <= 0 || UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
+        kit().ReleaseImagePixels(ImageTable.pic[i]);
+        LoadingProgress();
+    }
+    if (giveBackMemory) kit().ReturnFreeMemory();   // the scene before is gone
     PreparePicturesFor(scene);
 }
 
