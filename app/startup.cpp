@@ -364,6 +364,12 @@ int GameMain() {
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
     g_firstScene = FirstScene();
     const LoadStep loading[] = {
+        // The model files are read now and read into meshes away from this
+        // thread while the pictures load.
+        {[] {
+             PrepareModels();
+             return true;
+         }, nullptr, "models read"},
         {LoadPictureFiles, nullptr, "pictures"},
         // Only the first scene's pictures are decoded now, and those the composed
         // images are made from (they are decoded while the rest loads); the others

@@ -334,6 +334,10 @@ public:
 
     // 3D
     virtual int LoadModelFile(const char* path) = 0;
+    // Starts reading a model file that LoadModelFile will ask for soon, so that
+    // the work is done by then, away from the game thread where it can be. What
+    // LoadModelFile returns and logs stays the same; the kit may do nothing.
+    virtual void PrepareModelFile(const char*) {}
     virtual int DrawModel(int model) = 0;
     // Model draws between these may be sent to the GPU grouped by model part
     // and state (the parts of one model and one state in the order they came);

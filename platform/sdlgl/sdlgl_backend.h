@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -167,6 +168,7 @@ public:
     int MeasureTextWidth(const char* sjis, int byteLength, int font) override;
 
     int LoadModelFile(const char* path) override;
+    void PrepareModelFile(const char* path) override;
     int DrawModel(int model) override;
     int BeginModelGroup() override;
     int EndModelGroup() override;
@@ -328,6 +330,16 @@ private:
     int nextFont_ = kFontBase;
     std::map<int, std::unique_ptr<Model>> models_;
     int nextModel_ = kModelBase;
+    // Model files read ahead (PrepareModelFile) and parsed on threads of their
+    // own, by path, until LoadModelFile takes them.
+    struct ModelParse {
+        std::thread thread;
+        ModelMesh mesh;
+        std::string error;
+        bool ok = false;
+    };
+    std::map<std::string, std::unique_ptr<ModelParse>> modelsParsing_;
+    void JoinModelParses();
     std::unique_ptr<FontSystem> fontSystem_;
     std::unique_ptr<Mixer> mixer_;
     GlyphAtlas atlas_;

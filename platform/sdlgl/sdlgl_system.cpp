@@ -351,6 +351,7 @@ int SdlGlKit::ShutdownSystem() {
     images_.clear();
     fonts_.clear();
     models_.clear();
+    JoinModelParses();
     toUpload_.clear();
     decoder_.Stop();   // no picture is left to decode
     atlas_.Reset();

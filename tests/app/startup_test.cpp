@@ -127,6 +127,8 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     EXPECT_GT(beforeComposing, 1u) << "frames shown while the pictures load";
     EXPECT_LT(beforeComposing, 52u);
     EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
+    EXPECT_EQ(hk->modelsPrepared.size(), 7u);
+    EXPECT_EQ(hk->modelsLoadedUnprepared, 0) << "every model file is read ahead of its loader";
 }
 
 // The kit readies its drawing, and finishes decoding the sounds, in steps
@@ -158,7 +160,9 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
         for (const DrawCall& d : hk->calls) {
             if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
             if (d.op != c.op) continue;
-            if (steps > 0) EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+            if (steps > 0) {
+                EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+            }
             fadeFrames = 0;
             ++steps;
         }
