@@ -1,4 +1,4 @@
-// Ogg Vorbis through libvorbisfile over the kit's file access.
+// Ogg Vorbis through libvorbisfile over the kit's file access, or over a whole file read beforehand.
 #include "platform/codecs/vorbis.h"
 
 #include <vorbis/vorbisfile.h>

@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -635,6 +636,7 @@ int Mixer::Load(const char* path, int voices) {
 // ---- decoding -------------------------------------------------------------
 
 void Mixer::DecoderLoop() {
+    pthread_setname_np(pthread_self(), "velmora-sounds");
     for (;;) {
         std::shared_ptr<DecodeJob> job;
         {
