@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ int64_t MonotonicNs();
 constexpr int kFontBase = 0x100000;
 constexpr int kSoundBase = 0x200000;
 constexpr int kModelBase = 0x300000;
+
+// How long PrepareSounds waits for the decoding worker at a time: well under
+// a frame, so loading shows its frames on time.
+constexpr int kSoundWaitMs = 4;
 
 // The glyph atlas: coverage bitmaps packed in shelves into one texture
 // (premultiplied white, so glyphs batch like any other picture).
@@ -164,6 +169,7 @@ public:
     int MeasureTextWidth(const char* sjis, int byteLength, int font) override;
 
     int LoadModelFile(const char* path) override;
+    void PrepareModelFile(const char* path) override;
     int DrawModel(int model) override;
     int BeginModelGroup() override;
     int EndModelGroup() override;
@@ -187,6 +193,7 @@ public:
                           int transparent) override;
 
     int LoadSoundFile(const char* path, int voices, int p3) override;
+    bool PrepareSounds() override;
     int PlaySoundHandle(int s, int playType, int fromTop) override;
     int StopSoundHandle(int s) override;
     int IsSoundPlaying(int s) override;
@@ -196,11 +203,16 @@ public:
 private:
     // An image handle: a rectangle of a shared texture.
     // The part of a picture that is not empty: the box of its texels that
-    // show, with a one-texel margin, in texels, clockwise from the top-left.
-    // Transparent draws cover only this box.
+    // show, with a one-texel margin, in texels (x0, y0, x1, y1). Transparent,
+    // added and taken-away draws cover only this box. Large added or
+    // taken-away draws also leave out the hole: the largest box of the
+    // picture's colourless blocks inside the image (they add and take away
+    // nothing), less a one-texel margin.
     struct Outline {
         enum State : uint8_t { Unknown, Whole, Box, Empty } state = Unknown;
-        float pts[4][2];
+        enum HoleState : uint8_t { HoleUnknown, NoHole, Hole } hole = HoleUnknown;
+        float box[4];
+        float holeBox[4];
     };
     struct Image {
         TexturePtr tex;
@@ -278,6 +290,8 @@ private:
     void EmitImageQuad(const Image& im, const double xy[4][2], const double uv[4][2],
                        int transparent, bool wholeAffine = false);
     const Outline& OutlineOf(const Image& im) const;
+    // OutlineOf with the hole known too.
+    const Outline& HoleOf(const Image& im) const;
     // An unblended, untinted copy from an opaque target, done as a copy.
     bool TryCopy(const Image& im, int sx, int sy, int w, int h, int x, int y);
     void EmitSolidRects(const std::vector<int>& rects, uint32_t colour);   // x1,y1,x2,y2...
@@ -325,6 +339,16 @@ private:
     int nextFont_ = kFontBase;
     std::map<int, std::unique_ptr<Model>> models_;
     int nextModel_ = kModelBase;
+    // Model files read ahead (PrepareModelFile) and parsed on threads of their
+    // own, by path, until LoadModelFile takes them.
+    struct ModelParse {
+        std::thread thread;
+        ModelMesh mesh;
+        std::string error;
+        bool ok = false;
+    };
+    std::map<std::string, std::unique_ptr<ModelParse>> modelsParsing_;
+    void JoinModelParses();
     std::unique_ptr<FontSystem> fontSystem_;
     std::unique_ptr<Mixer> mixer_;
     GlyphAtlas atlas_;
