@@ -56,6 +56,27 @@ exact_rss() {
 # Resident memory once the title has settled.
 settle=6
 settled_rss() { sleep $settle; exact_rss; }
+# Where the memory is, to tell growth from memory that comes and goes: the main
+# heap (the game and drawing thread; its free top is kept up to the trim
+# threshold until the next scene change), the other threads' heaps (the C
+# library maps them at 64 MiB boundaries; their free tops are never trimmed),
+# blocks mapped on their own (pictures, textures, the GL driver's large buffers)
+# and files (code: the GL driver's compiler alone is about 55 MB).
+kinds() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ /{
+         kind = "files"
+         if ($6 == "[heap]") kind = "heap"
+         else if ($6 == "") {
+           split($1, range, "-")
+           low = substr(range[1], length(range[1]) - 6)
+           kind = (low ~ /^[048c]000000$/) ? "threads" : "mapped"
+         }
+         next
+       }
+       /^Rss:/{ mb[kind] += $2 / 1024 }
+       END{ printf "heap %.1f threads %.1f mapped %.1f files %.1f", mb["heap"], mb["threads"], mb["mapped"], mb["files"] }' \
+    /proc/$gpid/smaps 2>/dev/null
+}
 key() {
   DISPLAY=$display xdotool keydown "$1"; sleep 0.1; DISPLAY=$display xdotool keyup "$1"; sleep 0.6
 }
@@ -80,7 +101,7 @@ echo "soak: $minutes min, game in $work, display $display"
 wait_for "$title_line" 0 300 || { echo "soak: no title"; exit 1; }
 demos=1
 curve1=$(settled_rss) curve2=""
-echo "$(( $(date +%s) - start )) s  demo 1 (stage 1)  RSS $curve1 MB  load $(cut -d' ' -f1 /proc/loadavg)"
+echo "$(( $(date +%s) - start )) s  demo 1 (stage 1)  RSS $curve1 MB ($(kinds))  load $(cut -d' ' -f1 /proc/loadavg)"
 while [ "$(date +%s)" -lt $end ]; do
   titles=$(count "$title_line")
   stages=$(count "$stage_line")
@@ -95,7 +116,7 @@ while [ "$(date +%s)" -lt $end ]; do
   now=$(settled_rss)
   kind=$(( 2 - demos % 2 ))
   if [ $kind -eq 1 ]; then curve1="$curve1 $now"; else curve2="$curve2 $now"; fi
-  echo "$(( $(date +%s) - start )) s  demo $demos (stage $kind)  RSS $now MB  load $(cut -d' ' -f1 /proc/loadavg)"
+  echo "$(( $(date +%s) - start )) s  demo $demos (stage $kind)  RSS $now MB ($(kinds))  load $(cut -d' ' -f1 /proc/loadavg)"
 done
 kill -0 $gpid 2>/dev/null || echo "soak: the game is gone"
 grep VmHWM /proc/$gpid/status 2>/dev/null
