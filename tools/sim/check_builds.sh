@@ -102,6 +102,7 @@ run_all() {
 }
 run_all
 
+failed=0
 for golden in "${goldens[@]}"; do
   name=$(basename "$golden" .args)
   expected="tests/golden/$name.hashes"
