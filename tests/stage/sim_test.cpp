@@ -87,47 +87,49 @@ TEST(GoldenList, HoldsTheRunsOfEveryKind) {
 
 // The recordings are golden runs (their traces are checked here, not again by
 // GoldenTest): what the run records plays back with the same state, step by step.
-TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
-    struct Case {
-        const char* golden;
-        int32_t recordedLast;   // the scene the recording left for
-        size_t minSteps;
-    };
-    const Case cases[] = {
-        {"practice1", 1, 3900},   // left for the title from the practice menu
-        {"stage2", 1, 14000},     // the whole second stage, then the title
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.golden);
-        SimOptions o = GoldenOptions(c.golden);
-        o.hashEvery = 1;
-        const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
-        o.record = replay.string();
-        const SimResult recorded = Run(o);
-        EXPECT_EQ(golden::Verdict(c.golden, recorded), "");
-        ASSERT_EQ(recorded.lastScene, c.recordedLast);
-        ASSERT_TRUE(fs::exists(replay));
+// Each its own case: a whole stage recorded and played back.
+struct RecordedRun {
+    const char* golden;
+    int32_t recordedLast;   // the scene the recording left for
+    size_t minSteps;
+};
+class SimRecordTest : public SimTest, public ::testing::WithParamInterface<RecordedRun> {};
 
-        SimOptions p;
-        p.gameDir = VELMORA_GAME_DIR;
-        p.replay = replay.string();
-        p.hashEvery = 1;
-        p.endlessLives = o.endlessLives;   // as the recording ran
-        p.testBoss = o.testBoss;
-        const SimResult played = Run(p);
-        fs::remove(replay);
-        EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
-        // The recording paused or waited at the clear board; playback has neither,
-        // so steps line up, not frames. Playback ends in the step where the board
-        // has counted (that step alone differs: the stage marks the replay finished
-        // there).
-        ASSERT_GT(played.hashes.size(), c.minSteps);
-        ASSERT_LE(played.hashes.size(), recorded.hashes.size());
-        for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
-        }
+TEST_P(SimRecordTest, PlaysBackStepByStep) {
+    const RecordedRun& c = GetParam();
+    SimOptions o = GoldenOptions(c.golden);
+    o.hashEvery = 1;
+    const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
+    o.record = replay.string();
+    const SimResult recorded = Run(o);
+    EXPECT_EQ(golden::Verdict(c.golden, recorded), "");
+    ASSERT_EQ(recorded.lastScene, c.recordedLast);
+    ASSERT_TRUE(fs::exists(replay));
+
+    SimOptions p;
+    p.gameDir = VELMORA_GAME_DIR;
+    p.replay = replay.string();
+    p.hashEvery = 1;
+    p.endlessLives = o.endlessLives;   // as the recording ran
+    p.testBoss = o.testBoss;
+    const SimResult played = Run(p);
+    fs::remove(replay);
+    EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
+    // The recording paused or waited at the clear board; playback has neither,
+    // so steps line up, not frames. Playback ends in the step where the board
+    // has counted (that step alone differs: the stage marks the replay finished
+    // there).
+    ASSERT_GT(played.hashes.size(), c.minSteps);
+    ASSERT_LE(played.hashes.size(), recorded.hashes.size());
+    for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
+        ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorded, SimRecordTest,
+                         ::testing::Values(RecordedRun{"practice1", 1, 3900},   // left for the title from the practice menu
+                                           RecordedRun{"stage2", 1, 14000}),    // the whole second stage, then the title
+                         [](const ::testing::TestParamInfo<RecordedRun>& info) { return std::string(info.param.golden); });
 
 // The recordings are the golden runs bombs0-2, their traces checked here.
 TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
