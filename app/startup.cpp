@@ -10,6 +10,7 @@
 #include "framework/config.h"
 #include "framework/data_pack.h"
 #include "framework/file_util.h"
+#include "framework/frame_times.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/records.h"
@@ -113,12 +114,67 @@ void ReleaseDataPacks() {
         if (p->count > 0) p->Release(true);
 }
 
-// One part of the loading that follows the caution, and the message it fails with
-// (null: a failure is only logged and start-up goes on).
+// One part of the loading that follows the caution, the message it fails with
+// (null: a failure is only logged and start-up goes on) and its name in the
+// frame-time report.
 struct LoadStep {
     bool (*load)();
     const char* failure;
+    const char* name;
 };
+
+// With the frame-time report on: when each fade frame was shown and how long
+// each loading step took, written as one line once the fade is over, with the
+// longest wait between two fade frames and the step it fell in.
+struct FadeTrace {
+    bool on = false;
+    double start = 0, lastFrame = 0, loaded = 0;
+    int frames = 0, framesWhileLoading = 0;
+    double longestGap = 0;
+    const char* gapStep = "";
+    int gapPart = 0;
+    const char* step = "";   // the step running now
+    int part = 0;            // the files (or other parts) it has done so far
+    std::string steps;
+
+    void Begin() {
+        *this = FadeTrace{};
+        on = FrameTimes::Active() != nullptr;
+        start = lastFrame = FrameTimes::NowMs();
+    }
+    void Frame() {
+        if (!on) return;
+        const double now = FrameTimes::NowMs();
+        if (frames > 0 && now - lastFrame > longestGap) {
+            longestGap = now - lastFrame;
+            gapStep = step;
+            gapPart = part;
+        }
+        lastFrame = now;
+        ++frames;
+    }
+    void Step(const char* name, double ms) {
+        if (!on) return;
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f", steps.empty() ? "" : ", ", name, ms);
+        steps += part;
+    }
+    void Loaded() {
+        loaded = FrameTimes::NowMs();
+        framesWhileLoading = frames;
+        step = "after the loading";
+    }
+    void Report() const {
+        if (!on) return;
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "caution fade: %d frames in %.1f ms, longest gap %.1f ms (%s, after part %d); loading "
+                      "%.1f ms, done after frame %d; steps (ms): ",
+                      frames, lastFrame - start, longestGap, gapStep, gapPart, loaded - start, framesWhileLoading);
+        FrameTimes::Active()->WriteLine(line + steps);
+    }
+};
+FadeTrace g_trace;
 
 // The caution picture fading in from black, one frame at each brightness step.
 struct CautionFade {
@@ -141,12 +197,14 @@ struct CautionFade {
         k.SelectRenderTarget(target);
         lastFrame = k.GetMillisecondClock();
         brightness += 5;
+        g_trace.Frame();
     }
 };
 CautionFade g_fade;
 
 // Between two files of the loading: the fade's next frame once its time has come.
 void FadeFrameIfDue() {
+    ++g_trace.part;
     if (!g_fade.Done() && kit().GetMillisecondClock() - g_fade.lastFrame >= 16) g_fade.Frame();
 }
 
@@ -157,18 +215,25 @@ void FadeFrameIfDue() {
 // step's message, or null.
 const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, int count) {
     const char* failure = nullptr;
+    g_trace.Begin();
     g_fade = CautionFade{caution};
     g_fade.Frame();
     SetLoadingProgress(FadeFrameIfDue);
     for (int next = 0; next < count && !failure; ++next) {
+        g_trace.step = steps[next].name;
+        g_trace.part = 0;
+        const double began = g_trace.on ? FrameTimes::NowMs() : 0;
         if (!steps[next].load() && steps[next].failure) failure = steps[next].failure;
+        if (g_trace.on) g_trace.Step(steps[next].name, FrameTimes::NowMs() - began);
         // A step may compose pictures in targets of its own: the fade's state again after it.
         kit().SelectRenderTarget(kBackBuffer);
         kit().ResetBlendAndTint();
         FadeFrameIfDue();
     }
     SetLoadingProgress(nullptr);
+    g_trace.Loaded();
     while (!g_fade.Done()) g_fade.Frame();
+    g_trace.Report();
     return failure;
 }
 
@@ -299,30 +364,42 @@ int GameMain() {
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
     g_firstScene = FirstScene();
     const LoadStep loading[] = {
-        {LoadPictureFiles, nullptr},
+        // The model files are read now and read into meshes away from this
+        // thread while the pictures load.
+        {[] {
+             PrepareModels();
+             return true;
+         }, nullptr, "models read"},
+        {LoadPictureFiles, nullptr, "pictures"},
         // Only the first scene's pictures are decoded now, and those the composed
         // images are made from (they are decoded while the rest loads); the others
         // when a scene needs them.
         {[] {
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              PrepareComposition();
              return true;
-         }, nullptr},
-        {InitRipple, "特殊画像の作成に失敗しました。"},
-        {LoadSounds, "効果音の読み込みに失敗しました。"},
-        {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。"},
-        {CreateFonts, "フォントの読み込みに失敗しました。"},
+         }, nullptr, "first scene's pictures"},
+        {InitRipple, "特殊画像の作成に失敗しました。", "ripple"},
+        {LoadSounds, "効果音の読み込みに失敗しました。", "sounds"},
+        {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。", "models"},
+        {CreateFonts, "フォントの読み込みに失敗しました。", "fonts"},
         // The kit readies its ways of drawing now rather than in the first
         // frames, a step at a time: the fade goes on between the steps.
         {[] {
              while (kit().PrepareDrawing()) LoadingProgress();
              return true;
-         }, nullptr},
+         }, nullptr, "drawing"},
         {[] {
              ComposeImages();
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState));
+             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              return true;
-         }, nullptr},
+         }, nullptr, "composed images"},
+        // The sounds were read above and are decoded away from this thread
+        // meanwhile: the loading ends once every one is whole.
+        {[] {
+             while (kit().PrepareSounds()) LoadingProgress();
+             return true;
+         }, nullptr, "sounds decoded"},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run

@@ -78,6 +78,11 @@ void FrameTimes::WriteNow() {
     frames_.clear();
 }
 
+void FrameTimes::WriteLine(const std::string& line) {
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+}
+
 double FrameTimes::NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -39,6 +39,8 @@ public:
     void Add(const Frame& f, double nowMs);
     // Writes what has been added since the last line.
     void WriteNow();
+    // Writes a line of another report (start-up's) to the same place.
+    void WriteLine(const std::string& line);
 
     // Milliseconds on a steady clock.
     static double NowMs();

@@ -90,8 +90,11 @@ bool LoadPictureFiles() {
 }
 
 void PrepareComposition() {
-    for (const Cell c : kComposedFrom)
-        if (ImageTable.Of(CellPic(c)) > 0) kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+    for (const Cell c : kComposedFrom) {
+        if (ImageTable.Of(CellPic(c)) <= 0) continue;
+        kit().PrepareImagePixels(ImageTable.Of(CellPic(c)));
+        LoadingProgress();
+    }
 }
 
 bool ComposeImages() {
@@ -107,9 +110,14 @@ bool ComposeImages() {
         kit().DrawImage(180, 0, ImageTable.At(Cell::SprelleEpithetHalves, 1), 1);
         kit().SelectRenderTarget(previous);
     }
+    // Each image waits for its picture's pixels: the loading's frames go on between them.
+    LoadingProgress();
     ImageTable.flashCopies[0] = MakeFlashCopy(Cell::TilesDestroyed, 0, 200, 200);
+    LoadingProgress();
     ImageTable.flashCopies[1] = MakeFlashCopy(Cell::TilesDestroyed, 1, 200, 200);
+    LoadingProgress();
     ImageTable.flashCopies[2] = MakeFlashCopy(Cell::CaptionHoming, 0, 160, 320);
+    LoadingProgress();
     ImageTable.flashCopies[3] = MakeFlashCopy(Cell::CaptionBroken, 0, 160, 320);
     kit().SetCreateRenderableImages(0);
     return true;
@@ -195,15 +203,18 @@ void PreparePicturesFor(PictureScene scene) {
         if (h <= 0 || !use.drawn) continue;
         if (use.part.w > 0) kit().PrepareImagePart(h, use.part.x, use.part.y, use.part.w, use.part.h);
         else kit().PrepareImagePixels(h);
+        LoadingProgress();   // start-up's fade goes on between the files read
     }
 }
 
-void KeepPicturesFor(PictureScene scene) {
+void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
     if (scene == PictureScene::None) return;
-    for (int i = 0; i < kPictureCount; ++i)
-        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
-            kit().ReleaseImagePixels(ImageTable.pic[i]);
-    kit().ReturnFreeMemory();   // the scene before is gone
+    for (int i = 0; i < kPictureCount; ++i) {
+        if (ImageTable.pic[i] <= 0 || UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
+        kit().ReleaseImagePixels(ImageTable.pic[i]);
+        LoadingProgress();
+    }
+    if (giveBackMemory) kit().ReturnFreeMemory();   // the scene before is gone
     PreparePicturesFor(scene);
 }
 

@@ -60,8 +60,10 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
 // of some only the part it draws.
 void PreparePicturesFor(PictureScene scene);
 // As a scene begins: the pictures it does not draw let go of their pixels
-// (a draw would still bring them back), and those it draws come back.
-void KeepPicturesFor(PictureScene scene);
+// (a draw would still bring them back), and those it draws come back; then
+// the kit gives back the memory freed, unless giveBackMemory is false (start-
+// up, while the loading still fills the heap: the first scene gives it back).
+void KeepPicturesFor(PictureScene scene, bool giveBackMemory = true);
 
 // Draws the title logo from its fourteen parts; glow > 0 adds the additive halo.
 // Placements [first, last) alone draw a slice of it (the halo's parts begin at

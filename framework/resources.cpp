@@ -168,6 +168,11 @@ void InitModelTables() {
     }
 }
 
+void PrepareModels() {
+    for (const char* path : kFieldModelFiles) kit().PrepareModelFile(path);
+    for (const char* path : kObjectModelFiles) kit().PrepareModelFile(path);
+}
+
 bool LoadFieldModels() {
     static const float lengths[3] = {1800.0f, 750.0f, 4600.0f};
     static const float scales[3] = {1.5f, 1.0f, 1.0f};

@@ -96,6 +96,8 @@ extern FieldModelRecord FieldModel[kFieldModelCount];
 extern ObjectModelRecord ObjectModel[kObjectModelCount];
 
 void InitModelTables();
+// Asks the kit to start reading every model file, ahead of the two loaders.
+void PrepareModels();
 bool LoadFieldModels();
 bool LoadObjectModels();
 void EnableModelDepth();

@@ -334,6 +334,10 @@ public:
 
     // 3D
     virtual int LoadModelFile(const char* path) = 0;
+    // Starts reading a model file that LoadModelFile will ask for soon, so that
+    // the work is done by then, away from the game thread where it can be. What
+    // LoadModelFile returns and logs stays the same; the kit may do nothing.
+    virtual void PrepareModelFile(const char*) {}
     virtual int DrawModel(int model) = 0;
     // Model draws between these may be sent to the GPU grouped by model part
     // and state (the parts of one model and one state in the order they came);
@@ -362,6 +366,12 @@ public:
 
     // Sound
     virtual int LoadSoundFile(const char* path, int voices, int p3) = 0;
+    // Sounds the kit decodes away from the game thread once LoadSoundFile has
+    // returned: waits a few milliseconds for them; true while some are still
+    // decoding. Called while loading until it returns false, so that loading
+    // shows frames in between; from then on every loaded sound is whole. The
+    // kit may decode everything in LoadSoundFile.
+    virtual bool PrepareSounds() { return false; }
     virtual int PlaySoundHandle(int s, int playType, int fromTop) = 0;
     virtual int StopSoundHandle(int s) = 0;
     virtual int IsSoundPlaying(int s) = 0;

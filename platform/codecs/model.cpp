@@ -22,8 +22,13 @@ bool LoadModelMesh(const char* path, ModelMesh& out, std::string* error) {
     out = ModelMesh{};
     std::vector<uint8_t> bytes;
     if (!path || !ReadWholeKitFile(path, bytes)) return modeltext::Fail(error, "cannot read the file");
-    const uint8_t* d = bytes.data();
-    size_t n = bytes.size();
+    return ParseModelMesh(bytes.data(), bytes.size(), path, out, error);
+}
+
+bool ParseModelMesh(const uint8_t* data, size_t size, const char* path, ModelMesh& out, std::string* error) {
+    out = ModelMesh{};
+    const uint8_t* d = data;
+    size_t n = size;
     if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) d += 3, n -= 3;   // UTF-8 mark
     static const char kMqo[] = "Metasequoia Document";
     if (n >= sizeof kMqo - 1 && std::memcmp(d, kMqo, sizeof kMqo - 1) == 0)

@@ -52,6 +52,9 @@ bool ParseXFile(const uint8_t* data, size_t size, const char* modelPath, ModelMe
 // ("Metasequoia Document" or "xof "). False with a reason for a missing,
 // damaged or unsupported file.
 bool LoadModelMesh(const char* path, ModelMesh& out, std::string* error);
+// The parsing alone, of a file's bytes read beforehand: it reads no file, so
+// it may run on any thread.
+bool ParseModelMesh(const uint8_t* data, size_t size, const char* path, ModelMesh& out, std::string* error);
 
 // The folder part of a game path, with its separator ("model\a.mqo" ->
 // "model\"), for resolving names relative to a file.

@@ -1,10 +1,13 @@
-// Ogg Vorbis through libvorbisfile over the kit's file access.
+// Ogg Vorbis through libvorbisfile over the kit's file access, or over a whole file read beforehand.
 #include "platform/codecs/vorbis.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "platform/kit.h"
 
@@ -12,6 +15,9 @@ struct VorbisStream::State {
     OggVorbis_File vf{};
     KitFileHandle file = 0;
     bool open = false;
+    // A stream over bytes already read: those bytes and where reading is.
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
 };
 
 namespace {
@@ -48,22 +54,67 @@ long TellCallback(void* source) {
     return static_cast<long>(TellKitFile(st->file));
 }
 
+size_t ReadBytesCallback(void* ptr, size_t size, size_t nmemb, void* source) {
+    auto* st = static_cast<VorbisStream::State*>(source);
+    if (size == 0 || nmemb == 0) return 0;
+    const size_t n = std::min(nmemb, (st->bytes.size() - st->pos) / size);
+    std::memcpy(ptr, st->bytes.data() + st->pos, n * size);
+    st->pos += n * size;
+    errno = 0;
+    return n;
+}
+
+int SeekBytesCallback(void* source, ogg_int64_t offset, int whence) {
+    auto* st = static_cast<VorbisStream::State*>(source);
+    const int64_t size = static_cast<int64_t>(st->bytes.size());
+    int64_t to = whence == SEEK_SET ? offset
+                 : whence == SEEK_CUR ? static_cast<int64_t>(st->pos) + offset
+                 : whence == SEEK_END ? size + offset
+                                      : -1;
+    if (to < 0 || to > size) return -1;
+    st->pos = static_cast<size_t>(to);
+    return 0;
+}
+
+int CloseBytesCallback(void*) { return 0; }
+
+long TellBytesCallback(void* source) { return static_cast<long>(static_cast<VorbisStream::State*>(source)->pos); }
+
 }  // namespace
 
 std::unique_ptr<VorbisStream> VorbisStream::Open(const char* path, std::string* error) {
+    if (!path) {
+        if (error) *error = "no path";
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->file = OpenKitFile(path);
+    if (!state->file) {
+        if (error) *error = "cannot open the file";
+        return nullptr;
+    }
+    return OpenState(std::move(state), error);
+}
+
+std::unique_ptr<VorbisStream> VorbisStream::OpenBytes(std::vector<uint8_t> bytes, std::string* error) {
+    auto state = std::make_unique<State>();
+    state->bytes = std::move(bytes);
+    return OpenState(std::move(state), error);
+}
+
+std::unique_ptr<VorbisStream> VorbisStream::OpenState(std::unique_ptr<State> state, std::string* error) {
     auto fail = [&](const char* why) {
         if (error) *error = why;
         return std::unique_ptr<VorbisStream>();
     };
-    if (!path) return fail("no path");
     std::unique_ptr<VorbisStream> s(new VorbisStream);
-    s->state_ = std::make_unique<State>();
+    s->state_ = std::move(state);
     State& st = *s->state_;
-    st.file = OpenKitFile(path);
-    if (!st.file) return fail("cannot open the file");
-    const ov_callbacks cb = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    const ov_callbacks cb = st.file ? ov_callbacks{ReadCallback, SeekCallback, CloseCallback, TellCallback}
+                                    : ov_callbacks{ReadBytesCallback, SeekBytesCallback, CloseBytesCallback,
+                                                   TellBytesCallback};
     if (ov_open_callbacks(&st, &st.vf, nullptr, 0, cb) != 0) {
-        CloseKitFile(st.file);   // vorbisfile leaves the source open when it fails
+        if (st.file) CloseKitFile(st.file);   // vorbisfile leaves the source open when it fails
         st.file = 0;
         return fail("not an Ogg Vorbis stream");
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/codecs/wave.h"
 
@@ -15,6 +16,9 @@ public:
     // Opens a game path through the kit's file access. Null (with a reason) when
     // the file is missing or not a playable Vorbis stream.
     static std::unique_ptr<VorbisStream> Open(const char* path, std::string* error);
+    // The same over a whole file read beforehand: the stream keeps the bytes
+    // and touches no file, so it may be decoded on any one thread.
+    static std::unique_ptr<VorbisStream> OpenBytes(std::vector<uint8_t> bytes, std::string* error);
     ~VorbisStream();
     VorbisStream(const VorbisStream&) = delete;
     VorbisStream& operator=(const VorbisStream&) = delete;
@@ -34,6 +38,7 @@ public:
 
 private:
     VorbisStream() = default;
+    static std::unique_ptr<VorbisStream> OpenState(std::unique_ptr<State> state, std::string* error);
     std::unique_ptr<State> state_;
     int rate_ = 0;
     int channels_ = 0;

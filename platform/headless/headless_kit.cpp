@@ -1,5 +1,6 @@
 #include "platform/headless/headless_kit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -319,6 +320,12 @@ int HeadlessKit::SetAlphaTestRule(AlphaTest rule, int) {
     return 0;
 }
 
+bool HeadlessKit::PrepareSounds() {
+    Record("PrepareSounds", 0);
+    AdvanceClock(soundStepMs);
+    return ++soundsPrepared % soundSteps != 0;
+}
+
 bool HeadlessKit::PrepareDrawing() {
     Record("PrepareDrawing", 0);
     AdvanceClock(drawingStepMs);
@@ -615,10 +622,16 @@ int HeadlessKit::MeasureTextWidth(const char* sjis, int byteLength, int font) {
 
 // ---- 3D -------------------------------------------------------------------
 
+void HeadlessKit::PrepareModelFile(const char* path) {
+    if (path) modelsPrepared.push_back(path);
+}
+
 int HeadlessKit::LoadModelFile(const char* path) {
     if (!path || Failing(path)) return -1;
     int handle = nextModel_++;
     models_[handle].path = path;
+    if (std::find(modelsPrepared.begin(), modelsPrepared.end(), path) == modelsPrepared.end())
+        ++modelsLoadedUnprepared;
     return handle;
 }
 

@@ -63,6 +63,11 @@ public:
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
     int drawingStepMs = 0;             // the time each of them takes
+    int soundsPrepared = 0;            // PrepareSounds calls
+    int soundSteps = 1;                // the calls PrepareSounds takes to finish
+    int soundStepMs = 0;               // the time each of them takes
+    std::vector<std::string> modelsPrepared;   // PrepareModelFile's paths
+    int modelsLoadedUnprepared = 0;            // LoadModelFile calls none of them named
 
     void RequestClose() { closeRequested_ = true; }
     int pumpBudget = -1;               // pumps left before a close; -1 = unlimited
@@ -202,6 +207,8 @@ public:
                           int transparent) override;
 
     int LoadSoundFile(const char* path, int voices, int p3) override;
+    bool PrepareSounds() override;
+    void PrepareModelFile(const char* path) override;
     int PlaySoundHandle(int s, int playType, int fromTop) override;
     int StopSoundHandle(int s) override;
     int IsSoundPlaying(int s) override;

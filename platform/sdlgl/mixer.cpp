@@ -2,7 +2,9 @@
 // float for the SDL audio device.
 //
 // Threads: the game thread makes every public call; the SDL audio callback runs
-// Mix(); a worker decodes streamed music ahead into one ring per streamed voice.
+// Mix(); a worker decodes streamed music ahead into one ring per streamed voice;
+// another decodes the Ogg sounds kept in memory from the bytes Load read, and
+// the game thread takes each in whole once it is done.
 // mutex_ guards sounds and voices (held by the callback while it mixes, so it is
 // only ever held briefly elsewhere: files are opened and decoded outside it).
 // A ring has one writer (the worker, or the game thread before the voice is
@@ -11,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -148,12 +151,53 @@ struct MixerVoice {
     int rampLeft = 0, rampTotal = 0;
 };
 
+// An Ogg sound decoded into memory away from the game thread: queued, taken by
+// the decoding worker or by a Play that needs it first, then done. The worker
+// reads only the bytes it is given.
+struct DecodeJob {
+    enum : int { kQueued, kRunning, kDone };
+    std::vector<uint8_t> bytes;   // the whole file; freed once decoded
+    std::atomic<int> state{kQueued};
+    std::mutex mutex;
+    std::condition_variable done;
+    // Valid once done.
+    bool ok = false;
+    std::string error;
+    PcmSound pcm;
+
+    bool Claim() {
+        int queued = kQueued;
+        return state.compare_exchange_strong(queued, kRunning);
+    }
+    bool Done() const { return state.load(std::memory_order_acquire) == kDone; }
+    void Run() {
+        std::unique_ptr<VorbisStream> vs = VorbisStream::OpenBytes(std::move(bytes), &error);
+        ok = vs && DecodeAll(*vs, pcm, &error);
+        vs.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            state.store(kDone, std::memory_order_release);
+        }
+        done.notify_all();
+    }
+    // Returns once decoded, decoding here when no one has begun.
+    void Wait() {
+        if (Claim()) {
+            Run();
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return Done(); });
+    }
+};
+
 struct MixerSound {
     std::string path;
     int maxVoices = 1;
     int rate = 0;
-    int64_t frames = 0;
+    int64_t frames = 0;   // while decoding: the length the header gives
     PcmSound pcm;            // memory sounds
+    std::shared_ptr<DecodeJob> decoding;   // until taken in: no voice, no samples
     bool streamed = false;   // streamed sounds reopen the file for every voice
     float gain = 1.0f;
     int64_t loopFrame = -1;
@@ -294,6 +338,7 @@ Mixer::Mixer(int outputRate)
 
 Mixer::~Mixer() {
     CloseDevice();
+    StopDecoder();
     std::lock_guard<std::mutex> lock(mutex_);
     sounds_.clear();
     retired_.clear();
@@ -545,30 +590,152 @@ int Mixer::Load(const char* path, int voices) {
             LogSoundFailure(path, error);
             return -1;
         }
+        snd->rate = vs->Rate();
+        snd->frames = vs->TotalFrames();
         if (vs->TotalFrames() <= int64_t{kMemorySeconds} * vs->Rate()) {
-            if (!DecodeAll(*vs, snd->pcm, &error)) {
-                LogSoundFailure(path, error);
+            // Decoded on the worker, from bytes of its own: it never reads a file.
+            vs.reset();
+            auto job = std::make_shared<DecodeJob>();
+            if (!ReadWholeKitFile(path, job->bytes)) {
+                LogSoundFailure(path, "cannot read the file");
                 return -1;
             }
+            snd->decoding = std::move(job);
         } else {
             snd->streamed = true;
-            snd->rate = vs->Rate();
-            snd->frames = vs->TotalFrames();
         }
     } else {
         LogSoundFailure(path, "neither Ogg Vorbis nor WAVE");
         return -1;
     }
-    if (!snd->streamed) {
+    if (!snd->streamed && !snd->decoding) {
         snd->rate = snd->pcm.rate;
         snd->frames = snd->pcm.Frames();
     }
+    std::shared_ptr<DecodeJob> job = snd->decoding;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    AdvanceSilentLocked();
-    const int handle = nextHandle_++;
-    sounds_[handle] = std::move(snd);
+    int handle;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        AdvanceSilentLocked();
+        handle = nextHandle_++;
+        sounds_[handle] = std::move(snd);
+    }
+    if (job) {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        if (!decoder_.joinable()) {
+            decodeQuit_ = false;
+            decoder_ = std::thread([this] { DecoderLoop(); });
+        }
+        decodeQueue_.push_back(std::move(job));
+        decodeWake_.notify_one();
+    }
     return handle;
+}
+
+// ---- decoding -------------------------------------------------------------
+
+void Mixer::DecoderLoop() {
+    pthread_setname_np(pthread_self(), "velmora-sounds");
+    for (;;) {
+        std::shared_ptr<DecodeJob> job;
+        {
+            std::unique_lock<std::mutex> lock(decodeMutex_);
+            decodeWake_.wait(lock, [this] { return decodeQuit_ || !decodeQueue_.empty(); });
+            if (decodeQuit_) return;
+            job = std::move(decodeQueue_.front());
+            decodeQueue_.pop_front();
+        }
+        // Held by the queue alone: its sound was deleted before its turn.
+        if (job.use_count() > 1 && job->Claim()) job->Run();
+        job.reset();
+        {
+            std::lock_guard<std::mutex> lock(decodeMutex_);
+            ++decodesFinished_;
+        }
+        decodeDone_.notify_all();
+    }
+}
+
+void Mixer::StopDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        decodeQuit_ = true;
+        decodeQueue_.clear();
+    }
+    decodeWake_.notify_all();
+    if (decoder_.joinable()) decoder_.join();
+}
+
+std::string Mixer::TakeDecodedLocked(MixerSound& snd) {
+    DecodeJob& job = *snd.decoding;
+    std::string failure;
+    if (job.ok) {
+        snd.pcm = std::move(job.pcm);
+        snd.rate = snd.pcm.rate;
+        snd.frames = snd.pcm.Frames();
+    } else {
+        // Damaged data: the handle stays and plays silence.
+        snd.pcm = PcmSound{};
+        snd.frames = 0;
+        failure = job.error.empty() ? "damaged Vorbis data" : job.error;
+    }
+    snd.decoding.reset();
+    return failure;
+}
+
+void Mixer::WaitDecoded(int s) {
+    std::shared_ptr<DecodeJob> job;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const MixerSound* snd = Find(s);
+        if (!snd || !snd->decoding) return;
+        job = snd->decoding;
+    }
+    job->Wait();   // outside the lock: the callback keeps mixing
+    std::string path, failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        MixerSound* snd = Find(s);
+        if (!snd || snd->decoding != job) return;
+        path = snd->path;
+        failure = TakeDecodedLocked(*snd);
+    }
+    if (!failure.empty()) LogSoundFailure(path.c_str(), failure);
+}
+
+bool Mixer::FinishDecoding(int waitMs) {
+    uint64_t finished;
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        finished = decodesFinished_;
+    }
+    auto takeDone = [this] {
+        std::vector<std::pair<std::string, std::string>> failures;
+        bool left = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& [h, snd] : sounds_) {
+                if (!snd->decoding) continue;
+                if (!snd->decoding->Done()) {
+                    left = true;
+                    continue;
+                }
+                std::string failure = TakeDecodedLocked(*snd);
+                if (!failure.empty()) failures.emplace_back(snd->path, std::move(failure));
+            }
+        }
+        for (const auto& [path, why] : failures) LogSoundFailure(path.c_str(), why);
+        return !left;
+    };
+    if (takeDone()) return true;
+    if (waitMs <= 0) return false;
+    {
+        std::unique_lock<std::mutex> lock(decodeMutex_);
+        decodeDone_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                             [&] { return decodesFinished_ != finished; });
+    }
+    return takeDone();
 }
 
 // Ends every voice of a sound. Streams the game thread lets go of could close
@@ -626,6 +793,7 @@ void Mixer::DeleteAll() {
 }
 
 int Mixer::Play(int s, int playType, int fromTop) {
+    WaitDecoded(s);
     std::unique_lock<std::mutex> lock(mutex_);
     AdvanceSilentLocked();
     MixerSound* snd = Find(s);

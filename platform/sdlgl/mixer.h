@@ -3,12 +3,14 @@
 // volume levels, and the mix itself into stereo float at the output rate. The
 // SDL audio device pulls Mix(); without a device the mixer runs silent and
 // play state follows the clock. Every public call is safe from the game thread
-// while the device plays.
+// while the device plays. Ogg sounds kept in memory are decoded by a worker of
+// their own after Load returns; a sound sounds only once it is whole.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +53,7 @@ private:
 
 struct MixerSound;    // a loaded handle (internal)
 struct StreamVoice;   // the decoder of one streamed voice (internal)
+struct DecodeJob;     // a sound on its way to memory (internal)
 
 class Mixer {
 public:
@@ -89,7 +92,15 @@ public:
     // ---- the kit's sound operations (results as the kit's) ---------------
     // Loads an .ogg or .wav through OpenKitFile/ReadKitFile. voices: how many
     // may sound at once (<= 0 means 1). Handle >= 1, or -1 (with a log line).
+    // The file is read and its header checked here; an Ogg sound kept in memory
+    // is decoded afterwards, on the decoding worker. Its first Play waits for
+    // that (decoding it right there when the worker has not begun it); a file
+    // whose data turns out damaged is logged then and stays silent.
     int Load(const char* path, int voices);
+    // Sounds Load left decoding: takes in those the worker has finished (and
+    // logs the damaged ones), waiting up to waitMs for one more when some are
+    // left. True once none are left.
+    bool FinishDecoding(int waitMs);
     // Frees a handle (its voices stop). 0 / -1.
     int Delete(int s);
     void DeleteAll();
@@ -141,6 +152,12 @@ private:
     void WorkerLoop();
     void StartWorker();
     void StopWorker();
+    void DecoderLoop();
+    void StopDecoder();
+    // Takes a finished decoding into its sound; the log line for a damaged one.
+    static std::string TakeDecodedLocked(MixerSound& snd);
+    // Waits until the handle's sound is whole (or gone).
+    void WaitDecoded(int s);
     static void AudioCallback(void* self, uint8_t* stream, int len);
 
     mutable std::mutex mutex_;   // guards everything below but the streams' rings
@@ -171,4 +188,13 @@ private:
     std::mutex workerMutex_;
     std::condition_variable workerWake_;
     bool workerQuit_ = false;
+
+    // The decoding worker (started by the first sound it is given) and its queue.
+    std::thread decoder_;
+    std::mutex decodeMutex_;
+    std::condition_variable decodeWake_;   // a job queued, or quitting
+    std::condition_variable decodeDone_;   // a job finished
+    std::deque<std::shared_ptr<DecodeJob>> decodeQueue_;
+    uint64_t decodesFinished_ = 0;
+    bool decodeQuit_ = false;
 };

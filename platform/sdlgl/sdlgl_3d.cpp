@@ -197,11 +197,38 @@ int SdlGlKit::DrawIndexedTriangles2D(const Vertex3D* v, int nv, const uint16_t* 
 
 // ---- models ------------------------------------------------------------------------------
 
+void SdlGlKit::PrepareModelFile(const char* path) {
+    if (!initialised_ || !path || modelsParsing_.count(path)) return;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeKitFile(path, bytes)) return;   // LoadModelFile tries again and says why
+    auto parse = std::make_unique<ModelParse>();
+    ModelParse* p = parse.get();
+    p->thread = std::thread([p, path = std::string(path), bytes = std::move(bytes)] {
+        p->ok = ParseModelMesh(bytes.data(), bytes.size(), path.c_str(), p->mesh, &p->error);
+    });
+    modelsParsing_[path] = std::move(parse);
+}
+
+void SdlGlKit::JoinModelParses() {
+    for (auto& [path, parse] : modelsParsing_) parse->thread.join();
+    modelsParsing_.clear();
+}
+
 int SdlGlKit::LoadModelFile(const char* path) {
     if (!initialised_ || !path) return -1;
     ModelMesh mesh;
     std::string error;
-    if (!LoadModelMesh(path, mesh, &error)) {
+    bool parsed;
+    if (auto ahead = modelsParsing_.find(path); ahead != modelsParsing_.end()) {
+        ahead->second->thread.join();
+        parsed = ahead->second->ok;
+        mesh = std::move(ahead->second->mesh);
+        error = std::move(ahead->second->error);
+        modelsParsing_.erase(ahead);
+    } else {
+        parsed = LoadModelMesh(path, mesh, &error);
+    }
+    if (!parsed) {
         AppendLogLine((std::string("Cannot load model ") + path + ": " + error + "\n").c_str());
         return -1;
     }

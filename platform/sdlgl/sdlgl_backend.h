@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ int64_t MonotonicNs();
 constexpr int kFontBase = 0x100000;
 constexpr int kSoundBase = 0x200000;
 constexpr int kModelBase = 0x300000;
+
+// How long PrepareSounds waits for the decoding worker at a time: well under
+// a frame, so loading shows its frames on time.
+constexpr int kSoundWaitMs = 4;
 
 // The glyph atlas: coverage bitmaps packed in shelves into one texture
 // (premultiplied white, so glyphs batch like any other picture).
@@ -163,6 +168,7 @@ public:
     int MeasureTextWidth(const char* sjis, int byteLength, int font) override;
 
     int LoadModelFile(const char* path) override;
+    void PrepareModelFile(const char* path) override;
     int DrawModel(int model) override;
     int BeginModelGroup() override;
     int EndModelGroup() override;
@@ -186,6 +192,7 @@ public:
                           int transparent) override;
 
     int LoadSoundFile(const char* path, int voices, int p3) override;
+    bool PrepareSounds() override;
     int PlaySoundHandle(int s, int playType, int fromTop) override;
     int StopSoundHandle(int s) override;
     int IsSoundPlaying(int s) override;
@@ -323,6 +330,16 @@ private:
     int nextFont_ = kFontBase;
     std::map<int, std::unique_ptr<Model>> models_;
     int nextModel_ = kModelBase;
+    // Model files read ahead (PrepareModelFile) and parsed on threads of their
+    // own, by path, until LoadModelFile takes them.
+    struct ModelParse {
+        std::thread thread;
+        ModelMesh mesh;
+        std::string error;
+        bool ok = false;
+    };
+    std::map<std::string, std::unique_ptr<ModelParse>> modelsParsing_;
+    void JoinModelParses();
     std::unique_ptr<FontSystem> fontSystem_;
     std::unique_ptr<Mixer> mixer_;
     GlyphAtlas atlas_;

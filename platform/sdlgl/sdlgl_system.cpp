@@ -351,6 +351,7 @@ int SdlGlKit::ShutdownSystem() {
     images_.clear();
     fonts_.clear();
     models_.clear();
+    JoinModelParses();
     toUpload_.clear();
     decoder_.Stop();   // no picture is left to decode
     atlas_.Reset();
@@ -710,6 +711,8 @@ int SdlGlKit::LoadSoundFile(const char* path, int voices, int) {
     int h = mixer_->Load(path, voices);
     return h > 0 ? h + kSoundBase : -1;
 }
+
+bool SdlGlKit::PrepareSounds() { return mixer_ && !mixer_->FinishDecoding(kSoundWaitMs); }
 
 int SdlGlKit::PlaySoundHandle(int s, int playType, int fromTop) {
     return mixer_ && s > kSoundBase && s < kModelBase ? mixer_->Play(s - kSoundBase, playType, fromTop) : -1;

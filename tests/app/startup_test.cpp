@@ -127,25 +127,47 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     EXPECT_GT(beforeComposing, 1u) << "frames shown while the pictures load";
     EXPECT_LT(beforeComposing, 52u);
     EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
+    EXPECT_EQ(hk->modelsPrepared.size(), 7u);
+    EXPECT_EQ(hk->modelsLoadedUnprepared, 0) << "every model file is read ahead of its loader";
 }
 
-// The kit readies its drawing in steps, each as long as a frame here: the fade
-// shows a frame between every two, and the steps go on until the kit is done.
-TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheStepsThatReadyTheDrawing) {
-    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
-    hk->drawingSteps = 12;
-    hk->drawingStepMs = 17;
-    ASSERT_EQ(GameMain(), 0);
-    EXPECT_EQ(hk->drawingPrepared, 12);
-    int fadeFrames = 0, steps = 0;
-    for (const DrawCall& c : hk->calls) {
-        if (c.op == "DrawImageStretched" && c.target == kBackBuffer) ++fadeFrames;
-        if (c.op != "PrepareDrawing") continue;
-        if (steps > 0) EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
-        fadeFrames = 0;
-        ++steps;
+// The kit readies its drawing, and finishes decoding the sounds, in steps
+// each as long as a frame here: the fade shows a frame between every two, and
+// the steps go on until the kit is done.
+TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
+    struct Case {
+        const char* op;
+        int HeadlessKit::*steps;
+        int HeadlessKit::*stepMs;
+        int HeadlessKit::*calls;
+    };
+    const Case cases[] = {
+        {"PrepareDrawing", &HeadlessKit::drawingSteps, &HeadlessKit::drawingStepMs, &HeadlessKit::drawingPrepared},
+        {"PrepareSounds", &HeadlessKit::soundSteps, &HeadlessKit::soundStepMs, &HeadlessKit::soundsPrepared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        if (&c != cases) {   // a fresh folder and kit
+            TearDown();
+            SetUp();
+        }
+        script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+        (*hk).*c.steps = 12;
+        (*hk).*c.stepMs = 17;
+        ASSERT_EQ(GameMain(), 0);
+        EXPECT_EQ((*hk).*c.calls, 12);
+        int fadeFrames = 0, steps = 0;
+        for (const DrawCall& d : hk->calls) {
+            if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
+            if (d.op != c.op) continue;
+            if (steps > 0) {
+                EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+            }
+            fadeFrames = 0;
+            ++steps;
+        }
+        EXPECT_EQ(steps, 12);
     }
-    EXPECT_EQ(steps, 12);
 }
 
 // Start-up lets go of the pixels of every picture the first scene does not

@@ -2,6 +2,8 @@
 // fog by view depth, culling of counter-clockwise faces, the depth switches,
 // light, and a model file loaded and drawn.
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "gl_fixture.h"
 #include "platform/sdlgl/sdlgl_kit.h"
@@ -229,6 +231,34 @@ TEST_F(Draw3DTest, ModelsLoadAndDrawLitAndFaded) {
     k().DrawModel(model);
     k().SetModelRotation(model, 0, 0, 0);
     EXPECT_EQ(Pixel(t, 23, 15), 0xFFFF0000u);
+}
+
+// A model file read ahead is parsed away from the game thread: it loads and
+// draws as one read on the spot, and a damaged one still fails its load and
+// is logged.
+TEST_F(Draw3DTest, AModelReadAheadLoadsAsOneReadOnTheSpot) {
+    dir_->Write("model_object\\square.x", kSquareModel);
+    dir_->Write("model_object\\cut.x", std::string(kSquareModel).substr(0, std::strlen(kSquareModel) / 2));
+    const int t = Target(64, 48, false);
+    std::vector<uint32_t> shown[2];
+    for (const bool ahead : {false, true}) {
+        if (ahead) k().PrepareModelFile("model_object\\square.x");
+        const int model = k().LoadModelFile("model_object\\square.x");
+        ASSERT_GT(model, 0);
+        k().ClearRenderTarget();
+        k().SetModelPosition(model, 0, 0, kF);
+        k().SetModelRotation(model, 0.3f, 0.2f, 0.1f);
+        k().EnableDefaultLight(1);
+        k().DrawModel(model);
+        k().EnableDefaultLight(0);
+        shown[ahead] = Pixels(t);
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(std::count(shown[1].begin(), shown[1].end(), 0xFF000000u), static_cast<long>(shown[1].size()));
+    k().PrepareModelFile("model_object\\cut.x");
+    EXPECT_EQ(k().LoadModelFile("model_object\\cut.x"), -1);
+    const auto log = dir_->Read("Log.txt");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("Cannot load model model_object\\cut.x"), std::string::npos);
 }
 
 TEST_F(Draw3DTest, GroupedModelDrawsShowWhatSingleDrawsShowInFewerCalls) {

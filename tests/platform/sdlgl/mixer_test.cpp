@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "harness.h"
@@ -434,4 +436,120 @@ TEST_F(MixerTest, AStoppedSoundFadesOutInsteadOfClicking) {
         mixer.Delete(s);
         mixer.PumpStreams();
     }
+}
+
+namespace {
+
+// Waits for the decoding worker to finish every sound loaded (bounded: a
+// stuck worker fails the test instead of hanging it).
+bool FinishAll(Mixer& mixer) {
+    for (int i = 0; i < 1000; ++i)
+        if (mixer.FinishDecoding(20)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Effects are decoded on the worker after Load returns: what plays is the very
+// samples a decoding on the spot gives, whether the worker got there first or
+// the play had to decode it itself.
+TEST_F(MixerTest, SoundsDecodedOnTheWorkerAreTheSamplesDecodedInline) {
+    const int frames = 6000;
+    dir->Write("se\\tone.ogg", EncodeOgg(8000, 1, Sine(8000, 1, frames, 300)));
+    auto whole = VorbisStream::Open("se\\tone.ogg", nullptr);
+    ASSERT_TRUE(whole);
+    PcmSound ref;
+    ASSERT_TRUE(DecodeAll(*whole, ref, nullptr));
+    ASSERT_EQ(ref.Frames(), frames);
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "decoded by the worker" : "played at once");
+        const int s = mixer.Load("se\\tone.ogg", 3);
+        ASSERT_GT(s, 0);
+        if (worker) {
+            ASSERT_TRUE(FinishAll(mixer));
+        }
+        ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+        EXPECT_EQ(mixer.LengthFrames(s), frames);
+        const std::vector<float> out = Pull(frames + 100);
+        for (int k = 0; k < frames + 100; ++k)
+            ASSERT_EQ(out[k], k < frames ? ref.Sample(k, 0) : 0.0f) << "output frame " << k;
+        mixer.Delete(s);
+    }
+    EXPECT_TRUE(mixer.FinishDecoding(0)) << "nothing left decoding";
+}
+
+namespace {
+
+// A sound file whose reads change under the loader, as a damaged archive
+// entry might: the header the loader checks is sound, the whole file it then
+// reads for decoding is not. Load opens it to tell its kind, to read its
+// header, then to read it whole; from the third opening on it is junk.
+std::string g_good;
+int g_opens = 0;
+int64_t g_pos = 0;
+const std::string& Served() {
+    static const std::string junk = "OggS" + std::string(300, '\x07');
+    return g_opens >= 3 ? junk : g_good;
+}
+FileAccessTable ChangingFileTable() {
+    FileAccessTable t = PlainFileAccessTable();
+    t.Open = [](const char* path, int, int, int) -> KitFileHandle {
+        if (std::strcmp(path, "se\\changing.ogg") != 0) return 0;
+        ++g_opens;
+        g_pos = 0;
+        return 77;
+    };
+    t.Close = [](KitFileHandle h) { return h == 77 ? 0 : -1; };
+    t.Tell = [](KitFileHandle) -> int64_t { return g_pos; };
+    t.Seek = [](KitFileHandle, int64_t off, int origin) {
+        const int64_t base = origin == 0 ? 0 : origin == 1 ? g_pos : static_cast<int64_t>(Served().size());
+        if (base + off < 0) return -1;
+        g_pos = base + off;
+        return 0;
+    };
+    t.Read = [](void* buf, size_t size, size_t count, KitFileHandle) -> int64_t {
+        const int64_t avail = std::max<int64_t>(0, static_cast<int64_t>(Served().size()) - g_pos);
+        const int64_t n = std::min<int64_t>(avail / static_cast<int64_t>(size), static_cast<int64_t>(count));
+        std::memcpy(buf, Served().data() + g_pos, static_cast<size_t>(n * size));
+        g_pos += n * size;
+        return n;
+    };
+    return t;
+}
+
+}  // namespace
+
+// Damage the header does not show is found while decoding: the handle stays,
+// plays silence, and the log says which file, once.
+TEST_F(MixerTest, ASoundDamagedPastItsHeaderIsLoggedAndPlaysSilence) {
+    hk->InitSystem();   // the log
+    g_good = EncodeOgg(8000, 1, Sine(8000, 1, 4000, 300));
+    struct Restore {
+        FileAccessTable saved = GetFileAccessTable();
+        ~Restore() { GetFileAccessTable() = saved; }
+    } restore;
+    GetFileAccessTable() = ChangingFileTable();
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "found by the worker" : "found by the play");
+        g_opens = 0;
+        const int s = mixer.Load("se\\changing.ogg", 3);
+        ASSERT_GT(s, 0);
+        if (worker) {
+            ASSERT_TRUE(FinishAll(mixer));
+        }
+        ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+        for (float v : Pull(500)) ASSERT_EQ(v, 0.0f);
+        EXPECT_EQ(mixer.IsPlaying(s), 0);
+        EXPECT_TRUE(mixer.FinishDecoding(0));
+        ASSERT_EQ(mixer.Play(s, kPlayBack, 1), 0);
+        mixer.Delete(s);
+    }
+    const auto bytes = dir->Read("Log.txt");
+    const std::string log(bytes.begin(), bytes.end());
+    const std::string line = "sound file could not be loaded: se\\changing.ogg";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    const size_t second = log.find(line, first + 1);
+    ASSERT_NE(second, std::string::npos) << "one line for each of the two loads";
+    EXPECT_EQ(log.find(line, second + 1), std::string::npos) << "and no more";
 }
