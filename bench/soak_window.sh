@@ -3,6 +3,10 @@
 # and demo 2 in turn, over and over, for MINUTES, and prints its resident memory
 # after every demo, what grew after the warm-up, the log lines that are not the
 # ordinary scene changes, and the frame times of the first and the last part.
+# Memory is read a few seconds into the title after each demo, once the title's
+# pictures are in and the stage's let go (read as the title appears, it swings
+# with pictures coming and going), and the curve is printed by the demo played
+# before: demo 1 plays stage 1, demo 2 stage 2.
 #
 #   bench/soak_window.sh [BUILD_DIR [MINUTES]]     (defaults: build, 60)
 #
@@ -10,7 +14,8 @@
 # plays in a fresh copy of the game folder: its first run opens with demo 1 and
 # then stays on the first-run menu, whose first two items are the two demos; the
 # script picks them in turn by watching the game's log for the scene changes.
-# Needs Xvfb and xdotool (apt-get install xvfb xdotool).
+# Needs Xvfb and xdotool (apt-get install xvfb xdotool). SOAK_DISPLAY=:N plays on
+# that display rather than the first free one from :90.
 set -u
 build=$(realpath "${1:-build}")
 minutes=${2:-60}
@@ -27,9 +32,9 @@ printf '%s\n' '[config]' windowSize=3 screenType=2 shotType=normal shotDraw=true
   sptDraw=chara skipFrame=false SE=100 BGM=80 button0=A button1=B button2=C button3=X button4=E \
   >"$work/game/config.ini"
 
-# A display nobody uses.
-display=
-for n in $(seq 90 119); do
+# A display nobody uses (SOAK_DISPLAY names one).
+display=${SOAK_DISPLAY:-}
+for n in $( [ -z "$display" ] && seq 90 119); do
   [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
 done
 [ -n "$display" ] || { echo "soak_window: no free display" >&2; exit 2; }
@@ -43,6 +48,14 @@ cleanup() { kill $gpid 2>/dev/null; sleep 1; kill $xpid 2>/dev/null; wait 2>/dev
 trap cleanup EXIT
 
 rss() { awk '/VmRSS/{printf "%.1f", $2/1024}' /proc/$gpid/status 2>/dev/null; }
+# Counted page by page (VmRSS is kept per CPU and read roughly: it can be a few
+# MB off for a while after the decoding threads were busy).
+exact_rss() {
+  awk '/^Rss:/{printf "%.1f", $2/1024; found=1} END{if(!found) exit 1}' /proc/$gpid/smaps_rollup 2>/dev/null || rss
+}
+# Resident memory once the title has settled.
+settle=6
+settled_rss() { sleep $settle; exact_rss; }
 key() {
   DISPLAY=$display xdotool keydown "$1"; sleep 0.1; DISPLAY=$display xdotool keyup "$1"; sleep 0.6
 }
@@ -65,13 +78,13 @@ end=$((start + minutes * 60))
 echo "soak: $minutes min, game in $work, display $display"
 # The first run plays demo 1 before the title shows.
 wait_for "$title_line" 0 300 || { echo "soak: no title"; exit 1; }
-demos=1 first=""
-echo "$(( $(date +%s) - start )) s  demo 1  RSS $(rss) MB  load $(cut -d' ' -f1 /proc/loadavg)"
+demos=1
+curve1=$(settled_rss) curve2=""
+echo "$(( $(date +%s) - start )) s  demo 1 (stage 1)  RSS $curve1 MB  load $(cut -d' ' -f1 /proc/loadavg)"
 while [ "$(date +%s)" -lt $end ]; do
   titles=$(count "$title_line")
   stages=$(count "$stage_line")
   # The first-run menu, its cursor on the demo played last: the other one.
-  sleep 2
   if [ $((demos % 2)) -eq 1 ]; then key Down; else key Up; fi
   key z
   wait_for "$stage_line" "$stages" 20 || { key z; wait_for "$stage_line" "$stages" 20; } ||
@@ -79,16 +92,29 @@ while [ "$(date +%s)" -lt $end ]; do
   # The demo plays to its end and the title comes back.
   wait_for "$title_line" "$titles" 300 || { echo "soak: the demo did not end"; break; }
   demos=$((demos + 1))
-  now=$(rss)
-  [ $demos -eq 3 ] && first=$now
-  echo "$(( $(date +%s) - start )) s  demo $demos  RSS $now MB  load $(cut -d' ' -f1 /proc/loadavg)"
+  now=$(settled_rss)
+  kind=$(( 2 - demos % 2 ))
+  if [ $kind -eq 1 ]; then curve1="$curve1 $now"; else curve2="$curve2 $now"; fi
+  echo "$(( $(date +%s) - start )) s  demo $demos (stage $kind)  RSS $now MB  load $(cut -d' ' -f1 /proc/loadavg)"
 done
 kill -0 $gpid 2>/dev/null || echo "soak: the game is gone"
-last=$(rss)
 grep VmHWM /proc/$gpid/status 2>/dev/null
-if [ -n "$first" ] && [ -n "$last" ]; then
-  echo "after the warm-up (from demo 3 on): $first -> $last MB ($(echo "$last - $first" | bc) MB)"
-fi
+# The curve by the demo played before, then what it did after the warm-up
+# (demos 1 and 2 are the warm-up: from each kind's second demo on).
+echo "resident memory ${settle} s into the title after each demo (MB):"
+for kind in 1 2; do
+  [ $kind -eq 1 ] && values=$curve1 || values=$curve2
+  [ -n "$values" ] || continue
+  echo "$values" | awk -v kind=$kind '{
+    printf "  after stage %d demos (%d):", kind, NF
+    for (i = 1; i <= NF; ++i) printf "%s%s", (i % 12 == 1 && i > 1) ? "\n                        " : " ", $i
+    printf "\n"
+    if (NF < 3) next
+    lo = hi = $2
+    for (i = 2; i <= NF; ++i) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
+    printf "  after the warm-up: %s -> %s MB (%+.1f), between %s and %s (spread %.1f)\n", $2, $NF, $NF - $2, lo, hi, hi - lo
+  }'
+done
 echo "log lines other than the scene changes:"
 iconv -f CP932 -t UTF-8 Log.txt | grep -v -E 'シーン|画面|遷移|Video:|Renderer:|Audio:|Pads:|^[0-9]+:$' | tail -20
 if [ -s "$work/frames.txt" ]; then

@@ -149,14 +149,16 @@ bool SceneDraws(PictureScene scene, Pic p) {
         case Pic::TitleLogo:   // the stage's side panel shows it too
         case Pic::PFesta: return scene == PictureScene::Menus || stage;
         case Pic::EndingLogo: return scene == PictureScene::Ending;
-        // The bosses and the distant view of one stage.
+        // The bosses of one stage.
         case Pic::BOrbelk:
-        case Pic::BVessane:
-        case Pic::DistantField: return scene == PictureScene::Stage1;
+        case Pic::BVessane: return scene == PictureScene::Stage1;
         case Pic::BTindrel:
         case Pic::BSprelle:
         case Pic::EnemyBird:
-        case Pic::EnemyKasya:
+        case Pic::EnemyKasya: return scene == PictureScene::Stage2;
+        // The distant views: both stages open in the field, stage 2 goes on
+        // into the forest.
+        case Pic::DistantField: return stage;
         case Pic::DistantForest: return scene == PictureScene::Stage2;
         default: return stage;
     }
@@ -190,6 +192,9 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
         case Pic::CSpell:
             return {true, CellRect(scene == PictureScene::Stage2 ? Cell::SpellPictureSprelle
                                                                   : Cell::SpellPictureVessane)};
+        // Not from the start: the background brings the forest back shortly
+        // before the camera reaches it, and lets the field go then.
+        case Pic::DistantForest: return {};
         default: break;
     }
     return {true, {0, 0, 0, 0}};
@@ -197,6 +202,11 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
 
 void PreparePicturesFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
+    // Pixels this scene brought back for a draw that never came, and the coming
+    // one does not keep, make room for the coming one's first.
+    for (int i = 0; i < kPictureCount; ++i)
+        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
+            kit().ReleaseUndrawnImagePixels(ImageTable.pic[i]);
     for (int i = 0; i < kPictureCount; ++i) {
         const int32_t h = ImageTable.pic[i];
         const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));

@@ -47,17 +47,19 @@ enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
 // game state names (a spell practice: the stage of its boss section).
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
 bool SceneDraws(PictureScene scene, Pic p);
-// Whether a scene draws a picture with the character played, and when it
-// draws only one rectangle of it (the character's bomb picture and cut-in,
-// the stage boss's title picture), that rectangle; no size: the whole.
+// Whether a scene keeps a picture from its start with the character played,
+// and when it draws only one rectangle of it (the character's bomb picture and
+// cut-in, the stage boss's title picture), that rectangle; no size: the whole.
+// A stage's distant view is kept by the background, for its section.
 struct PictureUse {
     bool drawn = false;
     CellRectT part{0, 0, 0, 0};
 };
 PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
-// While the scene before still runs: starts bringing back the pixels of the
-// pictures the coming scene draws (with the character the game state names),
-// of some only the part it draws.
+// While the scene before still runs: lets go of the pixels brought back for
+// it that it never drew and the coming scene does not draw, then starts
+// bringing back those of the pictures the coming scene draws (with the
+// character the game state names), of some only the part it draws.
 void PreparePicturesFor(PictureScene scene);
 // As a scene begins: the pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back; then

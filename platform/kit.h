@@ -287,6 +287,10 @@ public:
     // since loading keep theirs. The kit may ignore both.
     virtual int ReleaseImagePixels(int img) { return img > 0 ? 0 : -1; }
     virtual int PrepareImagePixels(int img) { return img > 0 ? 0 : -1; }
+    // As ReleaseImagePixels, but only while nothing has drawn or read the
+    // picture since its pixels were last brought back: pixels brought back
+    // ahead of a use that never came go, those in use stay.
+    virtual int ReleaseUndrawnImagePixels(int img) { return img > 0 ? 0 : -1; }
     // As PrepareImagePixels, for a scene that draws only the rectangle x, y,
     // w x h of the picture (in its own pixels): the kit may hold just that
     // part; drawing an image outside it, or reading the picture, brings the

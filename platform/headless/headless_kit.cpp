@@ -394,9 +394,16 @@ int HeadlessKit::ReleaseImagePixels(int img) {
     return 0;
 }
 
+int HeadlessKit::ReleaseUndrawnImagePixels(int img) {
+    if (!ValidImage(img)) return -1;
+    undrawnReleased.insert(img);
+    return 0;
+}
+
 int HeadlessKit::PrepareImagePixels(int img) {
     if (!ValidImage(img)) return -1;
     releasedImages.erase(img);
+    undrawnReleased.erase(img);
     preparedParts.erase(img);
     return 0;
 }
@@ -404,6 +411,7 @@ int HeadlessKit::PrepareImagePixels(int img) {
 int HeadlessKit::PrepareImagePart(int img, int x, int y, int w, int h) {
     if (!ValidImage(img) || w <= 0 || h <= 0) return -1;
     releasedImages.erase(img);
+    undrawnReleased.erase(img);
     preparedParts[img] = {x, y, w, h};
     return 0;
 }

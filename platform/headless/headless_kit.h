@@ -60,6 +60,7 @@ public:
     // Images asked back in part, by the rectangle last asked for (x, y, w, h).
     std::map<int, std::vector<int>> preparedParts;
     int memoryReturned = 0;            // ReturnFreeMemory calls
+    std::set<int> undrawnReleased;     // ReleaseUndrawnImagePixels since the last prepare
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
     int drawingStepMs = 0;             // the time each of them takes
@@ -153,6 +154,7 @@ public:
     int DeleteImage(int h, int flag) override;
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
+    int ReleaseUndrawnImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override { ++memoryReturned; }

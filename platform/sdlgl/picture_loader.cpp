@@ -103,10 +103,45 @@ void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& cove
     rgba.swap(kept);
 }
 
+// ---- the pool's shared state ----------------------------------------------------------
+
+struct DecodePool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<PictureJob>> queue;
+    size_t cap = 0;
+    size_t held = 0;   // bytes of pixels the workers' jobs hold
+    bool stopping = false;
+
+    // Drops from the front the jobs no worker need take (deleted before they
+    // were needed, or taken up by the thread that needs them); whether the
+    // next one may begin within the cap. With nothing held, any one may.
+    bool NextFits() {
+        while (!queue.empty()) {
+            const std::shared_ptr<PictureJob>& next = queue.front();
+            if (next.use_count() == 1 || next->state_.load(std::memory_order_acquire) != PictureJob::kQueued) {
+                queue.pop_front();
+                continue;
+            }
+            return held == 0 || held + next->DecodingBytes() <= cap;
+        }
+        return false;
+    }
+};
+
 // ---- one picture ------------------------------------------------------------------
 
 PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part)
     : path_(std::move(path)), w_(w), h_(h), part_(part), bytes_(std::move(bytes)) {}
+
+PictureJob::~PictureJob() {
+    if (!pool_) return;
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex);
+        pool_->held -= counted_;
+    }
+    pool_->wake.notify_all();
+}
 
 bool PictureJob::Claim() {
     int expected = kQueued;
@@ -131,6 +166,15 @@ void PictureJob::Run() {
         error = why.empty() ? "damaged picture" : why;
     }
     ok = decoded;
+    if (pool_) {   // from now on only what is kept counts
+        {
+            std::lock_guard<std::mutex> lock(pool_->mutex);
+            pool_->held -= counted_;
+            counted_ = pixels.capacity();
+            pool_->held += counted_;
+        }
+        pool_->wake.notify_all();
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         state_.store(kDone, std::memory_order_release);
@@ -149,6 +193,10 @@ void PictureJob::Wait() {
 }
 
 // ---- the pool -----------------------------------------------------------------------
+
+PictureDecoder::PictureDecoder(size_t decodedCap) : pool_(std::make_shared<DecodePool>()) {
+    pool_->cap = decodedCap;
+}
 
 PictureDecoder::~PictureDecoder() { Stop(); }
 
@@ -169,7 +217,7 @@ void PictureDecoder::Start() {
     // The game thread reads the files and uploads; the rest of the machine decodes.
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
-    stopping_ = false;
+    pool_->stopping = false;
     for (unsigned i = 0; i < count; ++i) {
         try {
             workers_.emplace_back([this] { WorkerLoop(); });
@@ -183,43 +231,56 @@ std::shared_ptr<PictureJob> PictureDecoder::Submit(std::string path, int w, int 
                                                    std::vector<uint8_t> bytes, PictureRect part) {
     auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes), part);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(pool_->mutex);
         if (workers_.empty()) Start();
         if (workers_.empty()) return job;
-        queue_.push_back(job);
+        pool_->queue.push_back(job);
     }
-    wake_.notify_one();
+    pool_->wake.notify_one();
     return job;
 }
 
 void PictureDecoder::WorkerLoop() {
     pthread_setname_np(pthread_self(), "velmora-pics");
+    DecodePool& pool = *pool_;
     for (;;) {
         std::shared_ptr<PictureJob> job;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            job = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock<std::mutex> lock(pool.mutex);
+            pool.wake.wait(lock, [&pool] { return pool.stopping || pool.NextFits(); });
+            if (pool.stopping) return;
+            job = std::move(pool.queue.front());
+            pool.queue.pop_front();
+            if (!job->Claim()) continue;   // the thread that needs it decodes it
+            job->pool_ = pool_;
+            job->counted_ = job->DecodingBytes();
+            pool.held += job->counted_;
         }
-        // Only this thread holds it: its picture was deleted before it was needed.
-        if (job.use_count() == 1) continue;
-        if (job->Claim()) job->Run();
+        job->Run();
     }
 }
 
 void PictureDecoder::Stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(pool_->mutex);
+        pool_->stopping = true;
     }
-    wake_.notify_all();
+    pool_->wake.notify_all();
     for (std::thread& t : workers_) t.join();
     workers_.clear();
-    std::lock_guard<std::mutex> lock(mutex_);
-    queue_.clear();
-    stopping_ = false;
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    pool_->queue.clear();
+    pool_->stopping = false;
+}
+
+size_t PictureDecoder::DecodedBytes() const {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    return pool_->held;
+}
+
+bool PictureDecoder::HeldBack() const {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    return !pool_->NextFits() && !pool_->queue.empty();
 }
 
 }  // namespace sdlgl

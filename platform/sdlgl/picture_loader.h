@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -65,11 +66,23 @@ struct PictureRect {
 void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage, PictureRect part,
               int& storedX, int& storedY, int& storedW, int& storedH);
 
+// How many bytes of decoded pixels the workers may hold at once: pictures
+// decoded and not yet uploaded, and those being decoded (counted whole, as a
+// picture decodes whole before its margins or the part wanted are cut out).
+// Past it they wait until uploads free some; a picture needed now is decoded
+// by whoever needs it. The largest picture (8 MiB) always fits.
+inline constexpr size_t kDecodedBytesCap = 16u << 20;
+
+struct DecodePool;
+
 // One picture on its way from file bytes to pixels.
 class PictureJob {
 public:
     // part: only that rectangle of the picture is wanted (whole when empty).
     PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part = {});
+    ~PictureJob();   // gives back what its pixels counted against the pool
+    PictureJob(const PictureJob&) = delete;
+    PictureJob& operator=(const PictureJob&) = delete;
 
     const std::string& path() const { return path_; }
     int w() const { return w_; }
@@ -91,9 +104,11 @@ public:
 
 private:
     friend class PictureDecoder;
+    friend struct DecodePool;
     enum : int { kQueued, kRunning, kDone };
     bool Claim();
     void Run();
+    size_t DecodingBytes() const { return static_cast<size_t>(w_) * h_ * 4; }
 
     std::string path_;
     int w_, h_;
@@ -102,13 +117,16 @@ private:
     std::atomic<int> state_{kQueued};
     std::mutex mutex_;
     std::condition_variable done_;
+    // Set while a worker's decoding counts against the pool (guarded by its mutex).
+    std::shared_ptr<DecodePool> pool_;
+    size_t counted_ = 0;
 };
 
 // The worker pool: started by the first picture, stopped by Stop (the kit's
 // shutdown) or the destructor. Jobs nobody holds any more are skipped.
 class PictureDecoder {
 public:
-    PictureDecoder() = default;
+    explicit PictureDecoder(size_t decodedCap = kDecodedBytesCap);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -117,16 +135,17 @@ public:
                                        PictureRect part = {});
     // Joins the workers; jobs still queued are decoded by whoever waits on them.
     void Stop();
+    // Bytes of pixels the workers hold now (decoded or being decoded).
+    size_t DecodedBytes() const;
+    // Whether a queued picture waits for decoded pixels to be let go.
+    bool HeldBack() const;
 
 private:
     void Start();
     void WorkerLoop();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<PictureJob>> queue_;
+    std::shared_ptr<DecodePool> pool_;
     std::vector<std::thread> workers_;
-    bool stopping_ = false;
 };
 
 }  // namespace sdlgl

@@ -350,6 +350,31 @@ bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, si
     return true;
 }
 
+void MapColourless(Texture& t, const uint8_t* pixels) {
+    // What the texture holds, from its top left; the dropped margins are empty.
+    // A block's texels of a row at a time, skipping blocks known to have colour.
+    const int k = Texture::kBlock, bw = (t.w + k - 1) / k, bh = (t.h + k - 1) / k;
+    t.colourless.assign(static_cast<size_t>(bw) * bh, 1);
+    const int blocks = (t.storedW + k - 1) / k;
+    for (int y = 0; y < t.storedH; ++y) {
+        const uint8_t* row = pixels + static_cast<size_t>(y) * t.storedW * 4;
+        uint8_t* flags = &t.colourless[static_cast<size_t>(y / k) * bw];
+        for (int b = 0; b < blocks; ++b) {
+            if (!flags[b]) continue;
+            const int n = std::min(k, t.storedW - b * k);
+            uint32_t any = 0;
+            for (int i = 0; i < n; ++i) {
+                uint32_t texel;
+                std::memcpy(&texel, row + static_cast<size_t>(b * k + i) * 4, 4);
+                any |= texel;
+            }
+            uint8_t rgba[4];
+            std::memcpy(rgba, &any, 4);
+            if (rgba[0] | rgba[1] | rgba[2]) flags[b] = 0;
+        }
+    }
+}
+
 Texture::~Texture() {
     if (context == 0 || context != g_liveContext) return;
     if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -607,6 +632,10 @@ void Renderer::Realize(const Texture& ct) {
         t.storedH = job.storedH;
         t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
+    t.colourless.clear();
+    if (job.ok && job.part().Whole() && t.storedX == 0 && t.storedY == 0 &&
+        static_cast<long>(t.w) * t.h >= Texture::kColourlessFrom)
+        MapColourless(t, pixels);
     t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
     glGenTextures(1, &t.id);
     glBindTexture(t.glTarget, t.id);

@@ -53,6 +53,13 @@ struct Texture {
     // loaded (draws use it to skip empty margins); known once the GL texture
     // exists, unknown for opaque pictures and once the pixels change.
     CoverageMask coverage;
+    // Loaded pictures held whole, of kColourlessFrom texels or more: which
+    // kBlock x kBlock blocks of texels have no colour (1), rows of
+    // (w + kBlock - 1) / kBlock, while the pixels are still those loaded. An
+    // added or taken-away draw changes nothing there. Empty: unknown.
+    static constexpr int kBlock = 8;
+    static constexpr int kColourlessFrom = 128 * 128;
+    std::vector<uint8_t> colourless;
     std::shared_ptr<PictureJob> pending;
     // Loaded pictures: the file the pixels come from. A picture no scene needs
     // for a while can let them go (Release: no GL texture, no decoding); its
@@ -152,6 +159,10 @@ void IdentityMatrix(float m[16]);
 // bilinear read weighs that texel alone: a nearest read gives the same colour
 // at a fraction of a software GL's cost. A 1x1 texture reads the same everywhere.
 bool OnTexelCentres(const Texture& tex, const Vertex* v, const uint32_t* idx, size_t ni);
+
+// Maps a loaded picture's colourless blocks from the pixels it holds at its
+// top left (storedW x storedH, premultiplied RGBA8).
+void MapColourless(Texture& t, const uint8_t* pixels);
 
 class Renderer {
 public:

@@ -135,6 +135,7 @@ public:
     int DeleteImage(int h, int flag) override;
     int QueryImageSize(int h, int* w, int* hgt) override;
     int ReleaseImagePixels(int img) override;
+    int ReleaseUndrawnImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override;
@@ -202,11 +203,16 @@ public:
 private:
     // An image handle: a rectangle of a shared texture.
     // The part of a picture that is not empty: the box of its texels that
-    // show, with a one-texel margin, in texels, clockwise from the top-left.
-    // Transparent draws cover only this box.
+    // show, with a one-texel margin, in texels (x0, y0, x1, y1). Transparent,
+    // added and taken-away draws cover only this box. Large added or
+    // taken-away draws also leave out the hole: the largest box of the
+    // picture's colourless blocks inside the image (they add and take away
+    // nothing), less a one-texel margin.
     struct Outline {
         enum State : uint8_t { Unknown, Whole, Box, Empty } state = Unknown;
-        float pts[4][2];
+        enum HoleState : uint8_t { HoleUnknown, NoHole, Hole } hole = HoleUnknown;
+        float box[4];
+        float holeBox[4];
     };
     struct Image {
         TexturePtr tex;
@@ -270,7 +276,8 @@ private:
     // first needed; null (logged) when the file is missing or damaged.
     TexturePtr LoadTexture(const char* path, int* w, int* h);
     // Puts decoded pictures on the GPU while the game thread would only wait,
-    // as long as each is expected to finish before the deadline.
+    // as long as each is expected to finish before the deadline; one more
+    // when the workers wait for decoded pixels to be let go.
     void UploadWhileIdle(int64_t deadlineNs);
 
     // ---- 2D drawing (sdlgl_draw2d.cpp) -----------------------------------------
@@ -283,6 +290,8 @@ private:
     void EmitImageQuad(const Image& im, const double xy[4][2], const double uv[4][2],
                        int transparent, bool wholeAffine = false);
     const Outline& OutlineOf(const Image& im) const;
+    // OutlineOf with the hole known too.
+    const Outline& HoleOf(const Image& im) const;
     // An unblended, untinted copy from an opaque target, done as a copy.
     bool TryCopy(const Image& im, int sx, int sy, int w, int h, int x, int y);
     void EmitSolidRects(const std::vector<int>& rects, uint32_t colour);   // x1,y1,x2,y2...

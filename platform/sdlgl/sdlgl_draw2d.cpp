@@ -32,6 +32,38 @@ long long ISqrt(long long v) {
 
 const double kUnitUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
+// The least screen pixels a hole must spare before a draw is cut around it:
+// three more quads cost the software rasteriser about what filling some
+// thousand pixels does.
+constexpr double kHolePixels = 4096;
+
+// The largest box (x0, y0, x1, y1) of set cells in a w x h grid, one byte a
+// cell; false when no cell is set.
+bool LargestBox(const uint8_t* cells, int w, int h, int box[4]) {
+    // Row by row, the run of set cells ending at it in each column,
+    // and the largest rectangle under that skyline (a stack of rising runs).
+    std::vector<int> run(static_cast<size_t>(w) + 1, 0), stack;
+    long long best = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) run[x] = cells[static_cast<size_t>(y) * w + x] ? run[x] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {   // run[w] stays 0: empties the stack
+            while (!stack.empty() && run[stack.back()] >= run[x]) {
+                const int height = run[stack.back()];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long area = static_cast<long long>(height) * (x - left);
+                if (area > best) {
+                    best = area;
+                    box[0] = left, box[1] = y + 1 - height, box[2] = x, box[3] = y + 1;
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best > 0;
+}
+
 // An emptied list kept from draw to draw, one for each kind of element, so
 // that once grown a frame of shapes and text allocates nothing. Drawing runs
 // on the thread that owns the GL context and never nests these lists.
@@ -122,6 +154,9 @@ const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
     Outline& o = im.outline;
     if (o.state != Outline::Unknown) return o;
     o.state = Outline::Whole;
+    o.hole = Outline::HoleUnknown;
+    const float whole[4] = {0, 0, float(im.w), float(im.h)};
+    std::memcpy(o.box, whole, sizeof whole);
     const Texture& t = *im.tex;
     const CoverageMask& cov = t.coverage;
     if (!cov.Known() || cov.w != t.w || cov.h != t.h) return o;
@@ -143,10 +178,37 @@ const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
     if (x0 == 0 && y0 == 0 && x1 == im.w && y1 == im.h) return o;   // nothing to skip
     // Still a quad: the software rasteriser pays per triangle edge more than
     // per empty texel, so corners are not cut.
-    const float pts[4][2] = {{float(x0), float(y0)}, {float(x1), float(y0)},
-                             {float(x1), float(y1)}, {float(x0), float(y1)}};
-    std::memcpy(o.pts, pts, sizeof pts);
+    const float box[4] = {float(x0), float(y0), float(x1), float(y1)};
+    std::memcpy(o.box, box, sizeof box);
     o.state = Outline::Box;
+    return o;
+}
+
+const SdlGlKit::Outline& SdlGlKit::HoleOf(const Image& im) const {
+    const Outline& known = OutlineOf(im);
+    Outline& o = im.outline;
+    if (known.hole != Outline::HoleUnknown) return o;
+    o.hole = Outline::NoHole;
+    const Texture& t = *im.tex;
+    if (known.state == Outline::Empty || t.colourless.empty() || t.changed) return o;
+    // The blocks wholly inside the part of the image that shows (its empty
+    // margins are left out already).
+    const int k = Texture::kBlock, stride = (t.w + k - 1) / k;
+    const int x0 = im.x + static_cast<int>(known.box[0]), y0 = im.y + static_cast<int>(known.box[1]);
+    const int x1 = im.x + static_cast<int>(known.box[2]), y1 = im.y + static_cast<int>(known.box[3]);
+    const int bx0 = (x0 + k - 1) / k, by0 = (y0 + k - 1) / k, bx1 = x1 / k, by1 = y1 / k;
+    if (bx1 <= bx0 || by1 <= by0) return o;
+    std::vector<uint8_t> blocks;
+    for (int by = by0; by < by1; ++by)
+        blocks.insert(blocks.end(), t.colourless.begin() + by * stride + bx0, t.colourless.begin() + by * stride + bx1);
+    int box[4] = {0, 0, 0, 0};
+    if (!LargestBox(blocks.data(), bx1 - bx0, by1 - by0, box)) return o;
+    // A bilinear sample at least half a texel inside the colourless texels
+    // reads only them; one texel in leaves room for rounding.
+    const float hole[4] = {float((bx0 + box[0]) * k - im.x + 1), float((by0 + box[1]) * k - im.y + 1),
+                           float((bx0 + box[2]) * k - im.x - 1), float((by0 + box[3]) * k - im.y - 1)};
+    std::memcpy(o.holeBox, hole, sizeof hole);
+    o.hole = Outline::Hole;
     return o;
 }
 
@@ -176,23 +238,53 @@ void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const doubl
     uint32_t* idx;
     uint32_t base;
     // A transparent draw of a loaded picture covers only the part that shows:
-    // empty texels change nothing under any blend mode.
-    if (keyed && wholeAffine) {
+    // empty texels change nothing under any blend mode. Nor do texels without
+    // colour under a bilinear added or taken-away draw, keyed or not (its
+    // alpha is left as it was): such draws also leave out the hole in a large
+    // picture. (A nearest read of a scaled draw can flip between texels with
+    // the last bit of the cut quad's coordinates, so those stay whole.)
+    const bool adds = (blend_ == kBlendAdd || blend_ == kBlendSub) && filter_ != 0;
+    if ((keyed || adds) && wholeAffine) {
         renderer_.Realize(*im.tex);   // its coverage comes with its pixels
         const Outline& o = OutlineOf(im);
         if (o.state == Outline::Empty) return;
-        if (o.state == Outline::Box) {
-            // screen = P0 + (u - u0) / (u1 - u0) * (P1 - P0) + (v - v0) / (v3 - v0) * (P3 - P0)
-            const double du = uv[1][0] - uv[0][0], dv = uv[3][1] - uv[0][1];
-            Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4, 6, &idx, &base);
-            for (int i = 0; i < 4; ++i) {
-                const double u = o.pts[i][0] / im.w, w = o.pts[i][1] / im.h;
-                const double a = (u - uv[0][0]) / du, b = (w - uv[0][1]) / dv;
-                v[i] = vertex(xy[0][0] + a * (xy[1][0] - xy[0][0]) + b * (xy[3][0] - xy[0][0]),
-                              xy[0][1] + a * (xy[1][1] - xy[0][1]) + b * (xy[3][1] - xy[0][1]), u, w);
+        // screen = P0 + (u - u0) / (u1 - u0) * (P1 - P0) + (v - v0) / (v3 - v0) * (P3 - P0)
+        const double du = uv[1][0] - uv[0][0], dv = uv[3][1] - uv[0][1];
+        const double ex[2] = {xy[1][0] - xy[0][0], xy[1][1] - xy[0][1]};
+        const double ey[2] = {xy[3][0] - xy[0][0], xy[3][1] - xy[0][1]};
+        // Rectangles of texels (x0, y0, x1, y1) to cover: the box, or the
+        // box less the hole, cut in up to four bands around it.
+        float pieces[4][4];
+        int n = 0;
+        const double imagePixels = std::fabs(ex[0] * ey[1] - ex[1] * ey[0]);
+        const double texelPixels = imagePixels / (std::fabs(du) * im.w * std::fabs(dv) * im.h);
+        const float* b = o.box;
+        const Outline* holed = adds && imagePixels >= kHolePixels ? &HoleOf(im) : nullptr;
+        if (holed && holed->hole == Outline::Hole && !im.tex->changed) {
+            const float h[4] = {std::max(holed->holeBox[0], b[0]), std::max(holed->holeBox[1], b[1]),
+                                std::min(holed->holeBox[2], b[2]), std::min(holed->holeBox[3], b[3])};
+            if (h[2] > h[0] && h[3] > h[1] && (h[2] - h[0]) * (h[3] - h[1]) * texelPixels >= kHolePixels) {
+                const float bands[4][4] = {{b[0], b[1], b[2], h[1]}, {b[0], h[3], b[2], b[3]},
+                                           {b[0], h[1], h[0], h[3]}, {h[2], h[1], b[2], h[3]}};
+                for (const auto& r : bands)
+                    if (r[2] > r[0] && r[3] > r[1]) std::memcpy(pieces[n++], r, sizeof r);
+                if (n == 0) return;   // all hole
             }
-            const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
-            for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
+        }
+        if (n == 0 && o.state == Outline::Box) std::memcpy(pieces[n++], b, sizeof pieces[0]);
+        if (n > 0) {
+            Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4 * n, 6 * n, &idx, &base);
+            for (int k = 0; k < n; ++k) {
+                const float* r = pieces[k];
+                const float pts[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
+                for (int i = 0; i < 4; ++i) {
+                    const double u = pts[i][0] / im.w, w = pts[i][1] / im.h;
+                    const double a = (u - uv[0][0]) / du, c = (w - uv[0][1]) / dv;
+                    v[4 * k + i] = vertex(xy[0][0] + a * ex[0] + c * ey[0], xy[0][1] + a * ex[1] + c * ey[1], u, w);
+                }
+                const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
+                for (int i = 0; i < 6; ++i) idx[6 * k + i] = base + static_cast<uint32_t>(4 * k) + q[i];
+            }
             return;
         }
     }

@@ -162,6 +162,8 @@ TexturePtr SdlGlKit::LoadTexture(const char* path, int* w, int* h) {
 
 void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
     if (!initialised_) return;
+    constexpr double kForcedUploadBytes = 4 << 20;
+    double forced = 0;
     for (auto it = toUpload_.begin(); it != toUpload_.end();) {
         const TexturePtr t = it->lock();
         if (!t || !t->pending) {
@@ -174,7 +176,13 @@ void SdlGlKit::UploadWhileIdle(int64_t deadlineNs) {
         }
         const double bytes = 4.0 * t->w * t->h;
         const int64_t start = MonotonicNs();
-        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) return;
+        // Past the time left pictures still go up, a few MiB a call, while the
+        // decoded pixels waiting fill the workers' allowance and others wait to
+        // be decoded: they drain into textures rather than piling up.
+        if (start + static_cast<int64_t>(bytes * uploadNsPerByte_) + 1000000 > deadlineNs) {
+            if (forced >= kForcedUploadBytes || !decoder_.HeldBack()) return;
+            forced += bytes;
+        }
         renderer_.Realize(*t);
         glFinish();   // the cost is known only once done
         const double took = static_cast<double>(MonotonicNs() - start);
@@ -388,6 +396,14 @@ int SdlGlKit::ReleaseImagePixels(int img) {
     const Image* im = FindImage(img);
     if (!im) return -1;
     if (initialised_) renderer_.Release(*im->tex);
+    return 0;
+}
+
+int SdlGlKit::ReleaseUndrawnImagePixels(int img) {
+    const Image* im = FindImage(img);
+    if (!im) return -1;
+    // Still pending: no draw, read or upload has made its texture.
+    if (initialised_ && im->tex->pending && !im->tex->id) renderer_.Release(*im->tex);
     return 0;
 }
 

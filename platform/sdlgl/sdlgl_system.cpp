@@ -527,6 +527,8 @@ int SdlGlKit::PresentFrame() {
         SleepUntilNs(lastPresentNs_ + 16000000);
         now = MonotonicNs();
         presentWaitMs_ = static_cast<double>(now - from) / 1e6;
+    } else {
+        UploadWhileIdle(now);   // no time to spare: only what the decoders wait on
     }
     lastPresentNs_ = now;
     return 0;

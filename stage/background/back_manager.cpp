@@ -27,6 +27,16 @@ constexpr float kFadeDistance = 1200;
 // from laying rows forever.
 constexpr int32_t kMaxRowsAtOnce = 64;
 
+// The distant view of a section comes back from its file this many frames
+// before the camera script changes to it (a large picture decodes in a few
+// frames' time on the decoding threads).
+constexpr int32_t kDomeLeadFrames = 300;
+
+// The picture of a section's distant view (none: 0).
+int32_t DomePicture(uint16_t section) {
+    return section == 1 ? ImageTable.Of(Pic::DistantField) : section == 3 ? ImageTable.Of(Pic::DistantForest) : 0;
+}
+
 float ToRadians(double degrees) {
     const float turned = vmath::Mul(degrees, vmath::kPi);
     return vmath::Div(turned, 180);
@@ -228,6 +238,11 @@ bool BackManager::LoadObjMap(int32_t stage) {
 }
 
 bool BackManager::LoadEffect(uint16_t newSection) {
+    // Only the section's own distant view is kept; the other comes back ahead
+    // of its section (PrepareNextDome).
+    for (const uint16_t other : {uint16_t{1}, uint16_t{3}})
+        if (other != newSection && DomePicture(other) > 0) kit().ReleaseImagePixels(DomePicture(other));
+    if (DomePicture(newSection) > 0) kit().PrepareImagePixels(DomePicture(newSection));
     dome.reset(new (std::nothrow) DomeMesh());
     if (!dome) return false;
     bool ok = true;
@@ -247,6 +262,19 @@ bool BackManager::LoadEffect(uint16_t newSection) {
 }
 
 // ---- the camera script -----------------------------------------------------------------
+
+void BackManager::PrepareNextDome() const {
+    int32_t frames = 0;
+    for (int32_t i = camera.cursor; !camera.AtEnd() && i < camera.count && frames <= kDomeLeadFrames; ++i) {
+        const CameraCommand& c = camera.items[i];
+        if (c.command == 50) {
+            if (c.frames != section && DomePicture(static_cast<uint16_t>(c.frames)) > 0)
+                kit().PrepareImagePixels(DomePicture(static_cast<uint16_t>(c.frames)));
+            return;
+        }
+        frames += c.frames;
+    }
+}
 
 float* BackManager::FieldOf(int32_t command) {
     switch (command) {
@@ -315,6 +343,7 @@ void BackManager::NextCameraBlock() {
             continue;
         }
         if (blockFrames == 0) {
+            PrepareNextDome();
             blockFrames = c.frames;
             if (blockFrames == 0) {
                 Advance(camera);

@@ -118,6 +118,9 @@ public:
 
     void RunCameraCommands();
     void NextCameraBlock();
+    // When the camera script changes section within a few seconds, the new
+    // section's distant view starts coming back from its file.
+    void PrepareNextDome() const;
     void FillRows();
     void PlaceRow();
 

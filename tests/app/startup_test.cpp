@@ -231,7 +231,7 @@ TEST_F(StartupTest, TheNextScenesPicturesComeBackBeforeItBegins) {
     ASSERT_EQ(GameMain(), 0);
     EXPECT_EQ(script.requested, (std::vector<int32_t>{SceneId::Title, SceneId::Stage}));
     auto released = [](const std::set<int>& set, Pic p) { return set.count(ImageTable.Of(p)) != 0; };
-    for (const Pic p : {Pic::Particles, Pic::BSprelle, Pic::DistantForest}) {
+    for (const Pic p : {Pic::Particles, Pic::BSprelle, Pic::DistantField}) {
         EXPECT_FALSE(released(fadingOut, p)) << PictureOf(p).name;
         EXPECT_FALSE(released(begun, p)) << PictureOf(p).name;
     }
@@ -241,6 +241,7 @@ TEST_F(StartupTest, TheNextScenesPicturesComeBackBeforeItBegins) {
     }
     EXPECT_TRUE(released(begun, Pic::BOrbelk)) << "stage 1's boss";
     EXPECT_TRUE(released(begun, Pic::EndingLogo));
+    EXPECT_TRUE(released(begun, Pic::DistantForest)) << "brought back by the background for its section";
 }
 
 TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {

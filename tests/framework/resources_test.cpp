@@ -224,6 +224,20 @@ TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
     }
 }
 
+// As the title fades out towards a stage, what the title brought back and
+// the stage does not draw may go if it was never drawn; the stage's own come back.
+TEST_F(ResourcesTest, TheComingSceneLetsGoOfUndrawnPicturesItDoesNotKeep) {
+    hk->InitSystem();
+    ResetImageTable();
+    ASSERT_TRUE(LoadImages());
+    g_gameState.character = 0;
+    PreparePicturesFor(PictureScene::Stage1);
+    auto undrawn = [&](Pic p) { return hk->undrawnReleased.count(ImageTable.Of(p)) == 1; };
+    for (const Pic p : {Pic::TitleBack, Pic::CBack, Pic::BSprelle, Pic::EndingLogo}) EXPECT_TRUE(undrawn(p)) << PictureOf(p).name;
+    for (const Pic p : {Pic::Particles, Pic::Chars, Pic::BVessane, Pic::DistantField}) EXPECT_FALSE(undrawn(p)) << PictureOf(p).name;
+    EXPECT_TRUE(hk->releasedImages.empty()) << "pictures drawn stay until the stage begins";
+}
+
 TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {
     ResetImageTable();
     LoadImages();

@@ -535,6 +535,33 @@ TEST_F(BackgroundTest, AbsurdDistancesStillEndEveryFrame) {
     EXPECT_LE(b->rowPool.Count(), 19);
 }
 
+// Only the section's own distant view is kept: the next one comes back from
+// its file a few seconds before the camera reaches it, and the one left
+// behind goes then.
+TEST_F(BackgroundTest, TheNextDistantViewComesBackShortlyBeforeItsSection) {
+    const int32_t field = hk->LoadImageFile("img\\distant_field.jpg", 0);
+    const int32_t forest = hk->LoadImageFile("img\\distant_forest.jpg", 0);
+    ImageTable.pic[static_cast<int>(Pic::DistantField)] = field;
+    ImageTable.pic[static_cast<int>(Pic::DistantForest)] = forest;
+    Fill(b->camera, {Cmd(43, 3000, true, 0), Stop(), Cmd(99, 0, true, 400), Cmd(0, 10, true, 200),
+                     Cmd(50, 0, true, 3), Cmd(1, 140, true, 0), Stop(), Cmd(0, 10, true, 5)});
+    Fill(b->objMap, {Obj(3, 1, 0, 100)});
+    ASSERT_TRUE(b->rowPool.Create(BackManager::kRowPoolCapacity));
+    ASSERT_TRUE(b->LoadStage(1, false));
+    auto released = [&](int32_t img) { return hk->releasedImages.count(img) == 1; };
+    EXPECT_FALSE(released(field));
+    EXPECT_TRUE(released(forest));
+    Frames(350);   // the change is 250 frames off, but no block has begun since it came within reach
+    EXPECT_TRUE(released(forest));
+    Frames(60);    // the last block before it
+    EXPECT_FALSE(released(forest));
+    EXPECT_FALSE(released(field));
+    Frames(200);
+    ASSERT_EQ(b->section, 3);
+    EXPECT_FALSE(released(forest));
+    EXPECT_TRUE(released(field));
+}
+
 // ---- drawing ---------------------------------------------------------------------------------
 
 TEST_F(BackgroundTest, DrawingPutsTheDomeBackdropPiecesAndFadingSceneryInOrder) {

@@ -280,4 +280,77 @@ TEST_F(BlendTest, SteadyFramesReuseTheStreamsAndDrawExactly) {
     k().ResetBlendAndTint();
 }
 
+// Added and taken-away draws leave out a picture's texels without colour: its
+// empty margins and its clear middle (opaque black here, as a vignette's). They
+// must show what a draw of every texel shows, however placed, and draws of
+// other blends none of it is left out of. Scaled draws may differ by sub-texel
+// rounding where a pixel's centre falls on a texel's edge (a neighbouring
+// texel: a few levels in this smooth ring), never by a missing texel's colour.
+TEST_F(BlendTest, DrawsLeaveOutOnlyTexelsThatChangeNothing) {
+    constexpr int kW = 168, kH = 144;   // the image, in a picture 8 texels larger
+    std::vector<uint32_t> px(static_cast<size_t>(kW + 8) * (kH + 8), 0);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const int dx = x - 84, dy = y - 70, d2 = dx * dx + dy * dy;
+            uint32_t& p = px[static_cast<size_t>(y) * (kW + 8) + x];
+            if (x >= 64 && x < 112 && y >= 56 && y < 96) p = 0xFF000000;   // on whole 8 x 8 blocks
+            else if (d2 < 62 * 62)
+                p = static_cast<uint32_t>(96 + (x + y) % 160) << 24 | static_cast<uint32_t>(x * 5 % 256) << 16 |
+                    static_cast<uint32_t>(y * 7 % 256) << 8 | 0x40;
+        }
+    const int pic = k().CreateSubImage(0, 0, kW, kH, Picture(kW + 8, kH + 8, px));
+    // Its twin, whose pixels changed far from the image: every draw covers it whole.
+    const int twinPicture = Picture(kW + 8, kH + 8, px);
+    const int twin = k().CreateSubImage(0, 0, kW, kH, twinPicture);
+    ASSERT_EQ(k().ApplyImageFilterInto(Solid(1, 1, 0xFFFFFFFF), k().CreateSubImage(kW + 7, kH + 7, 1, 1, twinPicture),
+                                       FilterKind::Hsb, 0, 0, 0),
+              0);
+
+    const int canvas[2] = {Target(320, 300, true), Target(320, 300, true)};
+    for (int mode : {kBlendAdd, kBlendSub, kBlendAlpha, kBlendMultiply})
+        for (int transparent : {0, 1})
+            for (int filter : {0, 1}) {
+                k().SetTextureFilterMode(filter);
+                for (int i = 0; i < 2; ++i) {
+                    const int img = i == 0 ? pic : twin;
+                    k().SelectRenderTarget(canvas[i]);
+                    k().ClearRenderTarget();
+                    k().SetBlendMode(kBlendAlpha, 160);
+                    k().DrawRectangle(0, 0, 320, 300, MakeDisplayColor(200, 120, 60), 1);
+                    k().SetBlendMode(mode, 220);
+                    // Large enough to go round the middle, then too small to.
+                    k().DrawImageStretched(-30, 10, 310, 290, img, transparent);
+                    k().DrawImageRotated(150, 140, 1.7, 0.7, img, transparent, 0);
+                    k().DrawImageStretched(300, 290, 20, 15, img, transparent);   // flipped both ways
+                    k().DrawImageRotated(90, 80, 0.8, 2.9, img, transparent, 1);
+                    k().DrawImageAtSubpixel(10.3f, 5.6f, img, transparent);
+                }
+                const std::vector<uint32_t> a = Pixels(canvas[0]), b = Pixels(canvas[1]);
+                int most = 0;
+                for (size_t p = 0; p < a.size(); ++p)
+                    for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(gltest::Ch(a[p], c) - gltest::Ch(b[p], c)));
+                // Nearest reads leave out only a transparent draw's empty margins, as they always did.
+                if (filter == 1) EXPECT_LE(most, 8) << "mode " << mode << " transparent " << transparent;
+                else if (!transparent) EXPECT_EQ(most, 0) << "mode " << mode;
+            }
+    k().SetTextureFilterMode(1);
+
+    // A large enough draw goes round the middle: more than one quad.
+    const long before = k().renderer().trianglesSent;
+    k().SetBlendMode(kBlendSub, 255);
+    k().DrawImageStretched(-100, -100, 300, 280, pic, 0);
+    Pixels(canvas[0]);
+    EXPECT_GT(k().renderer().trianglesSent - before, 2);
+
+    // Colour put into the middle afterwards shows.
+    const int spot = Solid(8, 8, 0xFF30A050);
+    ASSERT_EQ(k().ApplyImageFilterInto(spot, k().CreateSubImage(80, 66, 8, 8, pic), FilterKind::Hsb, 0, 0, 0), 0);
+    k().SelectRenderTarget(canvas[0]);
+    k().ClearRenderTarget();
+    k().SetBlendMode(kBlendAdd, 255);
+    k().DrawImage(0, 0, pic, 0);
+    EXPECT_EQ(Pixel(canvas[0], 84, 70), 0x0030A050u) << "added into a transparent target: its alpha stays";
+    k().ResetBlendAndTint();
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // by worker threads, and a picture shows its own pixels however it is first
 // used; damage is found at load time, or, when only decoding can tell, gives
 // an empty picture and a log line.
+#include <unistd.h>
+
 #include <array>
 #include <string>
 
@@ -402,6 +404,27 @@ TEST_F(PictureLoadingTest, ReleasedPicturesComeBackFromTheirFileWhenNeeded) {
     k().SetTextureFilterMode(1);
 }
 
+// Pixels brought back for a draw that never came go when asked; a picture
+// drawn (or read) since keeps them. Which of the two happened shows in what a
+// draw after the file changed reads: the file again, or the texture.
+TEST_F(PictureLoadingTest, OnlyUndrawnPicturesLetGoOfTheirPixelsWhenAskedTo) {
+    constexpr int kW = 8, kH = 8;
+    const std::vector<uint32_t> first = Pattern(11, kW, kH, 0xFF), second = Pattern(12, kW, kH, 0xFF);
+    const int t = Target(kW, kH, true);
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn);
+        const std::string name = std::string("undrawn") + (drawn ? "1" : "0") + ".png";
+        const int pic = Load(name, gltest::EncodePng(kW, kH, first));
+        ASSERT_GT(pic, 0);
+        if (drawn) k().DrawImage(0, 0, pic, 1);
+        dir_->Write(name, gltest::EncodePng(kW, kH, second));
+        EXPECT_EQ(k().ReleaseUndrawnImagePixels(pic), 0);
+        k().DrawImage(0, 0, pic, 0);
+        EXPECT_EQ(Pixel(t, 5, 2), (drawn ? first : second)[2 * kW + 5]);
+    }
+    EXPECT_EQ(k().ReleaseUndrawnImagePixels(12345), -1);
+}
+
 // Pixels that are no longer their file's (a filter's result uploaded into a
 // picture, a draw target) are never let go: nothing could bring them back.
 TEST_F(PictureLoadingTest, ChangedPicturesAndTargetsKeepTheirPixels) {
@@ -489,6 +512,74 @@ TEST(PicturePixels, PremultipliedWithAMapOfTheTexelsThatShow) {
     std::vector<uint8_t> opaque(3 * 4, 255);
     sdlgl::PremultiplyAndMapCoverage(opaque, 3, 1, mask);
     EXPECT_FALSE(mask.Known());
+}
+
+// Polls until ready; false when it never comes (the workers stuck).
+template <typename Ready>
+bool WaitUntil(const Ready& ready) {
+    for (int i = 0; i < 20000 && !ready(); ++i) usleep(1000);
+    return ready();
+}
+
+// The workers hold no more decoded pixels than their allowance: the pictures
+// past it stay queued until pixels are let go (uploaded, or the picture
+// dropped), and one needed now is decoded by the thread that needs it.
+TEST(PictureDecoding, DecodedPixelsWaitingStayWithinTheAllowance) {
+    constexpr int kSide = 64;
+    constexpr size_t kPicture = kSide * kSide * 4;
+    const Bytes png = gltest::EncodePng(kSide, kSide, Pattern(1, kSide, kSide, 0xFF));
+    sdlgl::PictureDecoder decoder(2 * kPicture);
+    std::vector<std::shared_ptr<sdlgl::PictureJob>> jobs;
+    for (int i = 0; i < 6; ++i) jobs.push_back(decoder.Submit("p" + std::to_string(i) + ".png", kSide, kSide, png));
+    const auto done = [&jobs] {
+        int n = 0;
+        for (const auto& j : jobs) n += j && j->Done();
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return done() == 2; }));
+    usleep(30000);   // room for a worker to overstep
+    EXPECT_EQ(done(), 2);
+    EXPECT_TRUE(jobs[0]->Done() && jobs[1]->Done());
+    EXPECT_EQ(decoder.DecodedBytes(), 2 * kPicture);
+    EXPECT_TRUE(decoder.HeldBack());
+
+    jobs[5]->Wait();   // needed now
+    EXPECT_TRUE(jobs[5]->ok);
+    EXPECT_EQ(jobs[5]->pixels.size(), kPicture);
+    EXPECT_EQ(decoder.DecodedBytes(), 2 * kPicture);
+
+    // Each picture let go makes room for one more.
+    jobs[0].reset();
+    ASSERT_TRUE(WaitUntil([&] { return jobs[2]->Done(); }));
+    EXPECT_FALSE(jobs[3]->Done());
+    jobs[1].reset();
+    jobs[2].reset();
+    ASSERT_TRUE(WaitUntil([&] { return jobs[3]->Done() && jobs[4]->Done(); }));
+    EXPECT_FALSE(decoder.HeldBack());
+    EXPECT_TRUE(jobs[3]->ok && jobs[4]->ok);
+    jobs.clear();
+    EXPECT_EQ(decoder.DecodedBytes(), 0u);
+}
+
+// The allowance counts what a picture keeps, not what it took to decode: a
+// sheet mostly empty leaves room for the next ones once cut down.
+TEST(PictureDecoding, TheAllowanceCountsWhatIsKept) {
+    constexpr int kW = 64, kH = 64;
+    std::vector<uint32_t> px(static_cast<size_t>(kW) * kH, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) px[static_cast<size_t>(y) * kW + x] = 0xFF102030;
+    const Bytes png = gltest::EncodePng(kW, kH, px);
+    // Counted whole, two at a time at most would fit.
+    sdlgl::PictureDecoder decoder(2 * kW * kH * 4);
+    std::vector<std::shared_ptr<sdlgl::PictureJob>> jobs;
+    for (int i = 0; i < 8; ++i) jobs.push_back(decoder.Submit("s.png", kW, kH, png));
+    ASSERT_TRUE(WaitUntil([&jobs] {
+        for (const auto& j : jobs)
+            if (!j->Done()) return false;
+        return true;
+    }));
+    EXPECT_EQ(jobs[7]->storedW, 5);
+    EXPECT_EQ(decoder.DecodedBytes(), 8u * 5 * 5 * 4);
 }
 
 }  // namespace
