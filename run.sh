@@ -29,18 +29,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+
+# Runs one phase of the test command and prints its wall and processor time
+# (its own and its children's, user + system): where a slow run spends itself.
+phase() {
+  local TIMEFORMAT="run.sh: $1: %1R s wall, %1U s user + %1S s system"
+  shift
+  time "$@"
+}
+
 case "${1:-play}" in
   test)
     cmake --preset asan >/dev/null
-    cmake --build build-asan -j "$jobs"
+    phase "sanitizer build" cmake --build build-asan -j "$jobs"
     # Fuzz targets (clang, libFuzzer): corpus plus new inputs, under a minute.
-    fuzz/run_fuzz.sh build-fuzz 25
+    phase fuzz fuzz/run_fuzz.sh build-fuzz 25
     # The stage's golden state hashes on an optimised build and a 64-bit ARM one
     # (ctest's golden tests check them on this sanitizer build).
-    tools/sim/check_builds.sh build-asan/game
+    phase "other builds' goldens" tools/sim/check_builds.sh build-asan/game
     cd build-asan
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-    ctest --output-on-failure -j "$jobs"
+    phase ctest ctest --output-on-failure -j "$jobs"
     ;;
   play)
     cmake --preset release >/dev/null

@@ -1,11 +1,11 @@
 // Whole plays through the scenes as the dispatcher runs them: a stage practice saved
 // from the practice menu and a story game that plays its ending and ends on the
-// result screen are saved
-// through the replay screen, chosen again from its list, played by the stage and
-// handed back to the list; the stage's state hashes of every play step match the run
-// that made the replay, in the game and in velmora_sim. The story game is the one of
-// the golden runs (tests/golden/story.*): the replay it saves is story.rpy, so the
-// sim can play that back in a child process while the scenes play the game.
+// result screen are saved through the replay screen, chosen again from its list,
+// played by the stage and handed back to the list; the stage's state hashes of every
+// play step match the run that made the replay, in the game and in velmora_sim. The
+// story game is the one of the golden runs (tests/golden/story.*): the replay it
+// saves is story.rpy, so the sim and the list can play that back in child processes
+// while the scenes play the game.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 
 #include "app/startup.h"
 #include "demo_fixture.h"
+#include "golden_runs.h"
 #include "framework/data_pack.h"
 #include "framework/file_util.h"
 #include "framework/helpers.h"
@@ -108,13 +109,21 @@ std::vector<uint8_t> FileBytes(const fs::path& p) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// velmora_sim playing a replay to its end in a child process, the hash of every play
-// step sent back through a pipe. The sim and the scenes share the game's globals, so
-// in one process they take turns; in two, the sim's playback of a committed replay
+// What a run in a child process sends back: the scene it ended with (-1: it could
+// not run), the hash of every play step, and a message: why it could not run, or
+// what a check of the child's found ("" when nothing).
+struct ChildRun {
+    int32_t last = 0;
+    Hashes hashes;
+    std::string message;
+};
+
+// `work` run in a child process while the test goes on. The sim and the scenes
+// share the game's globals, so in one process they take turns; in two, a playback
 // runs beside the scenes' play of the game it holds.
-class SimInChild {
+class InChild {
 public:
-    explicit SimInChild(const fs::path& replay) {
+    explicit InChild(const std::function<ChildRun()>& work) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -129,26 +138,15 @@ public:
             return;
         }
         close(fds[0]);
-        // The child: the parent's packs are its to let go; the sim loads its own.
-        for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
-            if (p->count > 0) p->Release(true);
-        SimOptions o;
-        o.gameDir = VELMORA_GAME_DIR;
-        o.replay = replay.string();
-        o.hashEvery = 1;
-        o.totalsOnly = true;
-        o.endlessLives = true;   // as the scenes' runs keep the stages going
-        SimResult r;
-        std::string error;
-        const bool ok = RunSim(o, r, error);
+        const ChildRun r = work();
         ByteWriter w;
-        w.I32(ok ? r.lastScene : -1);
+        w.I32(r.last);
         w.U32(static_cast<uint32_t>(r.hashes.size()));
-        for (const auto& h : r.hashes) {
-            w.U32(static_cast<uint32_t>(h.second));
-            w.U32(static_cast<uint32_t>(h.second >> 32));
+        for (const uint64_t h : r.hashes) {
+            w.U32(static_cast<uint32_t>(h));
+            w.U32(static_cast<uint32_t>(h >> 32));
         }
-        w.Bytes(error.data(), error.size());
+        w.Bytes(r.message.data(), r.message.size());
         size_t sent = 0;
         while (sent < w.bytes.size()) {
             const ssize_t n = write(fds[1], w.bytes.data() + sent, w.bytes.size() - sent);
@@ -158,20 +156,19 @@ public:
         }
         _exit(0);   // nothing of the test's own runs in the child
     }
-    ~SimInChild() {
+    ~InChild() {
         if (fd_ >= 0) close(fd_);
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
-    SimInChild(const SimInChild&) = delete;
-    SimInChild& operator=(const SimInChild&) = delete;
+    InChild(const InChild&) = delete;
+    InChild& operator=(const InChild&) = delete;
 
-    // Waits for the child's run: the scene it ended with and the hash of every play
-    // step. An empty string, or why the run failed.
-    std::string Collect(int32_t& lastScene, std::vector<uint64_t>& hashes) {
-        if (pid_ <= 0 || fd_ < 0) return "the sim's child process could not start";
+    // Waits for the child's run. An empty string, or why it failed.
+    std::string Collect(ChildRun& run) {
+        if (pid_ <= 0 || fd_ < 0) return "the child process could not start";
         std::vector<uint8_t> bytes;
         uint8_t buf[65536];
         for (;;) {
@@ -186,17 +183,18 @@ public:
         waitpid(pid_, &status, 0);
         pid_ = 0;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "the sim's child process ended with status " + std::to_string(status);
+            return "the child process ended with status " + std::to_string(status);
         ByteReader r(bytes);
-        lastScene = r.I32();
+        run.last = r.I32();
         const uint32_t count = r.U32();
-        if (bytes.size() < 8 + 8 * static_cast<size_t>(count)) return "the sim's child sent a cut reply";
-        hashes.clear();
+        if (bytes.size() < 8 + 8 * static_cast<size_t>(count)) return "the child sent a cut reply";
+        run.hashes.clear();
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t low = r.U32();
-            hashes.push_back(low | static_cast<uint64_t>(r.U32()) << 32);
+            run.hashes.push_back(low | static_cast<uint64_t>(r.U32()) << 32);
         }
-        if (lastScene < 0) return std::string(bytes.begin() + 8 + 8 * count, bytes.end());
+        run.message.assign(bytes.begin() + 8 + 8 * count, bytes.end());
+        if (run.last < 0) return run.message;
         return "";
     }
 
@@ -204,6 +202,35 @@ private:
     pid_t pid_ = -1;
     int fd_ = -1;
 };
+
+// velmora_sim playing a replay to its end, every play step hashed (the child's
+// work). The parent's packs are the child's to let go: the sim loads its own.
+ChildRun PlayInSim(const SimOptions& options, const std::function<std::string(const SimResult&)>& check = {}) {
+    for (DataPack* p : {&StagePack, &StoryPack, &CameraPack, &ObjMapPack})
+        if (p->count > 0) p->Release(true);
+    SimResult r;
+    ChildRun run;
+    if (!RunSim(options, r, run.message)) {
+        run.last = -1;
+        return run;
+    }
+    run.last = r.lastScene;
+    for (const auto& h : r.hashes) run.hashes.push_back(h.second);
+    if (check) run.message = check(r);
+    return run;
+}
+
+// The sim's playback of a replay the scenes saved: lives topped up, as the scenes'
+// runs keep the stages going.
+SimOptions SimPlayback(const fs::path& replay) {
+    SimOptions o;
+    o.gameDir = VELMORA_GAME_DIR;
+    o.replay = replay.string();
+    o.hashEvery = 1;
+    o.totalsOnly = true;
+    o.endlessLives = true;
+    return o;
+}
 
 class PlaythroughTest : public MenuSceneTest {
 protected:
@@ -343,7 +370,7 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     ASSERT_TRUE(dir->Exists(InputRecordPath(1)));
     ASSERT_EQ(Run(SceneId::Replay, Saver), SceneId::Title);
     // The sim plays the saved replay while the list plays it in the scenes.
-    SimInChild sim(fs::path(dir->path()) / "rpy" / "ombrel_replay01.rpy");
+    InChild sim([&] { return PlayInSim(SimPlayback(fs::path(dir->path()) / "rpy" / "ombrel_replay01.rpy")); });
     EXPECT_FALSE(dir->Exists(InputRecordPath(1)));   // gone with the save screen
     ReplayInfo info;
     ASSERT_TRUE(ReadReplayInfoFile(ReplaySlotPath(1).c_str(), info));
@@ -369,11 +396,10 @@ TEST_F(PlaythroughTest, APracticeSavedFromThePracticeMenuPlaysBackFromTheListAnd
     EXPECT_EQ(list.slotCursor.current, 0);
     EXPECT_TRUE(list.Leave());
 
-    int32_t last = 0;
-    Hashes inSim;
-    ASSERT_EQ(sim.Collect(last, inSim), "");
-    EXPECT_EQ(last, SceneId::Replay);
-    ExpectSamePlay(inSim, recorded);
+    ChildRun inSim;
+    ASSERT_EQ(sim.Collect(inSim), "");
+    EXPECT_EQ(inSim.last, SceneId::Replay);
+    ExpectSamePlay(inSim.hashes, recorded);
 }
 
 // A stage-2 practice played to its clear board and retried from the practice menu:
@@ -464,10 +490,37 @@ PadFn GoldenStoryPlayer(const ScriptedFrames& script, int& frame) {
     return [&script, &frame](Scene_Base&, int) { return script.PadFor(++frame); };
 }
 
-TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
-    // The sim plays the golden replay back while the scenes play the game; the
-    // replay the scenes save must be that replay.
-    SimInChild sim(Golden("story.rpy"));
+// The story game of the golden runs, three ways at once: the scenes play it and
+// save its replay, which must be the golden replay story.rpy; the sim plays
+// story.rpy back in a child process (the golden run storyreplay, its trace checked
+// there); and in another child the replay list plays stage 2 of story.rpy on its
+// own, from its own starting values. Every play step of each stage agrees in all
+// three.
+TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackWholeAndByStage) {
+    InChild sim([] {
+        SimOptions o;
+        std::string error;
+        if (!golden::Options("storyreplay", o, error)) return ChildRun{-1, {}, error};
+        o.hashEvery = 1;   // every step, to be compared with the scenes'
+        return PlayInSim(o, [](const SimResult& r) { return golden::Verdict("storyreplay", r); });
+    });
+    InChild secondStage([this] {
+        // A working folder of the child's own, with what the test's holds.
+        testing_support::TempWorkDir own;
+        std::error_code ec;
+        fs::copy(dir->path(), own.path(), fs::copy_options::recursive, ec);
+        CreateLogFile();
+        own.Write(ReplaySlotPath(1), FileBytes(Golden("story.rpy")));
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 0);
+        gs.mode = GameMode::ReplayBrowse;
+        ChildRun run;
+        if (Run(SceneId::Replay, Viewer(2)) != SceneId::Stage || gs.stage != 2)
+            return ChildRun{-1, {}, "the replay list did not start stage 2 (stage " + std::to_string(gs.stage) + ")"};
+        run.last = Run(SceneId::Stage, Nobody, &run.hashes);
+        if (HasFailure()) run.message = "a check failed in the child process (see its output)";
+        return run;
+    });
     ScriptedFrames script;
     std::string text, error;
     ASSERT_TRUE(ReadText(Golden("story.input").string(), text));
@@ -521,46 +574,29 @@ TEST_F(PlaythroughTest, AStoryGameEndsOnTheResultAndPlaysBackInTheSim) {
     const auto differ = std::mismatch(bytes.begin(), bytes.end(), golden.begin());
     ASSERT_TRUE(differ.first == bytes.end()) << "first differing byte " << differ.first - bytes.begin();
 
-    // velmora_sim plays both stages in turn; each agrees with its recording.
-    int32_t last = 0;
-    Hashes played;
-    const std::string failed = sim.Collect(last, played);
-    ASSERT_EQ(failed, "");
-    EXPECT_EQ(last, SceneId::Replay);
+    // velmora_sim plays both stages in turn, as its golden trace holds; each agrees
+    // with its recording.
+    ChildRun whole;
+    ASSERT_EQ(sim.Collect(whole), "");
+    EXPECT_EQ(whole.message, "");
+    EXPECT_EQ(whole.last, SceneId::Replay);
+    const Hashes& played = whole.hashes;
     size_t split = 0;
     while (split < played.size() && split < stage1.size() && played[split] == stage1[split]) ++split;
     ExpectSamePlay(Hashes(played.begin(), played.begin() + std::min(split + 1, played.size())), stage1);
     ExpectSamePlay(Hashes(played.begin() + std::min(split + 1, played.size()), played.end()), stage2);
-}
 
-// Stage 2 of a saved story game alone, chosen from the list (the story game of the
-// golden runs): it starts from its own starting values and plays as it does when
-// velmora_sim plays the whole game.
-TEST_F(PlaythroughTest, AStoryReplaysSecondStagePlaysBackOnItsOwn) {
-    SimInChild sim(Golden("story.rpy"));   // the whole game, beside the scenes' stage 2
-    const std::vector<uint8_t> bytes = FileBytes(Golden("story.rpy"));
-    ASSERT_FALSE(bytes.empty());
-    dir->Write(ReplaySlotPath(1), bytes);
-
-    GameState& gs = g_gameState;
-    PrimeGameState(gs, 0);
-    gs.mode = GameMode::ReplayBrowse;
-    ASSERT_EQ(Run(SceneId::Replay, Viewer(2)), SceneId::Stage);
-    EXPECT_EQ(gs.stage, 2);
-    Hashes played;
-    ASSERT_EQ(Run(SceneId::Stage, Nobody, &played), SceneId::Replay);
-    ASSERT_FALSE(played.empty());
-
-    // The sim's steps from the first of stage 2 on.
-    int32_t last = 0;
-    Hashes whole;
-    const std::string failed = sim.Collect(last, whole);
-    ASSERT_EQ(failed, "");
+    // Stage 2 alone from the list: the sim's steps from the first of stage 2 on.
+    ChildRun alone;
+    ASSERT_EQ(secondStage.Collect(alone), "");
+    EXPECT_EQ(alone.message, "");
+    ASSERT_EQ(alone.last, SceneId::Replay);
+    ASSERT_FALSE(alone.hashes.empty());
     size_t from = 0;
-    while (from < whole.size() && whole[from] != played[0]) ++from;
-    ASSERT_LT(from, whole.size()) << "stage 2's first step is not in the sim's run";
+    while (from < played.size() && played[from] != alone.hashes[0]) ++from;
+    ASSERT_LT(from, played.size()) << "stage 2's first step is not in the sim's run";
     ASSERT_GT(from, 3000u);   // after the whole of stage 1
-    ExpectSamePlay(played, Hashes(whole.begin() + from, whole.end()));
+    ExpectSamePlay(alone.hashes, Hashes(played.begin() + from, played.end()));
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 
 #include <unistd.h>
 
+#include "golden_runs.h"
 #include "sim_runner.h"
 #include "sim_trace.h"
 
@@ -17,27 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The options of a golden run: its .args line with the paths under the sources.
-SimOptions GoldenOptions(const fs::path& args) {
-    std::istringstream words(ReadAll(args));
-    std::vector<std::string> list;
-    std::string w;
-    while (words >> w) list.push_back(w);
-    list.push_back("--game");
-    list.push_back(VELMORA_GAME_DIR);
+// The options of golden run `name` (tests/golden/NAME.args).
+SimOptions GoldenOptions(const std::string& name) {
     SimOptions o;
-    bool help = false;
     std::string error;
-    EXPECT_TRUE(ParseSimArgs(list, o, help, error)) << error;
-    if (!o.input.empty()) o.input = (fs::path(VELMORA_SOURCE_DIR) / o.input).string();
-    if (!o.replay.empty()) o.replay = (fs::path(VELMORA_SOURCE_DIR) / o.replay).string();
+    EXPECT_TRUE(golden::Options(name, o, error)) << error;
     return o;
 }
 
@@ -61,27 +44,39 @@ protected:
     }
 };
 
-// The golden runs by name, as tests/golden holds them, each a test of its own so
-// the long ones (whole stages, the story game) run beside the others.
+// The golden runs by name, as tests/golden holds them.
 std::vector<std::string> GoldenNames() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden"))
+    for (const auto& entry : fs::directory_iterator(golden::Folder()))
         if (entry.path().extension() == ".args") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Golden runs that other tests play anyway with every step hashed, checking their
+// trace on the way: the recorded runs below and the story playthrough's sim
+// (tests/scenes/replay_playback_test.cpp). Played again here they would prove
+// nothing more.
+const std::vector<std::string> kCheckedElsewhere = {"bombs0", "bombs1", "bombs2", "practice1", "stage2", "storyreplay"};
+
+// Every other golden run a test of its own, so the long ones (whole stages, the
+// story game) run beside the others.
+std::vector<std::string> GoldenNamesCheckedHere() {
+    std::vector<std::string> names = GoldenNames();
+    std::erase_if(names, [](const std::string& n) {
+        return std::find(kCheckedElsewhere.begin(), kCheckedElsewhere.end(), n) != kCheckedElsewhere.end();
+    });
     return names;
 }
 
 class GoldenTest : public SimTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(GoldenTest, TraceHolds) {
-    const fs::path args = fs::path(VELMORA_SOURCE_DIR) / "tests" / "golden" / (GetParam() + ".args");
-    fs::path expected = args;
-    expected.replace_extension(".hashes");
-    const SimResult r = Run(GoldenOptions(args));
-    EXPECT_EQ(CompareTraces(ReadAll(expected), FormatSimResult(r, false)), "");
+    const SimResult r = Run(GoldenOptions(GetParam()));
+    EXPECT_EQ(golden::Verdict(GetParam(), r), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(GoldenNames()),
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(GoldenNamesCheckedHere()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(GoldenList, HoldsTheRunsOfEveryKind) {
@@ -90,58 +85,65 @@ TEST(GoldenList, HoldsTheRunsOfEveryKind) {
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
-TEST_F(SimTest, ARecordedRunPlaysBackStepByStep) {
-    struct Case {
-        const char* golden;
-        int32_t recordedLast;   // the scene the recording left for
-        size_t minSteps;
-    };
-    const Case cases[] = {
-        {"tests/golden/practice1.args", 1, 3900},   // left for the title from the practice menu
-        {"tests/golden/stage2.args", 1, 14000},     // the whole second stage, then the title
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.golden);
-        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / c.golden);
-        o.hashEvery = 1;
-        const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
-        o.record = replay.string();
-        const SimResult recorded = Run(o);
-        ASSERT_EQ(recorded.lastScene, c.recordedLast);
-        ASSERT_TRUE(fs::exists(replay));
+// The recordings are golden runs (their traces are checked here, not again by
+// GoldenTest): what the run records plays back with the same state, step by step.
+// Each its own case: a whole stage recorded and played back.
+struct RecordedRun {
+    const char* golden;
+    int32_t recordedLast;   // the scene the recording left for
+    size_t minSteps;
+};
+class SimRecordTest : public SimTest, public ::testing::WithParamInterface<RecordedRun> {};
 
-        SimOptions p;
-        p.gameDir = VELMORA_GAME_DIR;
-        p.replay = replay.string();
-        p.hashEvery = 1;
-        p.endlessLives = o.endlessLives;   // as the recording ran
-        p.testBoss = o.testBoss;
-        const SimResult played = Run(p);
-        fs::remove(replay);
-        EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
-        // The recording paused or waited at the clear board; playback has neither,
-        // so steps line up, not frames. Playback ends in the step where the board
-        // has counted (that step alone differs: the stage marks the replay finished
-        // there).
-        ASSERT_GT(played.hashes.size(), c.minSteps);
-        ASSERT_LE(played.hashes.size(), recorded.hashes.size());
-        for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
-            ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
-        }
+TEST_P(SimRecordTest, PlaysBackStepByStep) {
+    const RecordedRun& c = GetParam();
+    SimOptions o = GoldenOptions(c.golden);
+    o.hashEvery = 1;
+    const fs::path replay = fs::temp_directory_path() / ("velmora-sim-test-" + std::to_string(getpid()) + ".rpy");
+    o.record = replay.string();
+    const SimResult recorded = Run(o);
+    EXPECT_EQ(golden::Verdict(c.golden, recorded), "");
+    ASSERT_EQ(recorded.lastScene, c.recordedLast);
+    ASSERT_TRUE(fs::exists(replay));
+
+    SimOptions p;
+    p.gameDir = VELMORA_GAME_DIR;
+    p.replay = replay.string();
+    p.hashEvery = 1;
+    p.endlessLives = o.endlessLives;   // as the recording ran
+    p.testBoss = o.testBoss;
+    const SimResult played = Run(p);
+    fs::remove(replay);
+    EXPECT_EQ(played.lastScene, 4);   // back to the replay scene
+    // The recording paused or waited at the clear board; playback has neither,
+    // so steps line up, not frames. Playback ends in the step where the board
+    // has counted (that step alone differs: the stage marks the replay finished
+    // there).
+    ASSERT_GT(played.hashes.size(), c.minSteps);
+    ASSERT_LE(played.hashes.size(), recorded.hashes.size());
+    for (size_t i = 0; i + 1 < played.hashes.size(); ++i) {
+        ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Recorded, SimRecordTest,
+                         ::testing::Values(RecordedRun{"practice1", 1, 3900},   // left for the title from the practice menu
+                                           RecordedRun{"stage2", 1, 14000}),    // the whole second stage, then the title
+                         [](const ::testing::TestParamInfo<RecordedRun>& info) { return std::string(info.param.golden); });
+
+// The recordings are the golden runs bombs0-2, their traces checked here.
 TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
     // Under the test shooter (which acts the same in the recording and the playback):
     // bombs, death bombs, deaths, releases and hits during releases, per character.
-    for (const char* golden : {"tests/golden/bombs0.args", "tests/golden/bombs1.args", "tests/golden/bombs2.args"}) {
+    for (const char* golden : {"bombs0", "bombs1", "bombs2"}) {
         SCOPED_TRACE(golden);
-        SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / golden);
+        SimOptions o = GoldenOptions(golden);
         o.hashEvery = 1;
         const fs::path replay =
             fs::temp_directory_path() / ("velmora-sim-bombs-" + std::to_string(getpid()) + ".rpy");
         o.record = replay.string();
         const SimResult recorded = Run(o);
+        EXPECT_EQ(golden::Verdict(golden, recorded), "");
         ASSERT_TRUE(fs::exists(replay));
 
         SimOptions p;
@@ -165,14 +167,13 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
 // stage 1 (spirits, rain and fans; lasers, bursts and a barrier ring). Each its
 // own case: every one plays minutes of a stage twice.
 struct DrawnRun {
-    const char* name;
     const char* golden;
     int frames;
 };
 class SimDrawTest : public SimTest, public ::testing::WithParamInterface<DrawnRun> {};
 
 TEST_P(SimDrawTest, DrawingChangesNothing) {
-    SimOptions o = GoldenOptions(fs::path(VELMORA_SOURCE_DIR) / GetParam().golden);
+    SimOptions o = GoldenOptions(GetParam().golden);
     o.hashEvery = 7;
     o.maxFrames = GetParam().frames;
     const SimResult plain = Run(o);
@@ -183,13 +184,13 @@ TEST_P(SimDrawTest, DrawingChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SimDrawTest,
-                         ::testing::Values(DrawnRun{"practice2", "tests/golden/practice2.args", 1850},   // past the mid-boss's talk
-                                           DrawnRun{"stage2", "tests/golden/stage2.args", 5600},   // past the mid-boss slot
-                                           DrawnRun{"shooter1", "tests/golden/shooter1.args", 1850},
-                                           DrawnRun{"testboss1", "tests/golden/testboss1.args", 4300},
-                                           DrawnRun{"spell0", "tests/golden/spell0.args", 1000},
-                                           DrawnRun{"spell2", "tests/golden/spell2.args", 1300}),
-                         [](const ::testing::TestParamInfo<DrawnRun>& info) { return std::string(info.param.name); });
+                         ::testing::Values(DrawnRun{"practice2", 1850},   // past the mid-boss's talk
+                                           DrawnRun{"stage2", 5600},   // past the mid-boss slot
+                                           DrawnRun{"shooter1", 1850},
+                                           DrawnRun{"testboss1", 4300},
+                                           DrawnRun{"spell0", 1000},
+                                           DrawnRun{"spell2", 1300}),
+                         [](const ::testing::TestParamInfo<DrawnRun>& info) { return std::string(info.param.golden); });
 
 // A replay the runner cannot play is refused with its reason, never played as a
 // fresh game instead; a seed at the top of the clock's range runs like any other.

@@ -42,8 +42,9 @@ trap 'rm -rf "$work"' EXIT
 # it fails.
 build() {
   local name=$1 dir=$2
+  local TIMEFORMAT="check_builds: velmora_sim ($name) built in %1R s wall, %1U s user + %1S s system"
   shift 2
-  if ! { cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SIM_ONLY=ON "$@" &&
+  if ! time { cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SIM_ONLY=ON "$@" &&
          cmake --build "$dir" -j "$cores" --target velmora_sim; } >"$work/build-$name.log" 2>&1; then
     cat "$work/build-$name.log"
     echo "check_builds: FAILED to build velmora_sim ($name) in $dir" >&2
@@ -86,14 +87,20 @@ run_one() {
 }
 
 # Every golden run on every build, all at once up to the number of cores.
-for golden in "${goldens[@]}"; do
-  name=$(basename "$golden" .args)
-  for b in "${builds[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
-    run_one "$golden" "${b%%|*}" "${b#*|}" "$work/$name.${b%%|*}" &
-  done
-done
-wait
+run_all() {
+  local TIMEFORMAT="check_builds: ${#goldens[@]} golden runs on ${#builds[@]} builds in %1R s wall, %1U s user + %1S s system"
+  time {
+    for golden in "${goldens[@]}"; do
+      name=$(basename "$golden" .args)
+      for b in "${builds[@]}"; do
+        while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+        run_one "$golden" "${b%%|*}" "${b#*|}" "$work/$name.${b%%|*}" &
+      done
+    done
+    wait
+  }
+}
+run_all
 
 failed=0
 for golden in "${goldens[@]}"; do
