@@ -630,11 +630,7 @@ void Renderer::Realize(const Texture& ct) {
         t.storedY = job.storedY;
         t.storedW = job.storedW;
         t.storedH = job.storedH;
-        // Copied here rather than taken: the map lives as long as the picture,
-        // and one made on a decoding thread would stay in that thread's heap,
-        // holding it open; the free top of a decoding thread's heap is never
-        // given back, so the maps kept over scene changes let those heaps creep.
-        t.coverage = t.pending->coverage;   // the same map again after a release
+        t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
     t.colourless.clear();
     if (job.ok && job.part().Whole() && t.storedX == 0 && t.storedY == 0 &&
