@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_routing.h"
@@ -238,6 +240,8 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
 }
 
 int32_t g_firstScene = SceneId::Title;
+// The first scene, made and readied while the caution fades.
+std::unique_ptr<Scene_Base> g_firstSceneMade;
 
 // The first run opens with demo 1; without a playable demo it opens the title.
 int32_t FirstScene() {
@@ -253,31 +257,41 @@ int32_t FirstScene() {
     return SceneId::Stage;
 }
 
-// One hidden frame that makes the kit prepare its blend and text paths.
-void WarmUp() {
+// The screen image every scene draws into, and one hidden frame in it that
+// makes the kit prepare its shape and text paths; the first scene's first
+// frame draws over it.
+bool PrepareScreen() {
     Kit& k = kit();
+    k.SetCreateRenderableImages(1);
+    ScreenImage = k.CreateRenderTargetImage(800, 600, 0);
+    k.SetCreateRenderableImages(0);
+    if (ScreenImage <= 0) return false;
+    LoadingProgress();
+    k.SelectRenderTarget(ScreenImage);
     k.EnableBackfaceCulling(1);
     k.ClearRenderTarget();
-    k.SetBlendMode(kBlendAlpha, 127);
-    k.DrawImage(0, 0, ImageTable.At(Cell::ElfBody), 1);
-    k.SetBlendMode(kBlendAdd, 96);
-    k.SetBlendMode(kBlendMultiply, 96);
-    k.SetTintColor(127, 127, 127);
-    k.SetTintColor(255, 255, 255);
     k.SetBlendMode(kBlendNone, 255);
     k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
-    int32_t font = k.CreateFontObject("ＭＳ ゴシック", 24, -1, 2, -1, -1, 0, -1);
-    k.DrawTextWithFont(0, 0, "ダミー", MakeDisplayColor(1, 1, 1), font, 0);
-    k.DeleteFontObject(font);
-    k.PresentFrame();
+    k.DrawTextWithFont(0, 0, "ダミー", MakeDisplayColor(1, 1, 1), FontHandles.font24, 0);
+    return true;
 }
 
-// Runs scenes until one quits, the window closes or something fails.
-// Returns the last next id; sets closed when the window was closed.
+// The first scene made ahead, and readied in the screen image.
+void PrepareFirstScene() {
+    g_firstSceneMade.reset(CreateScene(g_firstScene));
+    if (!g_firstSceneMade) return;   // the loop reports it
+    kit().SelectRenderTarget(ScreenImage);
+    g_firstSceneMade->Prepare();
+}
+
+// Runs scenes until one quits, the window closes or something fails; the first
+// is the one start-up made. Returns the last next id; sets closed when the
+// window was closed.
 int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
     bool running = true;
     closed = false;
     int32_t next = first;
+    bool madeAhead = true;
     while (running && !closed) {
         if (kit().PumpWindowMessages() != 0) {
             closed = true;
@@ -286,12 +300,14 @@ int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
         delete scene;
         scene = nullptr;
         if (next == SceneId::Quit) break;
-        scene = CreateScene(next);
+        // Start-up kept the first scene's pictures and gave the memory back.
+        const bool readied = std::exchange(madeAhead, false);
+        scene = readied ? g_firstSceneMade.release() : CreateScene(next);
         if (!scene) {
             next = -1;
             break;
         }
-        KeepPicturesFor(PictureSceneOf(next, g_gameState));
+        if (!readied) KeepPicturesFor(PictureSceneOf(next, g_gameState));
         AppendLogLine("シーンの初期化を実行します。\n");
         if (!scene->Enter(g_config.skipFrame != 0)) {
             AppendLogLine("シーンの初期化でエラーが発生しました。\n");
@@ -400,24 +416,33 @@ int GameMain() {
              while (kit().PrepareSounds()) LoadingProgress();
              return true;
          }, nullptr, "sounds decoded"},
+        // What the first scene would otherwise do before its first frame.
+        {PrepareScreen, "画面用の画像の作成に失敗しました。", "screen"},
+        {[] {
+             PrepareFirstScene();
+             return true;
+         }, nullptr, "first scene"},
+        // The loading's freed memory goes back while the fade goes on.
+        {[] {
+             while (kit().ReturnFreeMemoryMeanwhile()) LoadingProgress();
+             return true;
+         }, nullptr, "memory given back"},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run
-    if (failure) return failOpen(failure);
+    if (failure) {
+        g_firstSceneMade.reset();
+        return failOpen(failure);
+    }
 
     const int32_t first = g_firstScene;
     kit().MapKeysToPadBit(1, 0x4000, Key::LShift, -1, -1, -1);
     kit().MapKeysToPadBit(1, 0x8000, Key::RShift, -1, -1, -1);
 
-    kit().SetCreateRenderableImages(1);
-    ScreenImage = kit().CreateRenderTargetImage(800, 600, 0);
-    kit().SetCreateRenderableImages(0);
-    if (ScreenImage <= 0) return failOpen("画面用の画像の作成に失敗しました。");
-    WarmUp();
-
     Scene_Base* scene = nullptr;
     bool closed = false;
     const int32_t last = Dispatch(first, scene, closed);
+    g_firstSceneMade.reset();   // made, but the window closed before it began
 
     ReleaseDataPacks();
     FreeRipple();

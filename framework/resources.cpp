@@ -240,8 +240,19 @@ bool CreateFonts() {
     for (int i = 0; i < 6; ++i) {
         *slots[i] = kit().CreateFontObject(FontFaceName, sizes[i], -1, 2, -1, -1, 0, -1);
         if (*slots[i] == -1) return false;
+        LoadingProgress();
     }
     return true;
+}
+
+void PrepareGlyphs(int32_t font, const char* sjis) {
+    for (size_t i = 0; sjis && sjis[i];) {
+        const size_t n = IsLeadByte(static_cast<unsigned char>(sjis[i])) && sjis[i + 1] ? 2 : 1;
+        char character[3] = {sjis[i], n == 2 ? sjis[i + 1] : '\0', '\0'};
+        kit().DrawTextWithFont(0, 0, character, MakeDisplayColor(255, 255, 255), font, 0);
+        LoadingProgress();
+        i += n;
+    }
 }
 
 // ---- interface strings -------------------------------------------------------

@@ -113,6 +113,10 @@ extern char FontFaceName[127];
 void ResetFontHandles();
 bool ChooseFontFace();
 bool CreateFonts();
+// Makes the glyphs of a line in a font ahead of its first use, a character at
+// a time with LoadingProgress between: the characters are drawn into the
+// target selected, which must be one the next frame draws over.
+void PrepareGlyphs(int32_t font, const char* sjis);
 
 // ---- interface strings -------------------------------------------------------
 

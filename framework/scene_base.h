@@ -30,6 +30,11 @@ public:
     // this first.
     virtual bool Enter(bool skipAllowed);
     virtual bool Leave() { return true; }
+    // Start-up calls this on the first scene while the caution still fades,
+    // before Enter: what the scene can make ahead of its first frames it makes
+    // here, calling LoadingProgress between the parts. Draws go to the target
+    // selected, which the first frame draws over.
+    virtual void Prepare() {}
     // One frame of logic: 0 stays, anything else is the next scene id.
     virtual int32_t Update() = 0;
     // Draws one frame into the current target (the screen image). Drawing reads

@@ -62,13 +62,7 @@ bool Scene_Title::Enter(bool allowSkip) {
     nextScene = 0;
     leaveFrames = 0;
     inputAccepted = 0;
-    Kit& k = kit();
-    if (backdropLayer_ <= 0) {
-        k.SetCreateRenderableImages(1);
-        backdropLayer_ = k.CreateRenderTargetImage(800, 600, 0);
-        k.SetCreateRenderableImages(0);
-        backdropGrey_ = -1;
-    }
+    MakeBackdropLayer();
 
     // Back from a demo: reopen on the demo that just played.
     if (g_gameState.mode == GameMode::DemoEnded) {
@@ -103,6 +97,15 @@ bool Scene_Title::Enter(bool allowSkip) {
         demoCursor.current = ClampItem(g_gameState.stage - 1, 0, 1);
     }
     return true;
+}
+
+void Scene_Title::MakeBackdropLayer() {
+    if (backdropLayer_ > 0) return;
+    Kit& k = kit();
+    k.SetCreateRenderableImages(1);
+    backdropLayer_ = k.CreateRenderTargetImage(800, 600, 0);
+    k.SetCreateRenderableImages(0);
+    backdropGrey_ = -1;
 }
 
 bool Scene_Title::Leave() {

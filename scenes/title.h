@@ -63,6 +63,9 @@ public:
     // stage record files, disables the locked items and picks the opening screen
     // (first-run menu, or the demo menu after a demo).
     bool Enter(bool skipAllowed) override;
+    // At start-up, under the caution: the layer made and composed as the
+    // opening's first frame shows it, and the glyphs of its first help line.
+    void Prepare() override;
     // Stops the title music.
     bool Leave() override;
     int32_t Update() override;
@@ -140,7 +143,9 @@ private:
     bool leftStep_ = false;
     // The title picture with the logo over it, drawn into a layer of their own
     // while the logo keeps its grey and copied under each frame's menus: a copy
-    // of memory instead of two filled passes. Made by Enter, freed by Leave.
+    // of memory instead of two filled passes. Made by Enter (or Prepare), freed
+    // by Leave.
+    void MakeBackdropLayer();
     void DrawPictureAndLogo(int32_t grey) const;
     int32_t backdropLayer_ = 0;
     mutable int32_t backdropGrey_ = -1;   // the grey the layer holds; -1 none

@@ -133,6 +133,14 @@ void Scene_Title::Draw() const {
     k.ResetBlendAndTint();
 }
 
+void Scene_Title::Prepare() {
+    MakeBackdropLayer();
+    LoadingProgress();
+    DrawPictureAndLogo(255);   // the opening's grey
+    LoadingProgress();
+    PrepareGlyphs(Font(), StringTable[0]);   // what frame 2 draws under the cover
+}
+
 // The main menu's pictures appearing one after another.
 void Scene_Title::DrawOpeningMenu() const {
     Kit& k = kit();

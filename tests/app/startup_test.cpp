@@ -10,6 +10,7 @@
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
+#include "scenes/title.h"
 #include "demo_fixture.h"
 #include "harness.h"
 
@@ -103,8 +104,8 @@ TEST_F(StartupTest, QuitFromTheFirstSceneEndsWithZeroAndLogsEachStep) {
     EXPECT_TRUE(a < b && b < c && c < d);
     EXPECT_EQ(log.find("何らかのエラー"), std::string::npos);
     EXPECT_FALSE(hk->initialised);   // the kit was shut down
-    // The caution fade: 52 presents, then the warm-up, then the scene's frames.
-    EXPECT_EQ(hk->presentCount, 52 + 1 + 3);
+    // The caution fade: 52 presents, then the scene's frames.
+    EXPECT_EQ(hk->presentCount, 52 + 3);
     EXPECT_EQ(hk->windowTitle, "Velmora");
 }
 
@@ -129,6 +130,62 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
     EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
     EXPECT_EQ(hk->modelsPrepared.size(), 7u);
     EXPECT_EQ(hk->modelsLoadedUnprepared, 0) << "every model file is read ahead of its loader";
+}
+
+// What the title would do before its first frame is done while the caution
+// still fades: the screen image, the title's layer composed and the glyphs of
+// its first help line, and the memory the loading freed given back. Nothing is
+// drawn, shown or given back between the fade's last frame and the title's
+// entry, and its first frames copy the layer as it was made.
+TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
+    struct AtEnter {
+        size_t calls = 0;
+        int presents = 0, memoryReturned = 0;
+    } seen;
+    class BriefTitle : public Scene_Title {
+    public:
+        explicit BriefTitle(AtEnter* seen) : seen_(seen) {}
+        bool Enter(bool skipAllowed) override {
+            auto& k = static_cast<HeadlessKit&>(kit());
+            *seen_ = {k.calls.size(), k.presentCount, k.memoryReturned};
+            return Scene_Title::Enter(skipAllowed);
+        }
+        int32_t Update() override {
+            Scene_Title::Update();
+            return frameCount >= 3 ? SceneId::Quit : SceneId::Stay;
+        }
+
+    private:
+        AtEnter* seen_;
+    };
+    script.scenes.push_back([&] { return new BriefTitle(&seen); });
+    ASSERT_EQ(GameMain(), 0);
+
+    const std::vector<DrawCall>& calls = hk->calls;
+    size_t lastFade = 0, memory = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].op == "DrawImageStretched" && calls[i].target == kBackBuffer) lastFade = i;
+        if (calls[i].op == "ReturnFreeMemoryMeanwhile") memory = i;
+    }
+    EXPECT_EQ(calls[lastFade].tint, 0xFFFFFFu) << "the fade's last frame";
+    EXPECT_EQ(seen.calls, lastFade + 1) << "drawn between the fade and the title";
+    EXPECT_EQ(seen.presents, 52);
+    EXPECT_EQ(seen.memoryReturned, 1);
+    EXPECT_LT(memory, lastFade);
+
+    const int32_t back = ImageTable.Of(Pic::TitleBack);
+    std::string glyphs;
+    bool composed = false;
+    for (size_t i = 0; i < lastFade; ++i) {
+        const DrawCall& c = calls[i];
+        if (c.target == kBackBuffer) continue;
+        if (c.op == "DrawText" && c.img == FontHandles.font24) glyphs += c.text;
+        composed |= c.op == "DrawImage" && c.img == back;
+    }
+    EXPECT_NE(glyphs.find(StringTable[0]), std::string::npos);
+    EXPECT_TRUE(composed);
+    for (size_t i = lastFade; i < calls.size(); ++i)
+        EXPECT_FALSE(calls[i].op == "DrawImage" && calls[i].img == back) << "composed again in frame " << i;
 }
 
 // The kit readies its drawing, and finishes decoding the sounds, in steps
