@@ -422,8 +422,11 @@ int GameMain() {
              PrepareFirstScene();
              return true;
          }, nullptr, "first scene"},
-        // The loading's freed memory goes back while the fade goes on.
+        // The loading's freed memory goes back while the fade goes on: begun
+        // just after a frame, as the heap is held while it goes and the next
+        // frame may need it.
         {[] {
+             if (!g_fade.Done()) g_fade.Frame();
              while (kit().ReturnFreeMemoryMeanwhile()) LoadingProgress();
              return true;
          }, nullptr, "memory given back"},
