@@ -301,13 +301,6 @@ public:
     // A scene has ended and its memory is free: the kit may give what it can
     // back to the system. Once a scene change, never in a frame.
     virtual void ReturnFreeMemory() {}
-    // ReturnFreeMemory done away from the game thread, for loading that shows
-    // frames meanwhile: the first call starts it, each call waits a little for
-    // its end and returns true while it still runs. Called until it returns false.
-    virtual bool ReturnFreeMemoryMeanwhile() {
-        ReturnFreeMemory();
-        return false;
-    }
     // Readies the ways of drawing the game uses, so that no frame of play waits
     // for the kit to prepare one when it is first used (a software GL builds its
     // code for each). A step at a time, so that loading can show frames in

@@ -326,12 +326,6 @@ bool HeadlessKit::PrepareSounds() {
     return ++soundsPrepared % soundSteps != 0;
 }
 
-bool HeadlessKit::ReturnFreeMemoryMeanwhile() {
-    Record("ReturnFreeMemoryMeanwhile", 0);
-    ++memoryReturned;
-    return false;
-}
-
 bool HeadlessKit::PrepareDrawing() {
     Record("PrepareDrawing", 0);
     AdvanceClock(drawingStepMs);

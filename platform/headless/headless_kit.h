@@ -59,7 +59,7 @@ public:
     std::set<int> releasedImages;
     // Images asked back in part, by the rectangle last asked for (x, y, w, h).
     std::map<int, std::vector<int>> preparedParts;
-    int memoryReturned = 0;            // ReturnFreeMemory(Meanwhile) calls
+    int memoryReturned = 0;            // ReturnFreeMemory calls
     std::set<int> undrawnReleased;     // ReleaseUndrawnImagePixels since the last prepare
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
@@ -158,7 +158,6 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override { ++memoryReturned; }
-    bool ReturnFreeMemoryMeanwhile() override;
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,8 +37,8 @@ constexpr int kFontBase = 0x100000;
 constexpr int kSoundBase = 0x200000;
 constexpr int kModelBase = 0x300000;
 
-// How long PrepareSounds and ReturnFreeMemoryMeanwhile wait for their workers
-// at a time: well under a frame, so loading shows its frames on time.
+// How long PrepareSounds waits for the decoding worker at a time: well under
+// a frame, so loading shows its frames on time.
 constexpr int kSoundWaitMs = 4;
 
 // The glyph atlas: coverage bitmaps packed in shelves into one texture
@@ -140,7 +139,6 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     void ReturnFreeMemory() override;
-    bool ReturnFreeMemoryMeanwhile() override;
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
     int DrawImage(int x, int y, int img, int transparent) override;
@@ -353,7 +351,6 @@ private:
     void JoinModelParses();
     std::unique_ptr<FontSystem> fontSystem_;
     std::unique_ptr<Mixer> mixer_;
-    std::future<void> memoryReturn_;   // ReturnFreeMemoryMeanwhile's worker
     GlyphAtlas atlas_;
     PictureDecoder decoder_;
     std::deque<std::weak_ptr<Texture>> toUpload_;   // loaded pictures, in load order

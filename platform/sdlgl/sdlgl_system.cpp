@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include "platform/sdlgl/input_map.h"
@@ -355,7 +353,6 @@ int SdlGlKit::ShutdownSystem() {
     fonts_.clear();
     models_.clear();
     JoinModelParses();
-    if (memoryReturn_.valid()) memoryReturn_.get();
     toUpload_.clear();
     decoder_.Stop();   // no picture is left to decode
     atlas_.Reset();
@@ -719,24 +716,6 @@ int SdlGlKit::LoadSoundFile(const char* path, int voices, int) {
 }
 
 bool SdlGlKit::PrepareSounds() { return mixer_ && !mixer_->FinishDecoding(kSoundWaitMs); }
-
-bool SdlGlKit::ReturnFreeMemoryMeanwhile() {
-    if (!memoryReturn_.valid()) {
-        // Just after loading the heaps hold the files read and the pixels
-        // decoded: handing those pages back takes tens of milliseconds, which
-        // a thread of its own spends while the game thread shows frames.
-        try {
-            memoryReturn_ = std::async(std::launch::async, [] { malloc_trim(0); });
-        } catch (const std::system_error&) {
-            ReturnFreeMemory();   // no thread to be had: here, then
-            return false;
-        }
-        return true;
-    }
-    if (memoryReturn_.wait_for(std::chrono::milliseconds(kSoundWaitMs)) != std::future_status::ready) return true;
-    memoryReturn_.get();
-    return false;
-}
 
 int SdlGlKit::PlaySoundHandle(int s, int playType, int fromTop) {
     return mixer_ && s > kSoundBase && s < kModelBase ? mixer_->Play(s - kSoundBase, playType, fromTop) : -1;

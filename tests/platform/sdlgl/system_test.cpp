@@ -188,23 +188,6 @@ TEST_F(SystemTest, RestartFreesEveryHandleAndKeepsTheKeyTable) {
     EXPECT_EQ(y, 0);
 }
 
-// Free memory is given back beside the game thread: the first call starts it,
-// the calls after it wait a little each until it ends; it runs again after
-// that, and shutting down while it runs waits for it.
-TEST_F(SystemTest, FreeMemoryIsGivenBackBesideTheGameThread) {
-    ASSERT_EQ(kit->InitSystem(), 0);
-    for (int run = 0; run < 2; ++run) {
-        EXPECT_TRUE(kit->ReturnFreeMemoryMeanwhile()) << "started, not done on this thread";
-        int calls = 0;
-        while (kit->ReturnFreeMemoryMeanwhile() && calls < 10000) ++calls;
-        EXPECT_LT(calls, 10000) << "never ended";
-    }
-    EXPECT_TRUE(kit->ReturnFreeMemoryMeanwhile());
-    kit->ShutdownSystem();
-    ASSERT_EQ(kit->InitSystem(), 0);
-    EXPECT_TRUE(kit->ReturnFreeMemoryMeanwhile()) << "a fresh start after the shutdown";
-}
-
 // A virtual pad through SDL's own virtual joystick driver: plugged in and out
 // while the kit runs, buttons in the kit's order, triggers, stick and d-pad.
 TEST_F(SystemTest, PadsPlugInAndOutAndReadInTheKitsButtonOrder) {
