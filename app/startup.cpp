@@ -300,9 +300,7 @@ int32_t Dispatch(int32_t first, Scene_Base*& scene, bool& closed) {
         delete scene;
         scene = nullptr;
         if (next == SceneId::Quit) break;
-        // Start-up kept the first scene's pictures. The memory the loading
-        // freed is not trimmed: with pictures mapped on their own it is below
-        // a megabyte, and the trim holds the one heap for a frame or more.
+        // Start-up kept the first scene's pictures and gave the memory back.
         const bool readied = std::exchange(madeAhead, false);
         scene = readied ? g_firstSceneMade.release() : CreateScene(next);
         if (!scene) {
@@ -424,6 +422,13 @@ int GameMain() {
              PrepareFirstScene();
              return true;
          }, nullptr, "first scene"},
+        // The memory the loading freed goes back, in the time after a frame:
+        // the heap is held meanwhile, and the next frame may need it.
+        {[] {
+             if (!g_fade.Done()) g_fade.Frame();
+             kit().ReturnFreeMemory();
+             return true;
+         }, nullptr, "memory given back"},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run

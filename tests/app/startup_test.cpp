@@ -134,9 +134,9 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
 
 // What the title would do before its first frame is done while the caution
 // still fades: the screen image, the title's layer composed and the glyphs of
-// its first help line. Nothing is drawn, shown or trimmed between the fade's
-// last frame and the title's entry, and its first frames copy the layer as it
-// was made.
+// its first help line, and the memory the loading freed given back. Nothing
+// is drawn, shown or given back between the fade's last frame and the title's
+// entry, and its first frames copy the layer as it was made.
 TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
     struct AtEnter {
         size_t calls = 0;
@@ -168,7 +168,7 @@ TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
     EXPECT_EQ(calls[lastFade].tint, 0xFFFFFFu) << "the fade's last frame";
     EXPECT_EQ(seen.calls, lastFade + 1) << "drawn between the fade and the title";
     EXPECT_EQ(seen.presents, 52);
-    EXPECT_EQ(seen.memoryReturned, 0);
+    EXPECT_EQ(seen.memoryReturned, 1);
 
     const int32_t back = ImageTable.Of(Pic::TitleBack);
     std::string glyphs;
