@@ -234,7 +234,17 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
     }
     SetLoadingProgress(nullptr);
     g_trace.Loaded();
-    while (!g_fade.Done()) g_fade.Frame();
+    // The memory the loading and the frames after it freed goes back while the
+    // last frame waits for its time (the heap is held meanwhile).
+    bool memoryReturned = false;
+    while (!g_fade.Done()) {
+        if (g_fade.brightness == 255) {
+            kit().ReturnFreeMemory();
+            memoryReturned = true;
+        }
+        g_fade.Frame();
+    }
+    if (!memoryReturned) kit().ReturnFreeMemory();
     g_trace.Report();
     return failure;
 }
@@ -422,13 +432,6 @@ int GameMain() {
              PrepareFirstScene();
              return true;
          }, nullptr, "first scene"},
-        // The memory the loading freed goes back, in the time after a frame:
-        // the heap is held meanwhile, and the next frame may need it.
-        {[] {
-             if (!g_fade.Done()) g_fade.Frame();
-             kit().ReturnFreeMemory();
-             return true;
-         }, nullptr, "memory given back"},
     };
     const char* failure = FadeInCautionWhileLoading(caution, loading, static_cast<int>(std::size(loading)));
     kit().DeleteImage(caution, 0);   // shown once: its 1.8 MB are not kept for the whole run
