@@ -297,6 +297,78 @@ TEST_F(PictureLoadingTest, PicturesHeldInPartDrawAsTheWhole) {
     EXPECT_EQ(Pixels(a), Pixels(b)) << "whole again";
 }
 
+// Asked back in several parts, a picture holds only their columns and rows
+// closed up, yet draws every image inside any of them as the whole picture
+// would; an image across two parts or outside them brings the whole back.
+TEST_F(PictureLoadingTest, PicturesHeldInSeveralPartsDrawAsTheWhole) {
+    constexpr int kW = 64, kH = 48;
+    std::vector<uint32_t> px = Pattern(7, kW, kH, 0);
+    for (int y = 1; y < 47; ++y)
+        for (int x = 2; x < 62; ++x) px[y * kW + x] |= static_cast<uint32_t>(30 + 3 * x + y) << 24;
+    const int pic = Picture(kW, kH, px), whole = Picture(kW, kH, px);
+    // Three parts: two sharing rows far apart in columns, one below the first;
+    // the gaps between them go.
+    const int parts[] = {4, 4, 12, 10, 44, 6, 16, 20, 6, 30, 14, 14};
+    ASSERT_EQ(k().PrepareImageParts(pic, parts, 3), 0);
+    const int bad[] = {4, 4, 12, 10, 44, 6, 0, 20};
+    EXPECT_EQ(k().PrepareImageParts(pic, bad, 2), -1);
+
+    auto drawAll = [&](int cell) {
+        k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
+        k().DrawImage(1, 2, cell, 1);
+        k().DrawImageStretched(20, 0, 47, 21, cell, 1);
+        k().DrawImageRotated(24, 34, 1.7, 0.6, cell, 1, 0);
+        k().DrawImagePart(2, 30, 2, 3, 6, 5, cell, 1);
+    };
+    const int a = Target(48, 48, false), b = Target(48, 48, false);
+    for (const auto& [cx, cy, cw, ch] : {std::array{4, 4, 12, 10}, std::array{50, 10, 10, 16},
+                                         std::array{44, 6, 8, 8}, std::array{6, 30, 14, 14}}) {
+        const int cells[2] = {k().CreateSubImage(cx, cy, cw, ch, pic), k().CreateSubImage(cx, cy, cw, ch, whole)};
+        for (int filter : {0, 1}) {
+            k().SetTextureFilterMode(filter);
+            for (int i = 0; i < 2; ++i) {
+                k().SelectRenderTarget(i == 0 ? a : b);
+                drawAll(cells[i]);
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy << " filter " << filter;
+        }
+    }
+    k().SetTextureFilterMode(1);
+    // Across two parts' rows (inside neither), then outside all: the whole comes back.
+    for (const auto& [cx, cy] : {std::pair{6, 10}, std::pair{24, 20}}) {
+        ASSERT_EQ(k().PrepareImageParts(pic, parts, 3), 0);
+        const int cells[2] = {k().CreateSubImage(cx, cy, 12, 12, pic), k().CreateSubImage(cx, cy, 12, 12, whole)};
+        for (int i = 0; i < 2; ++i) {
+            k().SelectRenderTarget(i == 0 ? a : b);
+            drawAll(cells[i]);
+        }
+        EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy;
+    }
+}
+
+// Several parts keep their columns and rows with one texel around each, the
+// picture's edges stopping it, where they meet joined and the gaps closed up.
+TEST(PicturePixels, SeveralPartsKeepTheirColumnsAndRowsClosedUp) {
+    constexpr int kW = 16, kH = 12;
+    std::vector<uint8_t> rgba(kW * kH * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i / 4);
+    const std::vector<uint8_t> whole = rgba;
+    const sdlgl::PictureParts parts{{0, 1, 3, 2}, {10, 2, 3, 3}, {4, 8, 2, 4}};
+    sdlgl::KeptRuns columns, rows;
+    sdlgl::KeptColumnsAndRows(parts, kW, kH, columns, rows);
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(columns.runs, (Runs{{0, 7}, {9, 14}}));   // 0..3 and 3..7 meet
+    EXPECT_EQ(rows.runs, (Runs{{0, 6}, {7, 12}}));
+    EXPECT_EQ(columns.Closed(10), 8);
+    EXPECT_EQ(rows.Closed(8), 7);
+    int w = 0, h = 0;
+    sdlgl::KeepParts(rgba, kW, kH, parts, w, h);
+    ASSERT_EQ((std::array{w, h}), (std::array{12, 11}));
+    ASSERT_EQ(rgba.size(), 12u * 11 * 4);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 2}, std::pair{13, 5}, std::pair{4, 8}, std::pair{6, 11}})
+        EXPECT_EQ(rgba[(rows.Closed(y) * w + columns.Closed(x)) * 4], whole[(y * kW + x) * 4]) << x << "," << y;
+}
+
 TEST(PicturePixels, APartKeepsWhatShowsInsideAndOneTexelAround) {
     // 8 x 6; texels show at (1, 1), (3, 2), (6, 4) and (5, 5).
     std::vector<uint8_t> rgba(8 * 6 * 4, 0);
