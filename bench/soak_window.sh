@@ -57,9 +57,10 @@ exact_rss() {
 settle=6
 settled_rss() { sleep $settle; exact_rss; }
 # Where the memory is, to tell growth from memory that comes and goes: the main
-# heap (the game and drawing thread; its free top is kept up to the trim
-# threshold until the next scene change), the other threads' heaps (the C
-# library maps them at 64 MiB boundaries; their free tops are never trimmed),
+# heap (every thread's: its free top is kept up to the trim threshold until the
+# next scene change), other threads' heaps (the C library maps them at 64 MiB
+# boundaries; the game keeps to one heap, so only a thread that allocated
+# before the kit started could have one, and their free tops are never trimmed),
 # blocks mapped on their own (pictures, textures, the GL driver's large buffers)
 # and files (code: the GL driver's compiler alone is about 55 MB).
 kinds() {
@@ -136,6 +137,26 @@ for kind in 1 2; do
     printf "  after the warm-up: %s -> %s MB (%+.1f), between %s and %s (spread %.1f)\n", $2, $NF, $NF - $2, lo, hi, hi - lo
   }'
 done
+# How long the scene changes took, from the scene before beginning to end to the
+# next one running (the heap is given back and the next scene's pictures decoded in
+# between), by the scene entered.
+echo "scene changes:"
+iconv -f CP932 -t UTF-8 Log.txt | awk '
+  { t = substr($0, 1, index($0, ":") - 1) + 0 }
+  index($0, "シーンの終了処理を実行します") { ending = t }
+  index($0, "タイトル画面へ遷移しました") { kind = "title" }
+  index($0, "ステージ画面へ遷移しました") { kind = "stage" }
+  index($0, "シーンの内容を実行します") && ending != "" && kind != "" {
+    took[kind] = took[kind] " " (t - ending); ending = kind = ""
+  }
+  END {
+    for (kind in took) {
+      n = split(substr(took[kind], 2), ms, " ")
+      for (i = 2; i <= n; ++i)
+        for (j = i; j > 1 && ms[j - 1] > ms[j]; --j) { x = ms[j]; ms[j] = ms[j - 1]; ms[j - 1] = x }
+      printf "  into the %s: %d, median %d ms, max %d ms\n", kind, n, ms[int((n + 1) / 2)], ms[n]
+    }
+  }'
 echo "log lines other than the scene changes:"
 iconv -f CP932 -t UTF-8 Log.txt | grep -v -E 'シーン|画面|遷移|Video:|Renderer:|Audio:|Pads:|^[0-9]+:$' | tail -20
 if [ -s "$work/frames.txt" ]; then

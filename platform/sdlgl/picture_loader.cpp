@@ -192,6 +192,34 @@ void PictureJob::Wait() {
     done_.wait(lock, [this] { return Done(); });
 }
 
+// ---- the heaps -----------------------------------------------------------------------
+
+void TuneHeaps() {
+    static const bool tuned = [] {
+        // Pictures are large, made on the workers' heaps and freed on others: each
+        // one freed would raise the C library's threshold for taking memory straight
+        // from the system, and the next ones would be carved from the heaps, leaving
+        // holes there once they go. A fixed threshold keeps them mapped on their
+        // own, so a picture let go of (or trimmed) gives its memory back.
+        // A fixed threshold also stops the library raising the threshold for giving
+        // the top of a heap back, which would stay at 128 KiB: the GL driver's
+        // buffers of every frame would then be handed back and taken again each
+        // frame (hundreds of page faults a frame, and the drawing thread copying in
+        // the driver). Up to 32 MiB free at a heap's top is kept for the next frame.
+        const bool thresholds =
+            mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024) == 1;
+        // One heap for every thread. The trim between scenes gives back only the
+        // free pages inside the other threads' heaps, never their free tops, and
+        // those tops are where the decoding threads leave what a scene's pictures
+        // needed: each heap's top crept up a little with every scene. In the one
+        // heap the trim reaches it all. The threads take the heap's lock for small
+        // blocks only (pictures are mapped on their own), and rarely.
+        const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+        return thresholds && oneHeap;
+    }();
+    (void)tuned;
+}
+
 // ---- the pool -----------------------------------------------------------------------
 
 PictureDecoder::PictureDecoder(size_t decodedCap) : pool_(std::make_shared<DecodePool>()) {
@@ -201,19 +229,7 @@ PictureDecoder::PictureDecoder(size_t decodedCap) : pool_(std::make_shared<Decod
 PictureDecoder::~PictureDecoder() { Stop(); }
 
 void PictureDecoder::Start() {
-    // Pictures are large, made on the workers' heaps and freed on others: each
-    // one freed would raise the C library's threshold for taking memory straight
-    // from the system, and the next ones would be carved from the heaps, leaving
-    // holes there once they go. A fixed threshold keeps them mapped on their
-    // own, so a picture let go of (or trimmed) gives its memory back.
-    // A fixed threshold also stops the library raising the threshold for giving
-    // the top of a heap back, which would stay at 128 KiB: the GL driver's
-    // buffers of every frame would then be handed back and taken again each
-    // frame (hundreds of page faults a frame, and the drawing thread copying in
-    // the driver). Up to 32 MiB free at a heap's top is kept for the next frame.
-    static const bool fixedThreshold =
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024) == 1;
-    (void)fixedThreshold;
+    TuneHeaps();
     // The game thread reads the files and uploads; the rest of the machine decodes.
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);

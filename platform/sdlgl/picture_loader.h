@@ -73,6 +73,14 @@ void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& cove
 // by whoever needs it. The largest picture (8 MiB) always fits.
 inline constexpr size_t kDecodedBytesCap = 16u << 20;
 
+// Sets the C library's heaps up for the game: pictures mapped on their own,
+// up to 32 MiB kept free at a heap's top between frames, and one heap shared
+// by every thread, so that the trim between scenes reaches all of it. Takes
+// effect once, and fully only before any other thread has allocated (heaps
+// made before it stay in use): the kit calls it as it starts, before the GL
+// driver's and the mixer's threads, and the decoder again as its workers start.
+void TuneHeaps();
+
 struct DecodePool;
 
 // One picture on its way from file bytes to pixels.

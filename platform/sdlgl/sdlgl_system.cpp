@@ -282,6 +282,7 @@ int SdlGlKit::InitSystem() {
         return -1;
     }
     initFailure_ = InitFailure::Other;
+    TuneHeaps();   // before any thread of the driver, the mixer or the decoder
     CreateLogFile();
     if (!keyDefaultsSet_) {
         keys_.SetDefaults();
