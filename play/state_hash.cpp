@@ -91,10 +91,13 @@ StageStateSummary Summarise(const Scene_Stage& s, bool withParts) {
     d.Add(gs.extendIndex).Add(gs.grazeTotal).Add(gs.absorbStage).Add(gs.specialItemsTotal);
     s.myShotList.ForEach([&](const MyShot& shot) { d.Add(shot.x).Add(shot.y); });
     s.itemList.ForEach([&](const Item& item) { d.Add(item.x).Add(item.y).Add(item.collect); });
+    // The counts are listed for a summary alone: the bare hash of every play step
+    // allocates nothing.
+    if (withParts) out.pools.reserve(16);
     s.ForEachPool([&](const auto& pool) {
         const PoolLabel label = LabelOf(pool);
         d.In(label.part).Add(pool.Count());
-        out.pools.push_back({label.name, pool.Count()});
+        if (withParts) out.pools.push_back({label.name, pool.Count()});
     });
     // What flies: an empty pool adds nothing.
     d.In(StatePart::Bullets);

@@ -544,17 +544,28 @@ bool BackManager::FreeDrawList() {
     return true;
 }
 
-int32_t BackManager::CompareDepth(const BackDrawEntry& a, const BackDrawEntry& b) {
-    auto distance = [](const BackDrawEntry& e) {
-        if (!e.inUse) return 0.0f;
-        return GroundDistance(e.x, e.z, e.manager ? e.manager->cameraX : 0.0f);
-    };
-    const float apart = vmath::Sub(distance(a), distance(b));
-    // Whole units only: entries less than one unit apart compare equal.
+namespace {
+
+// How far an entry stands from the camera on the ground; a free entry stands at 0.
+float DepthOf(const BackDrawEntry& e) {
+    if (!e.inUse) return 0.0f;
+    return GroundDistance(e.x, e.z, e.manager ? e.manager->cameraX : 0.0f);
+}
+
+// The depth order of two distances: whole units only, entries less than one unit
+// apart compare equal.
+int32_t DepthApart(float a, float b) {
+    const float apart = vmath::Sub(a, b);
     const int64_t scaled = static_cast<int64_t>(vmath::TruncToInt(apart)) * 1000;
     if (scaled > INT32_MAX) return INT32_MAX;
     if (scaled < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(scaled);
+}
+
+}  // namespace
+
+int32_t BackManager::CompareDepth(const BackDrawEntry& a, const BackDrawEntry& b) {
+    return DepthApart(DepthOf(a), DepthOf(b));
 }
 
 bool BackManager::AddToDrawList(const BackDrawEntry& entry) {
@@ -590,18 +601,33 @@ bool BackManager::ScrollEntry(BackDrawEntry& e, float scroll) {
 
 void BackManager::SortDrawList() {
     BackDrawEntry** order = drawList.order.get();
-    for (int32_t i = 1; i < drawList.capacity; ++i) {
+    const int32_t n = drawList.capacity;
+    if (n > BackDrawList::kCapacity) return;   // never: the list is made with kCapacity entries
+    // The same insertion sort by CompareDepth, with each entry's distance worked
+    // out once rather than at every comparison: nothing moves while it sorts, so
+    // every comparison and the order it leaves are the same. Equal distances
+    // (free entries, at 0) never move past each other: their difference is 0, or
+    // for two infinite ones not a number, and neither is above 0.
+    float depth[BackDrawList::kCapacity];
+    for (int32_t i = 0; i < n; ++i) depth[i] = DepthOf(*order[i]);
+    for (int32_t i = 1; i < n; ++i) {
         BackDrawEntry* moving = order[i];
+        const float d = depth[i];
         int32_t j = i;
-        for (; j > 0 && CompareDepth(*order[j - 1], *moving) > 0; --j) order[j] = order[j - 1];
+        for (; j > 0 && depth[j - 1] != d && DepthApart(depth[j - 1], d) > 0; --j) {
+            order[j] = order[j - 1];
+            depth[j] = depth[j - 1];
+        }
         order[j] = moving;
+        depth[j] = d;
     }
 }
 
 bool BackManager::UpdateDrawList() {
     if (drawList.created) {
+        BackDrawEntry** order = drawList.order.get();
         for (int32_t k = 0; k < drawList.capacity; ++k) {
-            BackDrawEntry& e = *drawList.order[k];
+            BackDrawEntry& e = *order[k];
             if (e.inUse && !ScrollEntry(e, scrollSpeed)) RemoveFromDrawList(k);
         }
         SortDrawList();

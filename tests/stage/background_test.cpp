@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,35 @@ TEST_F(BackgroundTest, TheDrawListKeepsTheNearestFirstAndEqualDepthsInTheirOrder
     for (int i = 4; i < BackDrawList::kCapacity; ++i) ASSERT_TRUE(add(0, static_cast<float>(i)));
     EXPECT_FALSE(add(0, 1000));
     EXPECT_EQ(Objects().size(), 400u);
+}
+
+// The sort leaves the order an insertion sort comparing entry by entry leaves,
+// also where whole-unit ties chain (a ties b, b ties c, a and c apart), free
+// entries lie among the scenery and a distance is not a number.
+TEST_F(BackgroundTest, TheSortLeavesTheOrderOfComparingEntryByEntry) {
+    Ground({});
+    b->cameraX = 7;
+    BackDrawEntry* entries = b->drawList.entries.get();
+    BackDrawEntry** order = b->drawList.order.get();
+    const int32_t n = b->drawList.capacity;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+    for (int32_t i = 0; i < n; ++i) {
+        BackDrawEntry& e = entries[i];
+        e.inUse = next() < 700;
+        e.manager = b;
+        e.x = static_cast<float>(next() % 40);
+        e.z = 500.0f + static_cast<float>(next()) / 250.0f;   // 500-504: ties chain
+    }
+    entries[3].inUse = 1;
+    entries[3].z = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t i = n - 1; i > 0; --i) std::swap(order[i], order[next() % (i + 1)]);
+    std::vector<BackDrawEntry*> expected(order, order + n);
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i; j > 0 && BackManager::CompareDepth(*expected[j - 1], *expected[j]) > 0; --j)
+            std::swap(expected[j - 1], expected[j]);
+    b->SortDrawList();
+    EXPECT_EQ(std::vector<BackDrawEntry*>(order, order + n), expected);
 }
 
 TEST_F(BackgroundTest, DepthComparesWholeUnitsAndPutsFreeEntriesFirst) {
