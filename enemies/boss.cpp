@@ -115,6 +115,13 @@ void Boss::Update() {
     DecayGauge();
 }
 
+bool Boss::LastSpellDeclared() const {
+    const std::span<const int32_t> table = PhaseTable();
+    for (int32_t p = phase < 0 ? 0 : phase + 1; p < static_cast<int32_t>(table.size()); ++p)
+        if (table[p] == PhaseKinds::SpellDeclare) return false;
+    return true;
+}
+
 bool Boss::RunTransition() {
     StageField& s = Field();
     switch (phaseKind) {
@@ -131,6 +138,7 @@ bool Boss::RunTransition() {
         if (attackFrame == 1) {
             PlaySe(SE_Spell_Assert, true);
             SetAttackParams();
+            if (IsStageBoss() && LastSpellDeclared()) s.PrepareStageClear();
         }
         if (phaseFrame <= 240) return false;
         barrier.Reset();

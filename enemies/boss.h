@@ -106,6 +106,8 @@ public:
     void SetAttackParams();
     // The kind of the current phase: Free for a negative phase or one past the table.
     int32_t PhaseKind() const;
+    // No spell declaration follows the current phase in the table.
+    bool LastSpellDeclared() const;
     void NextPhase();
     void StartAttack();
     void EndAttack(int32_t result);

@@ -182,22 +182,32 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
         // The bomb picture of the character played; the third has none.
         case Pic::CMyBomb:
             if (character < 0 || character >= CellCount(Cell::BombPictures)) return {};
-            return {true, CellRect(Cell::BombPictures, character)};
+            return {true, {CellRect(Cell::BombPictures, character)}};
         // The homing cut-in: its two halves; the third character shows the first's.
         case Pic::ForceOut: {
             const int32_t c = character == 1 ? 1 : 0;
-            return {true, Span(Cell::ForceOutHalves, 2 * c, 2 * c + 1)};
+            return {true, {Span(Cell::ForceOutHalves, 2 * c, 2 * c + 1)}};
         }
         // The title picture of the stage's boss.
         case Pic::CSpell:
-            return {true, CellRect(scene == PictureScene::Stage2 ? Cell::SpellPictureSprelle
-                                                                  : Cell::SpellPictureVessane)};
+            return {true, {CellRect(scene == PictureScene::Stage2 ? Cell::SpellPictureSprelle
+                                                                   : Cell::SpellPictureVessane)}};
+        // The stage's title call: its picture, subtitle and column.
+        case Pic::StageTitleCall2: {
+            const int32_t n = scene == PictureScene::Stage2 ? 1 : 0;
+            return {true, {CellRect(Cell::StageTitlePictures, n), CellRect(Cell::StageSubtitles, n),
+                           CellRect(Cell::StageColumns, n)}};
+        }
         // Not from the start: the background brings the forest back shortly
         // before the camera reaches it, and lets the field go then.
         case Pic::DistantForest: return {};
+        // Nor the clear board's, drawn only once the stage is won: they come
+        // back as the stage's boss declares its last spell.
+        case Pic::InfoResult:
+        case Pic::ReportString: return {};
         default: break;
     }
-    return {true, {0, 0, 0, 0}};
+    return {true, {}};
 }
 
 void PreparePicturesFor(PictureScene scene) {
@@ -211,10 +221,20 @@ void PreparePicturesFor(PictureScene scene) {
         const int32_t h = ImageTable.pic[i];
         const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));
         if (h <= 0 || !use.drawn) continue;
-        if (use.part.w > 0) kit().PrepareImagePart(h, use.part.x, use.part.y, use.part.w, use.part.h);
-        else kit().PrepareImagePixels(h);
+        if (use.parts.empty()) {
+            kit().PrepareImagePixels(h);
+        } else {
+            std::vector<int> rects;
+            for (const CellRectT& r : use.parts) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
+            kit().PrepareImageParts(h, rects.data(), static_cast<int>(use.parts.size()));
+        }
         LoadingProgress();   // start-up's fade goes on between the files read
     }
+}
+
+void PrepareStageClearPictures() {
+    for (const Pic p : {Pic::InfoResult, Pic::ReportString})
+        if (ImageTable.Of(p) > 0) kit().PrepareImagePixels(ImageTable.Of(p));
 }
 
 void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/cells.h"
 
@@ -48,12 +49,13 @@ enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
 bool SceneDraws(PictureScene scene, Pic p);
 // Whether a scene keeps a picture from its start with the character played,
-// and when it draws only one rectangle of it (the character's bomb picture and
-// cut-in, the stage boss's title picture), that rectangle; no size: the whole.
-// A stage's distant view is kept by the background, for its section.
+// and when it draws only some rectangles of it (the character's bomb picture
+// and cut-in, the stage boss's title picture, the stage's own title call),
+// those; none: the whole. A stage's distant view is kept by the background,
+// for its section.
 struct PictureUse {
     bool drawn = false;
-    CellRectT part{0, 0, 0, 0};
+    std::vector<CellRectT> parts;
 };
 PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
 // While the scene before still runs: lets go of the pixels brought back for
@@ -61,6 +63,9 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
 // bringing back those of the pictures the coming scene draws (with the
 // character the game state names), of some only the part it draws.
 void PreparePicturesFor(PictureScene scene);
+// The clear board's pictures, which a stage does not keep from its start,
+// start coming back (ahead of the board: its first frame draws them).
+void PrepareStageClearPictures();
 // As a scene begins: the pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back; then
 // the kit gives back the memory freed, unless giveBackMemory is false (start-

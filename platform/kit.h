@@ -298,6 +298,15 @@ public:
     virtual int PrepareImagePart(int img, int /*x*/, int /*y*/, int w, int h) {
         return w > 0 && h > 0 ? PrepareImagePixels(img) : -1;
     }
+    // As PrepareImagePart, for a scene that draws only inside `count`
+    // rectangles of the picture (x, y, w, h of each, one after the other); an
+    // image drawn must lie inside one of them.
+    virtual int PrepareImageParts(int img, const int* rects, int count) {
+        if (!rects) return -1;
+        for (int i = 0; i < count; ++i)
+            if (rects[4 * i + 2] <= 0 || rects[4 * i + 3] <= 0) return -1;
+        return count > 0 ? PrepareImagePixels(img) : -1;
+    }
     // A scene has ended and its memory is free: the kit may give what it can
     // back to the system. Once a scene change, never in a frame.
     virtual void ReturnFreeMemory() {}

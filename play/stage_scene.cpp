@@ -432,7 +432,14 @@ void Scene_Stage::ScheduleEnd() {
     endFrame = frameCount + 45;
 }
 
+void Scene_Stage::PrepareStageClear() {
+    // A spell practice ends with its spell: no board.
+    if (g_gameState.mode != GameMode::SpellPractice) PrepareStageClearPictures();
+}
+
 void Scene_Stage::StartStageClear() {
+    // Brought back by now, unless the stage had no boss to declare a last spell.
+    PrepareStageClearPictures();
     EndRelease();
     clearBoard.reset();
     subState = StageSubState::StageClear;

@@ -79,6 +79,7 @@ public:
     void ScheduleEnd() override;
     // The stage is cleared: the clear board starts.
     void StartStageClear() override;
+    void PrepareStageClear() override;
     // The last life was lost (or a spell practice ended).
     void OnGameOver() override;
     bool ClearBoardRuns() const override { return subState == StageSubState::StageClear; }

@@ -52,6 +52,9 @@ public:
     virtual void ScheduleEnd() {}
     // The stage is cleared: the clear board starts.
     virtual void StartStageClear() {}
+    // The stage's boss declares its last spell: the clear board's pictures
+    // come back ahead of the board.
+    virtual void PrepareStageClear() {}
     // The last life was lost (or a spell practice ended).
     virtual void OnGameOver() {}
     // True while the stage's clear board runs.

@@ -409,10 +409,20 @@ int HeadlessKit::PrepareImagePixels(int img) {
 }
 
 int HeadlessKit::PrepareImagePart(int img, int x, int y, int w, int h) {
-    if (!ValidImage(img) || w <= 0 || h <= 0) return -1;
+    const int rect[4] = {x, y, w, h};
+    return PrepareImageParts(img, rect, 1);
+}
+
+int HeadlessKit::PrepareImageParts(int img, const int* rects, int count) {
+    if (!ValidImage(img) || !rects || count <= 0) return -1;
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        if (rects[4 * i + 2] <= 0 || rects[4 * i + 3] <= 0) return -1;
+        held.insert(held.end(), rects + 4 * i, rects + 4 * i + 4);
+    }
     releasedImages.erase(img);
     undrawnReleased.erase(img);
-    preparedParts[img] = {x, y, w, h};
+    preparedParts[img] = std::move(held);
     return 0;
 }
 

@@ -57,7 +57,7 @@ public:
     std::set<int> keysDown;            // scan codes held
     // Images whose pixels the game let go and has not asked back since.
     std::set<int> releasedImages;
-    // Images asked back in part, by the rectangle last asked for (x, y, w, h).
+    // Images asked back in part, by the rectangles last asked for (x, y, w, h each).
     std::map<int, std::vector<int>> preparedParts;
     int memoryReturned = 0;            // ReturnFreeMemory calls
     std::set<int> undrawnReleased;     // ReleaseUndrawnImagePixels since the last prepare
@@ -157,6 +157,7 @@ public:
     int ReleaseUndrawnImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
+    int PrepareImageParts(int img, const int* rects, int count) override;
     void ReturnFreeMemory() override { ++memoryReturned; }
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;

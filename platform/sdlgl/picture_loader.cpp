@@ -103,6 +103,73 @@ void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& cove
     rgba.swap(kept);
 }
 
+int KeptRuns::Total() const {
+    int n = 0;
+    for (const auto& [first, end] : runs) n += end - first;
+    return n;
+}
+
+int KeptRuns::Closed(int v) const {
+    if (runs.empty()) return v;
+    int before = 0;
+    for (const auto& [first, end] : runs) {
+        if (v < end) return before + v - first;
+        before += end - first;
+    }
+    return before + v - runs.back().second;
+}
+
+namespace {
+
+// The runs [first, end) joined where they meet or overlap, in order.
+KeptRuns Joined(std::vector<std::pair<int, int>> spans) {
+    std::sort(spans.begin(), spans.end());
+    KeptRuns out;
+    for (const auto& s : spans) {
+        if (s.first >= s.second) continue;
+        if (!out.runs.empty() && s.first <= out.runs.back().second)
+            out.runs.back().second = std::max(out.runs.back().second, s.second);
+        else out.runs.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace
+
+void KeptColumnsAndRows(const PictureParts& parts, int w, int h, KeptRuns& columns, KeptRuns& rows) {
+    std::vector<std::pair<int, int>> xs, ys;
+    for (const PictureRect& r : parts.rects) {
+        // One texel around: a read at the rectangle's edge weighs the picture's own neighbours.
+        xs.push_back({std::clamp(r.x - 1, 0, w), std::clamp(r.x + r.w + 1, 0, w)});
+        ys.push_back({std::clamp(r.y - 1, 0, h), std::clamp(r.y + r.h + 1, 0, h)});
+    }
+    columns = Joined(std::move(xs));
+    rows = Joined(std::move(ys));
+}
+
+void KeepParts(std::vector<uint8_t>& rgba, int w, int h, const PictureParts& parts, int& storedW, int& storedH) {
+    KeptRuns columns, rows;
+    KeptColumnsAndRows(parts, w, h, columns, rows);
+    storedW = columns.Total();
+    storedH = rows.Total();
+    if (storedW == 0 || storedH == 0) {   // nothing inside the picture: one empty texel
+        storedW = storedH = 1;
+        rgba.assign(4, 0);
+        rgba.shrink_to_fit();
+        return;
+    }
+    std::vector<uint8_t> kept(static_cast<size_t>(storedW) * storedH * 4);
+    uint8_t* out = kept.data();
+    for (const auto& [y0, y1] : rows.runs)
+        for (int y = y0; y < y1; ++y)
+            for (const auto& [x0, x1] : columns.runs) {
+                const size_t n = static_cast<size_t>(x1 - x0) * 4;
+                std::memcpy(out, &rgba[(static_cast<size_t>(y) * w + x0) * 4], n);
+                out += n;
+            }
+    rgba.swap(kept);
+}
+
 // ---- the pool's shared state ----------------------------------------------------------
 
 struct DecodePool {
@@ -131,8 +198,8 @@ struct DecodePool {
 
 // ---- one picture ------------------------------------------------------------------
 
-PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part)
-    : path_(std::move(path)), w_(w), h_(h), part_(part), bytes_(std::move(bytes)) {}
+PictureJob::PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureParts parts)
+    : path_(std::move(path)), w_(w), h_(h), parts_(std::move(parts)), bytes_(std::move(bytes)) {}
 
 PictureJob::~PictureJob() {
     if (!pool_) return;
@@ -159,8 +226,10 @@ void PictureJob::Run() {
     }
     if (decoded) {
         PremultiplyAndMapCoverage(img.rgba, w_, h_, coverage);
-        if (part_.Whole()) DropEmptyMargins(img.rgba, w_, h_, coverage, storedW, storedH);
-        else KeepPart(img.rgba, w_, h_, coverage, part_, storedX, storedY, storedW, storedH);
+        if (parts_.Whole()) DropEmptyMargins(img.rgba, w_, h_, coverage, storedW, storedH);
+        else if (parts_.rects.size() == 1)
+            KeepPart(img.rgba, w_, h_, coverage, parts_.rects[0], storedX, storedY, storedW, storedH);
+        else KeepParts(img.rgba, w_, h_, parts_, storedW, storedH);
         pixels = std::move(img.rgba);
     } else {
         error = why.empty() ? "damaged picture" : why;
@@ -244,8 +313,8 @@ void PictureDecoder::Start() {
 }
 
 std::shared_ptr<PictureJob> PictureDecoder::Submit(std::string path, int w, int h,
-                                                   std::vector<uint8_t> bytes, PictureRect part) {
-    auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes), part);
+                                                   std::vector<uint8_t> bytes, PictureParts parts) {
+    auto job = std::make_shared<PictureJob>(std::move(path), w, h, std::move(bytes), std::move(parts));
     {
         std::lock_guard<std::mutex> lock(pool_->mutex);
         if (workers_.empty()) Start();

@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace sdlgl {
@@ -58,6 +60,39 @@ struct PictureRect {
     bool operator==(const PictureRect&) const = default;
 };
 
+// The rectangles of a picture a scene draws, held together (none: the whole
+// picture). One is held as the texels around what shows inside it (KeepPart);
+// several as the picture's texels where a kept column meets a kept row
+// (KeepParts): the columns and rows of each rectangle and one texel around it.
+struct PictureParts {
+    std::vector<PictureRect> rects;
+    PictureParts() = default;
+    PictureParts(std::initializer_list<PictureRect> r) : rects(r) {}
+    bool Whole() const { return rects.empty(); }
+    bool Holds(int rx, int ry, int rw, int rh) const {
+        if (Whole()) return true;
+        for (const PictureRect& r : rects)
+            if (r.Holds(rx, ry, rw, rh)) return true;
+        return false;
+    }
+    bool operator==(const PictureParts&) const = default;
+};
+
+// Runs of a picture's columns (or rows) kept, in order and apart: [first, end).
+struct KeptRuns {
+    std::vector<std::pair<int, int>> runs;
+    bool Empty() const { return runs.empty(); }
+    int Total() const;
+    // Where column v of the picture (inside a run) lies once the runs are
+    // closed up; v itself without runs.
+    int Closed(int v) const;
+};
+// The columns and rows several rectangles keep within a w x h picture.
+void KeptColumnsAndRows(const PictureParts& parts, int w, int h, KeptRuns& columns, KeptRuns& rows);
+// Keeps of the pixels the texels where kept columns meet kept rows, closed up:
+// storedW x storedH.
+void KeepParts(std::vector<uint8_t>& rgba, int w, int h, const PictureParts& parts, int& storedW, int& storedH);
+
 // Keeps only the texels a draw of `part` can read: what shows inside it (all
 // of it where the mask is unknown: every texel opaque) and one texel around
 // that, the picture's own neighbours, so a read at its edge weighs the same
@@ -86,8 +121,8 @@ struct DecodePool;
 // One picture on its way from file bytes to pixels.
 class PictureJob {
 public:
-    // part: only that rectangle of the picture is wanted (whole when empty).
-    PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureRect part = {});
+    // parts: only those rectangles of the picture are wanted (whole when none).
+    PictureJob(std::string path, int w, int h, std::vector<uint8_t> bytes, PictureParts parts = {});
     ~PictureJob();   // gives back what its pixels counted against the pool
     PictureJob(const PictureJob&) = delete;
     PictureJob& operator=(const PictureJob&) = delete;
@@ -95,7 +130,7 @@ public:
     const std::string& path() const { return path_; }
     int w() const { return w_; }
     int h() const { return h_; }
-    const PictureRect& part() const { return part_; }
+    const PictureParts& parts() const { return parts_; }
     bool Done() const { return state_.load(std::memory_order_acquire) == kDone; }
     // Returns once decoded, decoding on the calling thread when no worker has
     // begun. The results below are valid after it.
@@ -105,7 +140,8 @@ public:
     std::string error;              // why not, when !ok
     // Premultiplied RGBA, top row first, storedW x storedH: the picture's
     // texels from (storedX, storedY); for the whole picture its top left, and
-    // the texels right of and below it are empty.
+    // the texels right of and below it are empty; for several parts, those
+    // KeepParts keeps (from 0, 0).
     std::vector<uint8_t> pixels;
     int storedX = 0, storedY = 0, storedW = 0, storedH = 0;
     CoverageMask coverage;          // the whole picture, w x h
@@ -120,7 +156,7 @@ private:
 
     std::string path_;
     int w_, h_;
-    PictureRect part_;
+    PictureParts parts_;
     std::vector<uint8_t> bytes_;   // freed once decoded
     std::atomic<int> state_{kQueued};
     std::mutex mutex_;
@@ -140,7 +176,7 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     std::shared_ptr<PictureJob> Submit(std::string path, int w, int h, std::vector<uint8_t> bytes,
-                                       PictureRect part = {});
+                                       PictureParts parts = {});
     // Joins the workers; jobs still queued are decoded by whoever waits on them.
     void Stop();
     // Bytes of pixels the workers hold now (decoded or being decoded).

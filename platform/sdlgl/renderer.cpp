@@ -611,6 +611,7 @@ bool Renderer::Release(Texture& t) {
     t.storedW = t.w;
     t.storedH = t.h;
     t.part = {};
+    t.keptColumns = t.keptRows = {};
     t.released = true;
     return true;
 }
@@ -622,7 +623,8 @@ void Renderer::Restore(Texture& t, std::shared_ptr<PictureJob> job) {
         ReadWholeKitFile(t.source.c_str(), bytes);   // a file gone now decodes as damaged
         job = std::make_shared<PictureJob>(t.source, t.w, t.h, std::move(bytes));
     }
-    t.part = job->part();
+    t.part = job->parts();
+    if (t.part.rects.size() > 1) KeptColumnsAndRows(t.part, t.w, t.h, t.keptColumns, t.keptRows);
     t.pending = std::move(job);
     t.context = g_liveContext;
     t.released = false;
@@ -648,7 +650,7 @@ void Renderer::Realize(const Texture& ct) {
         t.coverage = std::move(t.pending->coverage);   // the same map again after a release
     }
     t.colourless.clear();
-    if (job.ok && job.part().Whole() && t.storedX == 0 && t.storedY == 0 &&
+    if (job.ok && job.parts().Whole() && t.storedX == 0 && t.storedY == 0 &&
         static_cast<long>(t.w) * t.h >= Texture::kColourlessFrom)
         MapColourless(t, pixels);
     t.glTarget = t.Trimmed() ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
@@ -1304,7 +1306,8 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
     glUniform2f(p.texSize, static_cast<float>(tex.w), static_cast<float>(tex.h));
     glUniform1f(p.alphaRef, static_cast<float>(st.alphaRef));
-    if (p.origin >= 0) glUniform2f(p.origin, static_cast<float>(tex.storedX), static_cast<float>(tex.storedY));
+    if (p.origin >= 0)
+        glUniform2f(p.origin, static_cast<float>(tex.storedX + st.shiftX), static_cast<float>(tex.storedY + st.shiftY));
     const size_t vOff = Write(verts2d_, v, static_cast<size_t>(nv));
     const size_t iOff = Write(idx2d_, idx, static_cast<size_t>(ni));
     glDrawElementsBaseVertex(GL_TRIANGLES, ni, GL_UNSIGNED_INT,

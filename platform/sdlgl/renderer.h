@@ -30,9 +30,15 @@ struct Texture {
     // draws make it whole again (HoldWhole). Known once realised.
     // A picture asked for in part (`part`) holds only the texels around it,
     // from storedX, storedY; drawing anything outside the part, reading it or
-    // uploading into it brings the whole picture back (HoldWhole).
+    // uploading into it brings the whole picture back (HoldWhole). Asked for
+    // in several parts, it holds the texels of the kept columns and rows
+    // closed up (from 0, 0): a part's texels lie ShiftX, ShiftY before their
+    // place in the picture (taken from its top left texel x, y).
     int storedX = 0, storedY = 0, storedW = 0, storedH = 0;
-    PictureRect part;
+    PictureParts part;
+    KeptRuns keptColumns, keptRows;
+    int ShiftX(int x) const { return x - keptColumns.Closed(x); }
+    int ShiftY(int y) const { return y - keptRows.Closed(y); }
     GLenum glTarget = GL_TEXTURE_2D;
     bool Trimmed() const { return storedX != 0 || storedY != 0 || storedW != w || storedH != h; }
     // Stored as the window's pixels are (draw targets, pictures that show
@@ -97,9 +103,12 @@ struct BatchState {
     uint8_t filter = 1;      // 0 nearest, 1 bilinear
     uint8_t wrap = 0;        // coordinates repeat inside the image's rectangle
     int16_t alphaRef = -1;   // alpha test: pass when alpha * 255 > ref; -1 none
+    // A picture held in several parts: how far the part drawn lies closed up
+    // in the texture (read in texels, less this and storedX, storedY).
+    int16_t shiftX = 0, shiftY = 0;
     bool operator==(const BatchState& o) const {
         return texture == o.texture && blend == o.blend && filter == o.filter && wrap == o.wrap &&
-               alphaRef == o.alphaRef;
+               alphaRef == o.alphaRef && shiftX == o.shiftX && shiftY == o.shiftY;
     }
 };
 

@@ -138,6 +138,7 @@ public:
     int ReleaseUndrawnImagePixels(int img) override;
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
+    int PrepareImageParts(int img, const int* rects, int count) override;
     void ReturnFreeMemory() override;
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;
@@ -261,7 +262,7 @@ private:
     const Image* FindImage(int h) const;
     // Starts decoding a released picture again, whole or in part; one holding
     // other texels than those lets them go first.
-    int PrepareImage(int img, PictureRect part);
+    int PrepareImage(int img, PictureParts part);
     int AddImage(Image im);
     // The image to draw from, or null when invalid or the current target.
     const Image* Drawable(int h);
@@ -284,6 +285,8 @@ private:
     bool Drawing() const;   // false when nothing can be drawn (strength 0, no GL)
     Paint MakePaint(uint32_t rgb, int alpha = 255) const;
     BatchState StateFor(const Texture* tex, bool wrap = false) const;
+    // For an image of a picture: where a picture held in several parts keeps it, too.
+    BatchState StateFor(const Image& im, bool wrap = false) const;
     // One image draw: screen corners xy of the image's uv corners (top-left,
     // top-right, bottom-right, bottom-left). wholeAffine: uv covers the whole
     // image and xy is its affine image, so empty margins may be skipped.

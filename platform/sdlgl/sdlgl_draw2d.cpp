@@ -150,6 +150,13 @@ BatchState SdlGlKit::StateFor(const Texture* tex, bool wrap) const {
     return st;
 }
 
+BatchState SdlGlKit::StateFor(const Image& im, bool wrap) const {
+    BatchState st = StateFor(im.tex.get(), wrap);
+    st.shiftX = static_cast<int16_t>(im.tex->ShiftX(im.x));
+    st.shiftY = static_cast<int16_t>(im.tex->ShiftY(im.y));
+    return st;
+}
+
 const SdlGlKit::Outline& SdlGlKit::OutlineOf(const Image& im) const {
     Outline& o = im.outline;
     if (o.state != Outline::Unknown) return o;
@@ -273,7 +280,7 @@ void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const doubl
         }
         if (n == 0 && o.state == Outline::Box) std::memcpy(pieces[n++], b, sizeof pieces[0]);
         if (n > 0) {
-            Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4 * n, 6 * n, &idx, &base);
+            Vertex* v = renderer_.Begin(StateFor(im), 4 * n, 6 * n, &idx, &base);
             for (int k = 0; k < n; ++k) {
                 const float* r = pieces[k];
                 const float pts[4][2] = {{r[0], r[1]}, {r[2], r[1]}, {r[2], r[3]}, {r[0], r[3]}};
@@ -288,7 +295,7 @@ void SdlGlKit::EmitImageQuad(const Image& im, const double xy[4][2], const doubl
             return;
         }
     }
-    Vertex* v = renderer_.Begin(StateFor(im.tex.get()), 4, 6, &idx, &base);
+    Vertex* v = renderer_.Begin(StateFor(im), 4, 6, &idx, &base);
     for (int i = 0; i < 4; ++i) v[i] = vertex(xy[i][0], xy[i][1], uv[i][0], uv[i][1]);
     const uint32_t q[6] = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 6; ++i) idx[i] = base + q[i];
@@ -568,7 +575,7 @@ int SdlGlKit::DrawVertexArray3D(const Vertex2D* v, int n, Primitive prim, int te
     if (!v || n < 3 || !Drawing()) return 0;
     const Texture* tex = im ? im->tex.get() : renderer_.White();
     const bool wrap = wrap_ != 0 && im;
-    const BatchState st = StateFor(tex, wrap);
+    const BatchState st = im ? StateFor(*im, wrap) : StateFor(tex, wrap);
     const float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
     const float rx = im ? im->x / tw : 0, ry = im ? im->y / th : 0;
     const float rw = im ? im->w / tw : 1, rh = im ? im->h / th : 1;

@@ -409,14 +409,24 @@ int SdlGlKit::ReleaseUndrawnImagePixels(int img) {
     return 0;
 }
 
-int SdlGlKit::PrepareImagePixels(int img) { return PrepareImage(img, PictureRect{}); }
+int SdlGlKit::PrepareImagePixels(int img) { return PrepareImage(img, PictureParts{}); }
 
 int SdlGlKit::PrepareImagePart(int img, int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0) return -1;
-    return PrepareImage(img, PictureRect{x, y, w, h});
+    const int rect[4] = {x, y, w, h};
+    return PrepareImageParts(img, rect, 1);
 }
 
-int SdlGlKit::PrepareImage(int img, PictureRect part) {
+int SdlGlKit::PrepareImageParts(int img, const int* rects, int count) {
+    if (!rects || count <= 0) return -1;
+    PictureParts parts;
+    for (int i = 0; i < count; ++i) {
+        if (rects[4 * i + 2] <= 0 || rects[4 * i + 3] <= 0) return -1;
+        parts.rects.push_back({rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]});
+    }
+    return PrepareImage(img, std::move(parts));
+}
+
+int SdlGlKit::PrepareImage(int img, PictureParts part) {
     const Image* im = FindImage(img);
     if (!im) return -1;
     const TexturePtr& t = im->tex;
@@ -429,7 +439,7 @@ int SdlGlKit::PrepareImage(int img, PictureRect part) {
     // cannot be read is left for its next use, which logs it.
     std::vector<uint8_t> bytes;
     if (!ReadWholeKitFile(t->source.c_str(), bytes)) return 0;
-    renderer_.Restore(*t, decoder_.Submit(t->source, t->w, t->h, std::move(bytes), part));
+    renderer_.Restore(*t, decoder_.Submit(t->source, t->w, t->h, std::move(bytes), std::move(part)));
     toUpload_.push_back(t);
     return 0;
 }

@@ -188,9 +188,9 @@ TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
         for (int i = 0; i < kPictureCount; ++i) {
             const int32_t h = ImageTable.pic[i];
             if (h <= 0) continue;
-            const bool draws = SceneDraws(first, static_cast<Pic>(i));
-            kept += draws;
-            EXPECT_EQ(hk->releasedImages.count(h) == 0, draws) << kPictures[i].name;
+            const bool keeps = UseOf(first, g_gameState.character, static_cast<Pic>(i)).drawn;
+            kept += keeps;
+            EXPECT_EQ(hk->releasedImages.count(h) == 0, keeps) << kPictures[i].name;
         }
         EXPECT_GT(kept, 2);
     }

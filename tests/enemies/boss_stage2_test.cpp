@@ -424,6 +424,41 @@ TEST_F(Stage2BossTest, SprelleWalksHerPhasesFromTheStageEvent) {
     EXPECT_EQ(stage->bossPresent, 0);
 }
 
+// The clear board's pictures, not kept from the stage's start, come back as the
+// stage's boss declares her last spell: not for a mid-boss, nor in a spell
+// practice (no board follows it).
+TEST_F(Stage2BossTest, TheClearBoardComesBackAsTheStageBossDeclaresHerLastSpell) {
+    int32_t& slot = ImageTable.pic[static_cast<int>(Pic::InfoResult)];
+    const int32_t kept = slot;
+    const int32_t board = hk->CreateRenderTargetImage(4, 4, 1);
+    slot = board;
+    struct Case {
+        uint16_t mode;
+        int32_t boss, practiceSpell, phase;   // the phase it comes back in; -99: never
+    };
+    const Case cases[] = {{GameMode::Story, 4, 0, 14},
+                          {GameMode::StagePractice, 2, 0, 13},   // stage 1's boss
+                          {GameMode::Story, 3, 0, -99},
+                          {GameMode::SpellPractice, 4, 4, -99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boss * 10 + c.practiceSpell);
+        g_gameState.mode = c.mode;
+        hk->ReleaseImagePixels(board);
+        if (c.practiceSpell) NewBoss(c.boss, c.practiceSpell);
+        else FromStageEvent(c.boss);
+        int32_t cameBack = -99;
+        for (int i = 0; i < 4000 && stage->CurrentBoss() && cameBack == -99; ++i) {
+            Boss& b = *stage->CurrentBoss();
+            if ((b.phaseKind == PhaseKinds::Attack || b.phaseKind == PhaseKinds::Spell) && b.hp > 0) b.hp = -1;
+            if (b.phaseKind == PhaseKinds::Talk) stage->talk.state = 0;
+            Frames(1);
+            if (hk->releasedImages.count(board) == 0 && stage->CurrentBoss()) cameBack = stage->CurrentBoss()->phase;
+        }
+        EXPECT_EQ(cameBack, c.phase);
+    }
+    slot = kept;
+}
+
 TEST_F(Stage2BossTest, SprellePractisesEachSpellFromItsDeclaration) {
     g_gameState.mode = GameMode::SpellPractice;
     const std::pair<int32_t, int32_t> spells[] = {{1, 4}, {2, 8}, {3, 11}, {4, 14}};

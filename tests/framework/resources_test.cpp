@@ -180,7 +180,8 @@ TEST(PictureScenes, SceneIdsAndStagesGiveTheirKind) {
 // A stage keeps of the pictures of one character or one boss only the part
 // it can draw: the bomb picture and cut-in of the character played (the third
 // character has no bomb picture and shows the first one's cut-in), the title
-// picture of the stage's boss. Another game brings back what it draws.
+// picture of the stage's boss, the stage's own title call; the clear board's
+// pictures wait for the stage's end. Another game brings back what it draws.
 TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
     hk->InitSystem();
     ResetImageTable();
@@ -192,17 +193,24 @@ TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
     const std::vector<int> halves0 = {0, 0, 900, 600}, halves1 = {0, 600, 900, 600};
     EXPECT_EQ(rect(Cell::ForceOutHalves, 0)[2] + rect(Cell::ForceOutHalves, 1)[2], 900);
     const std::vector<int> none;   // let go
+    // The stage's title call: its picture, subtitle and column, held together.
+    auto titleCall = [&](int n) {
+        std::vector<int> all;
+        for (const Cell c : {Cell::StageTitlePictures, Cell::StageSubtitles, Cell::StageColumns})
+            for (const int v : rect(c, n)) all.push_back(v);
+        return all;
+    };
     struct Case {
         PictureScene scene;
         uint16_t character;
-        std::vector<int> bomb, cutIn, spell;
+        std::vector<int> bomb, cutIn, spell, call;
     };
     const Case cases[] = {
-        {PictureScene::Stage1, 0, rect(Cell::BombPictures, 0), halves0, rect(Cell::SpellPictureVessane, 0)},
-        {PictureScene::Stage2, 2, none, halves0, rect(Cell::SpellPictureSprelle, 0)},
-        {PictureScene::Stage2, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureSprelle, 0)},
-        {PictureScene::Menus, 1, none, none, none},
-        {PictureScene::Stage1, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureVessane, 0)},
+        {PictureScene::Stage1, 0, rect(Cell::BombPictures, 0), halves0, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
+        {PictureScene::Stage2, 2, none, halves0, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
+        {PictureScene::Stage2, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
+        {PictureScene::Menus, 1, none, none, none, none},
+        {PictureScene::Stage1, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
     };
     int returned = hk->memoryReturned;
     for (const Case& c : cases) {
@@ -211,7 +219,8 @@ TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
         KeepPicturesFor(c.scene);
         EXPECT_EQ(hk->memoryReturned, ++returned) << "once a scene change";
         const std::pair<Pic, const std::vector<int>*> parts[] = {
-            {Pic::CMyBomb, &c.bomb}, {Pic::ForceOut, &c.cutIn}, {Pic::CSpell, &c.spell}};
+            {Pic::CMyBomb, &c.bomb}, {Pic::ForceOut, &c.cutIn}, {Pic::CSpell, &c.spell},
+            {Pic::StageTitleCall2, &c.call}};
         for (const auto& [pic, want] : parts) {
             const int32_t h = ImageTable.Of(pic);
             EXPECT_EQ(hk->releasedImages.count(h) == 1, want->empty()) << PictureOf(pic).name;
@@ -221,6 +230,12 @@ TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
         // Pictures drawn whole stay whole.
         EXPECT_EQ(hk->preparedParts.count(ImageTable.Of(Pic::Chars)), 0u);
         EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(Pic::Chars)), 0u);
+        // The clear board's wait for the stage's end.
+        if (c.scene == PictureScene::Menus) continue;
+        const Pic board[] = {Pic::InfoResult, Pic::ReportString};
+        for (const Pic p : board) EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), 1u) << PictureOf(p).name;
+        PrepareStageClearPictures();
+        for (const Pic p : board) EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), 0u) << PictureOf(p).name;
     }
 }
 

@@ -25,6 +25,25 @@ protected:
         dir_->Write(name, file);
         return k().LoadImageFile(name.c_str(), 0);
     }
+    // A cell drawn every way (plain, stretched, turned, and the part part[4]
+    // of it) over a backdrop.
+    static void DrawEveryWay(int cell, const int* part) {
+        k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
+        k().DrawImage(1, 2, cell, 1);
+        k().DrawImageStretched(20, 0, 47, 21, cell, 1);
+        k().DrawImageRotated(24, 34, 1.7, 0.6, cell, 1, 0);
+        k().DrawImagePart(2, 30, part[0], part[1], part[2], part[3], cell, 1);
+    }
+    // The same rectangle of two pictures, drawn every way into the 48 x 48
+    // targets a and b.
+    static void DrawTwins(int a, int b, int pic, int twin, int x, int y, int w, int h,
+                          std::array<int, 4> part = {5, 3, 11, 13}) {
+        const int cells[2] = {k().CreateSubImage(x, y, w, h, pic), k().CreateSubImage(x, y, w, h, twin)};
+        for (int i = 0; i < 2; ++i) {
+            k().SelectRenderTarget(i == 0 ? a : b);
+            DrawEveryWay(cells[i], part.data());
+        }
+    }
 };
 
 // Straight pixels of picture n: every texel different, alpha as given.
@@ -249,24 +268,13 @@ TEST_F(PictureLoadingTest, PicturesHeldInPartDrawAsTheWhole) {
     ASSERT_EQ(k().PrepareImagePart(pic, 20, 16, 24, 20), 0);
     EXPECT_EQ(k().PrepareImagePart(pic, 20, 16, 0, 20), -1);
 
-    auto drawAll = [&](int cell) {
-        k().DrawRectangle(0, 0, 48, 48, MakeDisplayColor(90, 140, 200), 1);
-        k().DrawImage(1, 2, cell, 1);
-        k().DrawImageStretched(20, 0, 47, 21, cell, 1);
-        k().DrawImageRotated(24, 34, 1.7, 0.6, cell, 1, 0);
-        k().DrawImagePart(2, 30, 5, 3, 11, 13, cell, 1);
-    };
     const int a = Target(48, 48, false), b = Target(48, 48, false);
     // Cells inside the part: at its corners and all of it.
     for (const auto& [cx, cy, cw, ch] : {std::array{20, 16, 12, 12}, std::array{32, 24, 12, 12},
                                          std::array{20, 16, 24, 20}}) {
-        const int cells[2] = {k().CreateSubImage(cx, cy, cw, ch, pic), k().CreateSubImage(cx, cy, cw, ch, whole)};
         for (int filter : {0, 1}) {
             k().SetTextureFilterMode(filter);
-            for (int i = 0; i < 2; ++i) {
-                k().SelectRenderTarget(i == 0 ? a : b);
-                drawAll(cells[i]);
-            }
+            DrawTwins(a, b, pic, whole, cx, cy, cw, ch);
             EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy << " filter " << filter;
         }
     }
@@ -275,11 +283,7 @@ TEST_F(PictureLoadingTest, PicturesHeldInPartDrawAsTheWhole) {
     // Outside the part (overlapping it, then apart from it): the whole comes back.
     for (const auto& [cx, cy] : {std::pair{10, 10}, std::pair{0, 0}}) {
         ASSERT_EQ(k().PrepareImagePart(pic, 20, 16, 24, 20), 0);
-        const int cells[2] = {k().CreateSubImage(cx, cy, 16, 16, pic), k().CreateSubImage(cx, cy, 16, 16, whole)};
-        for (int i = 0; i < 2; ++i) {
-            k().SelectRenderTarget(i == 0 ? a : b);
-            drawAll(cells[i]);
-        }
+        DrawTwins(a, b, pic, whole, cx, cy, 16, 16);
         EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy;
     }
     // Another part, then a read; then the whole asked for.
@@ -289,12 +293,65 @@ TEST_F(PictureLoadingTest, PicturesHeldInPartDrawAsTheWhole) {
     EXPECT_EQ(back, expected);
     ASSERT_EQ(k().PrepareImagePart(pic, 0, 0, 8, 8), 0);
     ASSERT_EQ(k().PrepareImagePixels(pic), 0);
-    const int cell = k().CreateSubImage(30, 20, 30, 20, pic), twin = k().CreateSubImage(30, 20, 30, 20, whole);
-    k().SelectRenderTarget(a);
-    drawAll(cell);
-    k().SelectRenderTarget(b);
-    drawAll(twin);
+    DrawTwins(a, b, pic, whole, 30, 20, 30, 20);
     EXPECT_EQ(Pixels(a), Pixels(b)) << "whole again";
+}
+
+// Asked back in several parts, a picture holds only their columns and rows
+// closed up, yet draws every image inside any of them as the whole picture
+// would; an image across two parts or outside them brings the whole back.
+TEST_F(PictureLoadingTest, PicturesHeldInSeveralPartsDrawAsTheWhole) {
+    constexpr int kW = 64, kH = 48;
+    std::vector<uint32_t> px = Pattern(7, kW, kH, 0);
+    for (int y = 1; y < 47; ++y)
+        for (int x = 2; x < 62; ++x) px[y * kW + x] |= static_cast<uint32_t>(30 + 3 * x + y) << 24;
+    const int pic = Picture(kW, kH, px), whole = Picture(kW, kH, px);
+    // Three parts: two sharing rows far apart in columns, one below the first;
+    // the gaps between them go.
+    const int parts[] = {4, 4, 12, 10, 44, 6, 16, 20, 6, 30, 14, 14};
+    ASSERT_EQ(k().PrepareImageParts(pic, parts, 3), 0);
+    const int bad[] = {4, 4, 12, 10, 44, 6, 0, 20};
+    EXPECT_EQ(k().PrepareImageParts(pic, bad, 2), -1);
+
+    const int a = Target(48, 48, false), b = Target(48, 48, false);
+    for (const auto& [cx, cy, cw, ch] : {std::array{4, 4, 12, 10}, std::array{50, 10, 10, 16},
+                                         std::array{44, 6, 8, 8}, std::array{6, 30, 14, 14}}) {
+        for (int filter : {0, 1}) {
+            k().SetTextureFilterMode(filter);
+            DrawTwins(a, b, pic, whole, cx, cy, cw, ch, {2, 3, 6, 5});
+            EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy << " filter " << filter;
+        }
+    }
+    k().SetTextureFilterMode(1);
+    // Across two parts' rows (inside neither), then outside all: the whole comes back.
+    for (const auto& [cx, cy] : {std::pair{6, 10}, std::pair{24, 20}}) {
+        ASSERT_EQ(k().PrepareImageParts(pic, parts, 3), 0);
+        DrawTwins(a, b, pic, whole, cx, cy, 12, 12, {2, 3, 6, 5});
+        EXPECT_EQ(Pixels(a), Pixels(b)) << "cell " << cx << "," << cy;
+    }
+}
+
+// Several parts keep their columns and rows with one texel around each, the
+// picture's edges stopping it, where they meet joined and the gaps closed up.
+TEST(PicturePixels, SeveralPartsKeepTheirColumnsAndRowsClosedUp) {
+    constexpr int kW = 16, kH = 12;
+    std::vector<uint8_t> rgba(kW * kH * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i / 4);
+    const std::vector<uint8_t> whole = rgba;
+    const sdlgl::PictureParts parts{{0, 1, 3, 2}, {10, 2, 3, 3}, {4, 8, 2, 4}};
+    sdlgl::KeptRuns columns, rows;
+    sdlgl::KeptColumnsAndRows(parts, kW, kH, columns, rows);
+    using Runs = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(columns.runs, (Runs{{0, 7}, {9, 14}}));   // 0..3 and 3..7 meet
+    EXPECT_EQ(rows.runs, (Runs{{0, 6}, {7, 12}}));
+    EXPECT_EQ(columns.Closed(10), 8);
+    EXPECT_EQ(rows.Closed(8), 7);
+    int w = 0, h = 0;
+    sdlgl::KeepParts(rgba, kW, kH, parts, w, h);
+    ASSERT_EQ((std::array{w, h}), (std::array{12, 11}));
+    ASSERT_EQ(rgba.size(), 12u * 11 * 4);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 2}, std::pair{13, 5}, std::pair{4, 8}, std::pair{6, 11}})
+        EXPECT_EQ(rgba[(rows.Closed(y) * w + columns.Closed(x)) * 4], whole[(y * kW + x) * 4]) << x << "," << y;
 }
 
 TEST(PicturePixels, APartKeepsWhatShowsInsideAndOneTexelAround) {
