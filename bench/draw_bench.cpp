@@ -9,7 +9,7 @@
 //   draw_bench [--background SECTION [--alone] [--ungrouped] [--game DIR] [--ahead N] [--shot FILE.png]]
 //              [frames [times.txt]]
 //   draw_bench --game DIR [frames]
-//   draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--unpaced] --play VELMORA_SIM_ARGS...
+//   draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--timeline-frame N] [--unpaced] --play VELMORA_SIM_ARGS...
 //
 // Default 300 frames; LP_NUM_THREADS sets Mesa's software threads; the file,
 // when named, gets each frame's ms a line; DRAW_BENCH_PHASES=1 also times each
@@ -34,9 +34,11 @@
 // ratio to their fill floor, naming the busiest frame; --times writes each
 // frame's figures a line (frame, update ms, draw and present ms, calls, million
 // pixels filled, floor ms, ratio, processor ms on every thread, triangles,
-// million pixels copied or cleared, start in CLOCK_MONOTONIC seconds),
-// --shot-frame the screen of frame N as a PNG
-// picture, --trace-frame N every kit call of frame N that sent GL draws; --unpaced runs the frames back to back instead of 17 ms apart.
+// million pixels copied or cleared, the drawing thread's processor ms, start in
+// CLOCK_MONOTONIC seconds), --shot-frame the screen of frame N as a PNG
+// picture, --trace-frame N every kit call of frame N that sent GL draws,
+// --timeline-frame N when each kit call of frame N returned (nothing waited
+// for on the way); --unpaced runs the frames back to back instead of 17 ms apart.
 #include <png.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -198,6 +200,7 @@ int main(int argc, char** argv) {
         else if (a == "--shot-frame" && i + 2 < argc) play.shotFrame = std::atoi(argv[++i]), play.shotPath = argv[++i];
         else if (a == "--unpaced") play.paced = false;
         else if (a == "--trace-frame" && i + 1 < argc) play.traceFrame = std::atoi(argv[++i]);
+        else if (a == "--timeline-frame" && i + 1 < argc) play.timelineFrame = std::atoi(argv[++i]);
         else if (a == "--play") playing = true;
         else if (playing) play.simArgs.push_back(argv[i]);
         else if (a == "--help") help = true;
@@ -218,7 +221,7 @@ int main(int argc, char** argv) {
         std::fprintf(help ? stdout : stderr,
                      "usage: draw_bench [--background 1|2|3 [--alone] [--ungrouped] [--game DIR] [--ahead N] "
                      "[--shot FILE.png]] [frames [times.txt]]\n"
-                     "       draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--unpaced] --play SIM_ARGS...\n"
+                     "       draw_bench [--times FILE] [--shot-frame N FILE.png] [--trace-frame N] [--timeline-frame N] [--unpaced] --play SIM_ARGS...\n"
                      "  --background  the stage's 3D background under the field: 1 the paddies,\n"
                      "                2 the meadow, 3 the forest (built content from DIR,\n"
                      "                default %s)\n"

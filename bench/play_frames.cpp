@@ -40,6 +40,8 @@ double ClockMs(clockid_t clock) {
 double NowMs() { return ClockMs(CLOCK_MONOTONIC); }
 // The processor time of the whole run, every thread of the GL's own as well.
 double CpuMs() { return ClockMs(CLOCK_PROCESS_CPUTIME_ID); }
+// The processor time of the thread that draws (the GL's calling thread).
+double ThreadCpuMs() { return ClockMs(CLOCK_THREAD_CPUTIME_ID); }
 
 void SleepUntilMs(double ms) {
     const double left = ms - NowMs();
@@ -54,6 +56,7 @@ struct FrameRecord {
     double startS = 0;                 // CLOCK_MONOTONIC seconds (perf record -k CLOCK_MONOTONIC lines up)
     double updateMs = 0, drawMs = 0;   // draw: to the present finished, less its pacing wait
     double cpuMs = 0;                  // processor time on every thread, the GL's too
+    double callerCpuMs = 0;            // of that, the drawing thread's own
     long calls = 0;
     double pixels = 0;        // drawn (the GL's count of fragments that passed)
     double triangles = 0;     // sent to be drawn
@@ -78,9 +81,14 @@ public:
     // with what the draws filled, drew and copied and the time until they were
     // done (the frame's own count of pixels then stops).
     int traceFrame = 0;
+    // This frame's kit calls with the time each returned at and the drawing
+    // thread's processor time by then, unfinished: a call that waits for the
+    // GL shows as time without processor time.
+    int timelineFrame = 0;
 
     template <typename Call>
     int Traced(const char* name, Call call) {
+        if (frame + 1 == timelineFrame) return Timed(name, call);
         if (frame + 1 != traceFrame) return call();
         EndCount();
         const long before = SdlGlDrawCalls(gl_);
@@ -109,6 +117,7 @@ public:
     void StartFrame() {
         frameStart_ = NowMs();
         cpuStart_ = CpuMs();
+        callerCpuStart_ = ThreadCpuMs();
         drawStart_ = -1;
         glBeginQuery(GL_SAMPLES_PASSED, query_);
         counting_ = true;
@@ -124,6 +133,8 @@ public:
         r.updateMs = drawStart - frameStart_;
         r.drawMs = std::max(0.0, presentDone_ - drawStart - gl_.PresentWaitMs());
         r.cpuMs = cpuDone_ - cpuStart_;
+        r.callerCpuMs = callerCpuDone_ - callerCpuStart_;
+        if (frame == timelineFrame) PrintTimeline();
         r.calls = SdlGlDrawCalls(gl_) - callsBefore_;
         r.pixels = pixels_;
         long triangles = 0;
@@ -137,9 +148,13 @@ public:
     int PresentFrame() override {
         EndCount();
         const int r = Traced("PresentFrame", [&] { return gl_.PresentFrame(); });
-        SdlGlFinish(gl_);
+        Traced("the GL finished", [&] {
+            SdlGlFinish(gl_);
+            return 0;
+        });
         presentDone_ = NowMs();
         cpuDone_ = CpuMs();
+        callerCpuDone_ = ThreadCpuMs();
         // The screen image still holds the frame; read out of the timing.
         if (frame + 1 == shotFrame && !shotPath.empty()) WriteShot();
         return r;
@@ -242,6 +257,54 @@ public:
     }
 
 private:
+    // The thread's processor time is read only after calls that sent draws or
+    // took long: reading it is a system call, dearer than a quick call.
+    template <typename Call>
+    int Timed(const char* name, Call call) {
+        const double wall0 = NowMs();
+        const long calls0 = SdlGlDrawCalls(gl_);
+        const int r = call();
+        const double wall1 = NowMs();
+        const long sent = SdlGlDrawCalls(gl_) - calls0;
+        const bool quick = wall1 - wall0 < kQuickMs && sent == 0;
+        timeline_.push_back({name, wall0 - frameStart_, wall1 - frameStart_,
+                             quick ? -1 : ThreadCpuMs() - callerCpuStart_, sent});
+        return r;
+    }
+    static constexpr double kQuickMs = 0.05;
+    // Runs of quick calls that sent nothing are summed into one line.
+    void PrintTimeline() {
+        std::fprintf(stderr, "timeline of frame %d (ms from its start: returned at, drawing thread's processor "
+                             "time by then, the call's own wall time)\n", timelineFrame);
+        double runWall = 0;
+        int run = 0;
+        auto endRun = [&](const TimelineEntry& last) {
+            if (run == 0) return;
+            std::fprintf(stderr, "  %8.3f %8s  %6.3f  %d quick calls\n", last.at, "", runWall, run);
+            run = 0, runWall = 0;
+        };
+        for (size_t i = 0; i < timeline_.size(); ++i) {
+            const TimelineEntry& e = timeline_[i];
+            const double own = e.at - e.from;
+            if (e.cpu < 0) {
+                ++run, runWall += own;
+                if (i + 1 == timeline_.size()) endRun(e);
+                continue;
+            }
+            if (i > 0) endRun(timeline_[i - 1]);
+            std::fprintf(stderr, "  %8.3f %8.3f  %6.3f  %s%s\n", e.at, e.cpu, own, e.name,
+                         e.sent ? (" (" + std::to_string(e.sent) + " GL draws)").c_str() : "");
+        }
+        timeline_.clear();
+    }
+    struct TimelineEntry {
+        const char* name;
+        double from, at, cpu;
+        long sent;
+    };
+    std::vector<TimelineEntry> timeline_;
+    double callerCpuStart_ = 0, callerCpuDone_ = 0;
+
     // The fragments counted so far this frame (the present's own copy is left out:
     // the bare present in the floor stands for it).
     void EndCount() {
@@ -253,10 +316,15 @@ private:
         pixels_ = static_cast<double>(n);
         counting_ = false;
     }
+    // What the window shows (its first row is the bottom one).
     void WriteShot() {
-        std::vector<uint32_t> px;
-        int w = 0, h = 0;
-        if (!SdlGlReadTargetPixels(gl_, ScreenImage, px, &w, &h) || !WriteOpaquePng(shotPath.c_str(), w, h, px))
+        constexpr int w = 800, h = 600;
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h), rows(px.size());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * w], w, &px[static_cast<size_t>(y) * w]);
+        if (glGetError() != GL_NO_ERROR || !WriteOpaquePng(shotPath.c_str(), w, h, px))
             std::fprintf(stderr, "draw_bench: cannot write %s\n", shotPath.c_str());
     }
 
@@ -391,11 +459,12 @@ void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
     }
 }
 
-// Nanoseconds a copied pixel (the quickest round): an opaque 800x600 target
-// copied into the screen image, as the game copies its panel backdrop, layers
-// and the screen image.
+// Nanoseconds a copied pixel (the quickest round): an opaque target copied
+// over the screen image, as the game copies its panel backdrop, layers and the
+// field. (A row taller than the screen: a whole target of the screen's size
+// copied whole is copied only once used, and the screen image covered it.)
 double ProbeCopy(Kit& gl) {
-    const int source = gl.CreateRenderTargetImage(800, 600, 0);
+    const int source = gl.CreateRenderTargetImage(800, 601, 0);
     if (source <= 0) return 0;
     double best = 0;
     for (int round = 0; round < 6; ++round) {
@@ -484,6 +553,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     kit.shotFrame = po.shotFrame;
     kit.shotPath = shotPath;
     kit.traceFrame = po.traceFrame;
+    kit.timelineFrame = po.timelineFrame;
     const std::string gameDir = std::filesystem::absolute(o.gameDir).string();
     FloorRates rates;
     std::vector<FrameRecord> frames;
@@ -531,16 +601,16 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     auto largeQuadFloorMs = [&](const FrameRecord& f) {
         return (f.pixels * rates.nsPerPixelLargeQuads + 800.0 * 600 * rates.nsPerCopiedPixel) / 1e6 + rates.presentMs;
     };
-    std::vector<double> total, update, draw, calls, ratio, largeQuadRatio, cpu;
+    std::vector<double> total, update, draw, calls, ratio, largeQuadRatio, cpu, callerCpu;
     const FrameRecord* busiest = &frames[kWarmUp];
     const FrameRecord* fullest = busiest;
     const FrameRecord* mostCalls = busiest;
     int over60 = 0;
     for (const FrameRecord& f : frames) {
         if (timesOut)
-            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.6f\n", f.frame, f.updateMs,
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.3f %.6f\n", f.frame, f.updateMs,
                          f.drawMs, f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs, f.triangles,
-                         f.copied / 1e6, f.startS);
+                         f.copied / 1e6, f.callerCpuMs, f.startS);
         if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
         total.push_back(f.TotalMs());
         update.push_back(f.updateMs);
@@ -549,6 +619,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         ratio.push_back(f.drawMs / floorMs(f));
         largeQuadRatio.push_back(f.drawMs / largeQuadFloorMs(f));
         cpu.push_back(f.cpuMs);
+        callerCpu.push_back(f.callerCpuMs);
         over60 += f.calls > 60;
         if (f.TotalMs() > busiest->TotalMs()) busiest = &f;
         if (f.pixels > fullest->pixels) fullest = &f;
@@ -571,8 +642,10 @@ int RunPlayFrames(const PlayFramesOptions& po) {
                 "%.2f/%.2f/%.2f)\n",
                 Rank(ratio, 0.5), Rank(ratio, 0.99), Rank(ratio, 1), Rank(largeQuadRatio, 0.5),
                 Rank(largeQuadRatio, 0.99), Rank(largeQuadRatio, 1));
-    std::printf("processor ms per frame, every thread, p50/p99/max: %.2f/%.2f/%.2f\n", Rank(cpu, 0.5), Rank(cpu, 0.99),
-                Rank(cpu, 1));
+    std::printf("processor ms per frame, every thread, p50/p99/max: %.2f/%.2f/%.2f; the drawing thread's own "
+                "%.2f/%.2f/%.2f\n",
+                Rank(cpu, 0.5), Rank(cpu, 0.99), Rank(cpu, 1), Rank(callerCpu, 0.5), Rank(callerCpu, 0.99),
+                Rank(callerCpu, 1));
     std::printf("GL draw calls p50/max: %.0f/%.0f; frames over 60 calls: %d\n", Rank(calls, 0.5), Rank(calls, 1),
                 over60);
     auto show = [&](const char* what, const FrameRecord& f) {

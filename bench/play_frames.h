@@ -14,6 +14,7 @@ struct PlayFramesOptions {
     int shotFrame = 0;                  // the screen of this frame (1-based) as a PNG picture
     std::string shotPath;
     int traceFrame = 0;                 // this frame's kit calls that sent GL draws, to stderr
+    int timelineFrame = 0;              // this frame's kit calls as they returned, to stderr
     bool paced = true;                  // frames start 17 ms apart, as in the game
 };
 

@@ -39,6 +39,18 @@ unsigned g_contextCounter = 0;
 constexpr size_t kMaxBatchVertices = 1u << 16;
 constexpr size_t kMaxBatchIndices = 3u << 16;
 constexpr size_t kFlushEveryVertices = 6000;
+constexpr double kFlushEveryPixels = 150000;
+
+// The pixels a batch's triangles cover, overlaps counted again (the area of
+// each, wherever it lies).
+double CoveredPixels(const Vertex* v, const uint32_t* idx, size_t ni) {
+    double twice = 0;
+    for (size_t i = 0; i + 2 < ni; i += 3) {
+        const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+        twice += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    return twice / 2;
+}
 constexpr size_t kMax3DVertices = 1u << 17;   // in one 3D draw
 constexpr size_t kMax3DIndices = 1u << 18;
 // The first segment sizes of the streams: a busy frame's 2D draws (8,000
@@ -64,13 +76,13 @@ layout(location = 4) in vec4 a_flags;
 uniform vec4 u_proj;
 uniform vec2 u_texSize;   // the whole picture's
 #if WRAP
-out vec2 v_uv;
+noperspective out vec2 v_uv;
 flat out vec4 v_rect;
 #else
-out vec2 v_tc;
+noperspective out vec2 v_tc;
 flat out vec4 v_clamp;
 #endif
-out vec4 v_colour;
+noperspective out vec4 v_colour;
 flat out float v_opaque;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
@@ -101,13 +113,13 @@ uniform sampler2D u_tex;
 #endif
 uniform float u_alphaRef;
 #if WRAP
-in vec2 v_uv;
+noperspective in vec2 v_uv;
 flat in vec4 v_rect;
 #else
-in vec2 v_tc;
+noperspective in vec2 v_tc;
 flat in vec4 v_clamp;
 #endif
-in vec4 v_colour;
+noperspective in vec4 v_colour;
 flat in float v_opaque;
 out vec4 o_colour;
 void main() {
@@ -491,6 +503,9 @@ void Renderer::Shutdown() {
     prog3d_ = prog3dGrouped_ = Program3D{};
     held3D_.clear();
     heldCount_ = 0;
+    fill_.on = false;
+    copyFrom_ = nullptr;
+    copyTo_ = nullptr;
     grouping3D_ = false;
     if (vao2d_) glDeleteVertexArrays(1, &vao2d_);
     if (vao3d_) glDeleteVertexArrays(1, &vao3d_);
@@ -670,6 +685,9 @@ bool Renderer::AttachFramebuffer(Texture& t) {
 }
 
 void Renderer::CopyTexture(const Texture& from, const Texture& to) {
+    if (&from == target_ || &to == target_) SendFill();
+    Reading(&from);
+    SettleCopyFor(to, false);
     GLuint fbos[2] = {};
     glGenFramebuffers(2, fbos);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbos[0]);
@@ -732,6 +750,8 @@ void Renderer::Upload(Texture& t, int x, int y, int w, int h, const uint8_t* pix
     if (!t.part.Whole() || x + w > t.storedW || y + h > t.storedH) HoldWhole(t);
     // Pending draws that sample this texture or draw into it go out first.
     if (!held3D_.empty() || heldCount_ > 0 || (batchOpen_ && (state_.texture == &t || target_ == &t))) Flush();
+    if (&t == target_) SendFill();
+    SettleCopyFor(t, false);
     glBindTexture(t.glTarget, t.id);
     glTexSubImage2D(t.glTarget, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     t.solid = false;   // the new pixels may let something through
@@ -762,6 +782,8 @@ bool Renderer::Read(const Texture& t, int x, int y, int w, int h, std::vector<ui
     const int rw = std::min(x + w, t.storedW) - x, rh = std::min(y + h, t.storedH) - y;
     if (rw <= 0 || rh <= 0) return true;
     Flush();
+    if (&t == target_) SendFill();
+    Reading(&t);
     GLuint fbo = t.fbo, temp = 0;
     if (!fbo) {
         glGenFramebuffers(1, &temp);
@@ -788,6 +810,20 @@ void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, in
     const int x1 = std::min(dx + w, clip_[2]), y1 = std::min(dy + h, clip_[3]);
     if (x1 <= x0 || y1 <= y0) return;
     sx += x0 - dx, sy += y0 - dy;
+    const bool whole = x0 == 0 && y0 == 0 && x1 == target_->w && y1 == target_->h;
+    // A copy over the whole target covers a clear not yet sent; from a whole
+    // target of its size it waits until either is used otherwise (the screen
+    // image copied to the back buffer and presented).
+    if (whole) DropFill();
+    else SendFill();
+    Reading(&src);
+    SettleCopyFor(*target_, whole);
+    if (whole && src.isTarget && sx == 0 && sy == 0 && src.w == target_->w && src.h == target_->h) {
+        if (copyTo_) SettleCopyFor(*copyTo_, false);   // one copy waits at a time
+        copyFrom_ = &src;
+        copyTo_ = target_;
+        return;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -801,6 +837,7 @@ void Renderer::Blit(const Texture& src, int sx, int sy, int w, int h, int dx, in
 void Renderer::SetTarget(Texture* t) {
     if (t == target_) return;
     Flush();
+    SendFill();
     target_ = t;
 }
 
@@ -832,6 +869,16 @@ void Renderer::Clear(bool colour, bool depth) {
     if (colour) heldCount_ = 0;
     Flush();
     if (!target_) return;
+    if (colour && !depth && !target_->depth) {
+        HoldFill(0, 0, 0, target_->alpha ? 0.0f : 1.0f);
+        return;
+    }
+    if (colour) {
+        DropFill();   // this clear covers it
+        SettleCopyFor(*target_, true);
+    } else {
+        SendFill();
+    }
     if (depth) EnsureDepth(*target_);
     ApplyTarget();
     glDisable(GL_SCISSOR_TEST);
@@ -859,14 +906,76 @@ void Renderer::Fill(uint8_t r, uint8_t g, uint8_t b) {
     heldCount_ = 0;
     Flush();
     if (!target_) return;
+    // k / 255 comes back as k, as the shaded colour does.
+    HoldFill(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+}
+
+void Renderer::HoldFill(float r, float g, float b, float a) {
+    SettleCopyFor(*target_, true);
+    DropFill();   // this one covers it
+    fill_ = HeldFill{true, {r, g, b, a}};
+    pixelsCopied += static_cast<double>(target_->w) * target_->h;
+}
+
+void Renderer::DropFill() {
+    if (!fill_.on) return;
+    fill_.on = false;
+    if (target_) pixelsCopied -= static_cast<double>(target_->w) * target_->h;
+}
+
+void Renderer::SendFill() {
+    if (!fill_.on) return;
+    fill_.on = false;
+    if (!target_) return;
     ApplyTarget();
     glDisable(GL_SCISSOR_TEST);
-    // k / 255 comes back as k, as the shaded colour does.
-    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f);
+    glClearColor(fill_.rgba[0], fill_.rgba[1], fill_.rgba[2], fill_.rgba[3]);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    pixelsCopied += static_cast<double>(target_->w) * target_->h;
+}
+
+void Renderer::SettleCopyFor(const Texture& t, bool wholeColour) {
+    if (!copyTo_ || (&t != copyTo_ && &t != copyFrom_)) return;
+    Texture& to = *copyTo_;
+    Texture& from = const_cast<Texture&>(*copyFrom_);   // a target, never const itself
+    copyTo_ = nullptr;
+    copyFrom_ = nullptr;
+    if (wholeColour && &t == &to) return;   // what it would have held is covered
+    if (wholeColour && !to.depth && !from.depth && to.isTarget && to.w == from.w && to.h == from.h &&
+        to.alpha == from.alpha && to.windowOrder == from.windowOrder && to.glTarget == from.glTarget) {
+        // The source is about to be covered whole: the destination takes its
+        // storage as it stands, and it takes the destination's.
+        std::swap(to.id, from.id);
+        std::swap(to.fbo, from.fbo);
+        boundFbo_ = ~0u;
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, to.w, to.h, 0, 0, to.w, to.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    boundFbo_ = ~0u;
+    ++drawCalls;
+    pixelsCopied += static_cast<double>(to.w) * to.h;
+}
+
+void Renderer::Finish() {
+    Flush();
+    SendFill();
+    glFinish();
+}
+
+void Renderer::Reading(const Texture* t) {
+    if (t && t == copyTo_) SettleCopyFor(*t, false);
+}
+
+void Renderer::Dropping(const Texture& t) {
+    Flush();
+    if (&t == target_) DropFill();
+    if (&t == copyTo_) copyTo_ = nullptr, copyFrom_ = nullptr;   // nobody will see it
+    else SettleCopyFor(t, false);                        // the copy's source: its destination takes it now
 }
 
 // ---- batcher ------------------------------------------------------------------
@@ -965,6 +1074,7 @@ bool Renderer::WarmUpStep() {
         warmNext_ = 0;
     }
 
+    SendFill();
     Texture* const target = target_;
     int clip[4];
     std::memcpy(clip, clip_, sizeof clip);
@@ -1254,6 +1364,9 @@ void Renderer::Flush() {
 
 void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
     if (nv == 0 || ni == 0 || !target_ || ClipEmpty()) return;
+    SendFill();
+    SettleCopyFor(*target_, false);
+    Reading(st.texture);
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
     // Vertices that count their texels as opaque, at full colour alpha, give
@@ -1273,13 +1386,17 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     float proj[4];
     TargetProjection(target_->w, target_->h, proj);
     DrawNow(st, proj, *tex, v, static_cast<int>(nv), idx, static_cast<int>(ni));
-    // The draws go out in lumps of some thousands of vertices: a software
-    // rasteriser then fills them on its threads while the next are set up.
-    // (Every flush has a cost of its own: one per batch was slower.)
+    // The draws go out in lumps of some thousands of vertices or some hundred
+    // thousand pixels: a software rasteriser then fills them on its threads
+    // while the next are set up, and a few large quads (a spell's veil, glows)
+    // start filling as soon as they are sent. (Every flush has a cost of its
+    // own: one per batch was slower.)
     unflushedVertices_ += nv;
-    if (unflushedVertices_ >= kFlushEveryVertices) {
+    unflushedPixels_ += CoveredPixels(v, idx, ni);
+    if (unflushedVertices_ >= kFlushEveryVertices || unflushedPixels_ >= kFlushEveryPixels) {
         glFlush();
         unflushedVertices_ = 0;
+        unflushedPixels_ = 0;
     }
 }
 
@@ -1306,6 +1423,9 @@ void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
     Flush();
     // A model's texture coordinates span the whole picture, and repeat over it.
     if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
+    SendFill();
+    SettleCopyFor(*target_, false);
+    Reading(d.texture);
     if (d.depth) EnsureDepth(*target_);
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
@@ -1502,8 +1622,11 @@ void Renderer::SendHeld3D() {
 
 // ---- presenting -----------------------------------------------------------------
 
-void Renderer::PresentToWindow(const Texture& back, int dw, int dh) {
+void Renderer::PresentToWindow(const Texture& shown, int dw, int dh) {
     Flush();
+    SendFill();
+    // The back buffer still waiting for its copy shows the copy's source.
+    const Texture& back = &shown == copyTo_ ? *copyFrom_ : shown;
     if (dw <= 0 || dh <= 0) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     boundFbo_ = 0;

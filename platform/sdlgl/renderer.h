@@ -229,16 +229,29 @@ public:
     bool ClipEmpty() const { return clip_[2] <= clip_[0] || clip_[3] <= clip_[1]; }
     // Clears the whole current target, ignoring the clip. Draws still queued
     // for it are dropped when its colour is cleared: they could not show.
+    // A colour clear alone goes to the GL with the next use of the target, and
+    // not at all when a copy covers the whole target first.
     void Clear(bool colour, bool depth);
     // Fills the whole current target with an opaque colour (0-255 a channel),
     // the same pixels as an unblended quad over all of it, at the cost of a
-    // clear: draws still queued for it are dropped, its depth stays.
+    // clear (held back as a colour clear is): draws still queued for it are
+    // dropped, its depth stays.
     void Fill(uint8_t r, uint8_t g, uint8_t b);
 
     // Copies a rectangle of a texture that CopiesAsDrawn into the current
     // target at (dx, dy), inside the clip: the same pixels as an unblended,
-    // untinted draw, at the cost of a copy.
+    // untinted draw, at the cost of a copy. A whole target copied over the
+    // whole of one of its size (the screen image into the back buffer) is
+    // copied only once either is used otherwise: presenting the destination
+    // shows the source itself, and the source covered whole (the next frame's
+    // clear) hands the destination its storage instead of a copy.
     void Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy);
+    // Sends everything held back (but a whole copy not yet needed) and waits
+    // for the GL to finish it.
+    void Finish();
+    // A texture about to be let go (a deleted image, the old back buffer):
+    // nothing held back may still need it.
+    void Dropping(const Texture& t);
 
     // ---- the batcher ------------------------------------------------------
     // Room for nv vertices and ni indices under the given state; the caller
@@ -304,6 +317,23 @@ private:
     void DrawNow(const BatchState& st, const float proj[4], const Texture& tex, const Vertex* v,
                  int nv, const uint32_t* idx, int ni);
     void ApplyBlend(Blend b, bool opaque = false);
+    // The colour clear held back for the current target.
+    struct HeldFill {
+        bool on = false;
+        float rgba[4] = {0, 0, 0, 1};
+    };
+    HeldFill fill_;
+    // Held, sent and dropped (covered): counted as cleared pixels while held.
+    void HoldFill(float r, float g, float b, float a);
+    void SendFill();
+    void DropFill();
+    // The whole copy held back, and what settles it: a change to either
+    // texture (t covered whole in colour when wholeColour) or a read of the
+    // destination.
+    const Texture* copyFrom_ = nullptr;
+    Texture* copyTo_ = nullptr;
+    void SettleCopyFor(const Texture& t, bool wholeColour);
+    void Reading(const Texture* t);
     void EnsureDepth(Texture& t);
     struct Program3D;
     void Setup3D(const Draw3D& d, const Program3D& p);
@@ -388,6 +418,7 @@ private:
     std::unique_ptr<uint32_t[]> idx_;
     size_t nVerts_ = 0, nIdx_ = 0;
     size_t unflushedVertices_ = 0;   // drawn since the last glFlush
+    double unflushedPixels_ = 0;     // covered by those draws' triangles
     // A stream of vertices or indices for the GL: one buffer cut into
     // kStreamSegments equal segments written in turn, each draw's data inside
     // one segment. When the writing moves on, a fence marks the draws that

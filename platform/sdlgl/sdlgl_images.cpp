@@ -387,7 +387,9 @@ int SdlGlKit::DeleteImage(int h, int) {
     auto it = images_.find(h);
     if (it == images_.end()) return -1;
     if (target_ == h) SelectRenderTarget(kBackBuffer);
-    renderer_.Flush();   // nothing pending may still point at its texture
+    // Nothing pending may still point at its texture.
+    if (it->second.tex.use_count() == 1) renderer_.Dropping(*it->second.tex);
+    else renderer_.Flush();
     images_.erase(it);
     return 0;
 }

@@ -259,7 +259,8 @@ void SdlGlKit::DestroyWindowAndContext() {
 }
 
 bool SdlGlKit::MakeBackBuffer() {
-    renderer_.Flush();
+    if (backBuffer_) renderer_.Dropping(*backBuffer_);
+    else renderer_.Flush();
     backBuffer_ = renderer_.CreateTarget(screenW_, screenH_, false);
     if (!backBuffer_) return false;
     if (target_ == kBackBuffer) {   // the whole new back buffer is the clip
@@ -349,6 +350,8 @@ void SdlGlKit::LogStartupReport() {
 int SdlGlKit::ShutdownSystem() {
     if (!initialised_) return 0;
     renderer_.Flush();
+    for (auto& [handle, image] : images_) renderer_.Dropping(*image.tex);
+    if (backBuffer_) renderer_.Dropping(*backBuffer_);
     images_.clear();
     fonts_.clear();
     models_.clear();
@@ -766,6 +769,5 @@ bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int*
 void SdlGlFinish(Kit& k) {
     auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k);
     if (!s) return;
-    s->renderer().Flush();
-    glFinish();
+    s->renderer().Finish();
 }

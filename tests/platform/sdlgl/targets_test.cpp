@@ -1,7 +1,9 @@
 // Draw targets, sub-images, picture filters and text through the glyph atlas.
+#include <algorithm>
 #include <cstring>
 
 #include "gl_fixture.h"
+#include "platform/sdlgl/gl.h"
 #include "platform/sdlgl/sdlgl_kit.h"
 
 namespace {
@@ -120,6 +122,7 @@ TEST_F(TargetTest, RectanglesOverTheWholeTargetGiveTheSamePixelsAsDrawnOnes) {
                 k().SelectRenderTarget(t);
                 k().ClearRenderTarget();
                 k().DrawImageRotated(5, 5, 1.3, 0.4, pic, 1, 0);
+                SdlGlFinish(k());   // the clear above is done: the count below is the rectangle's
                 k().SetClipRect(c.clip, c.clip, 12 - c.clip, 10 - c.clip);
                 k().SetBlendMode(c.mode, c.strength);
                 if (c.tinted) k().SetTintColor(200, 100, 50);
@@ -181,6 +184,75 @@ TEST_F(TargetTest, PicturesThatShowWholeCopyLikeOpaqueTargets) {
         if (pic == solid) EXPECT_EQ(through, px[8]);
         else EXPECT_ARGB_NEAR(through, 255, 143, 172, 202, 1);
     }
+}
+
+// Clears of a whole target wait for the target's next use, and a whole target
+// copied over one of its size (the screen image into the back buffer) waits
+// until either is used otherwise: every later draw, read, copy and present
+// sees what the calls asked for, in their order.
+TEST_F(TargetTest, HeldClearsAndWholeCopiesShowWhatWasAsked) {
+    std::vector<uint32_t> px(64 * 48);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    const int pattern = Picture(64, 48, px);
+    const uint32_t red = MakeDisplayColor(200, 0, 0), blue = MakeDisplayColor(0, 0, 200);
+    auto drawn = [&](int target) {   // the pattern as a fresh target holds it
+        k().SelectRenderTarget(target);
+        k().SetBlendMode(kBlendAlpha, 255);
+        k().DrawImage(0, 0, pattern, 1);
+        k().ResetBlendAndTint();
+        return Pixels(target);
+    };
+    const int source = Target(64, 48, false), copy = Target(64, 48, false), small = Target(16, 16, false);
+    const std::vector<uint32_t> shown = drawn(source);
+    const std::vector<uint32_t> smallShown = drawn(small);
+
+    // A held clear under a copy over part of the target still shows round it,
+    // and none shows under a copy over the whole of it.
+    k().SelectRenderTarget(copy);
+    k().DrawRectangle(0, 0, 64, 48, red, 1);
+    k().DrawImage(8, 8, small, 0);
+    EXPECT_EQ(Pixel(copy, 7, 7), 0xFFC80000u);
+    EXPECT_EQ(Pixel(copy, 8, 8), smallShown[0]);
+    k().SelectRenderTarget(copy);
+    k().DrawRectangle(0, 0, 64, 48, red, 1);
+    k().ClearRenderTarget();
+    k().DrawImage(0, 0, source, 0);
+    EXPECT_EQ(Pixels(copy), shown);
+
+    // The copy's source drawn over, covered whole or cleared after the copy;
+    // the copy drawn and read after its source changed.
+    for (int change = 0; change < 3; ++change) {
+        drawn(source);
+        k().SelectRenderTarget(copy);
+        k().DrawImage(0, 0, source, 0);
+        k().SelectRenderTarget(source);
+        if (change == 0) k().DrawRectangle(4, 4, 10, 10, blue, 1);
+        if (change == 1) k().DrawRectangle(0, 0, 64, 48, blue, 1);
+        if (change == 2) k().ClearRenderTarget();
+        k().SelectRenderTarget(small);
+        k().DrawImage(-8, -8, copy, 0);
+        EXPECT_EQ(Pixel(small, 0, 0), shown[8 * 64 + 8]) << "change " << change;
+        EXPECT_EQ(Pixels(copy), shown) << "change " << change;
+        EXPECT_EQ(Pixel(source, 5, 5), change == 2 ? 0xFF000000u : 0xFF0000C8u) << "change " << change;
+        EXPECT_EQ(Pixel(source, 20, 20), change == 0 ? shown[20 * 64 + 20] : Pixel(source, 5, 5)) << "change " << change;
+    }
+
+    // The back buffer given the whole source shows it, and keeps it when the
+    // next frame covers the source.
+    drawn(source);
+    k().SelectRenderTarget(kBackBuffer);
+    k().DrawImage(0, 0, source, 0);
+    EXPECT_EQ(k().PresentFrame(), 0);
+    std::vector<uint32_t> window(px.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, 64, 48, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, window.data());
+    for (int y = 0; y < 48; ++y)   // the window's first row is its bottom one
+        EXPECT_TRUE(std::equal(shown.begin() + y * 64, shown.begin() + y * 64 + 64, window.begin() + (47 - y) * 64))
+            << "row " << y;
+    k().SelectRenderTarget(source);
+    k().DrawRectangle(0, 0, 64, 48, blue, 1);
+    EXPECT_EQ(Pixels(kBackBuffer), shown);
+    EXPECT_EQ(Pixel(source, 30, 30), 0xFF0000C8u);
 }
 
 TEST_F(TargetTest, SelectionAndSelfDrawRules) {
