@@ -330,8 +330,11 @@ TEST_F(BlendTest, DrawsLeaveOutOnlyTexelsThatChangeNothing) {
                 for (size_t p = 0; p < a.size(); ++p)
                     for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(gltest::Ch(a[p], c) - gltest::Ch(b[p], c)));
                 // Nearest reads leave out only a transparent draw's empty margins, as they always did.
-                if (filter == 1) EXPECT_LE(most, 8) << "mode " << mode << " transparent " << transparent;
-                else if (!transparent) EXPECT_EQ(most, 0) << "mode " << mode;
+                if (filter == 1) {
+                    EXPECT_LE(most, 8) << "mode " << mode << " transparent " << transparent;
+                } else if (!transparent) {
+                    EXPECT_EQ(most, 0) << "mode " << mode;
+                }
             }
     k().SetTextureFilterMode(1);
 
