@@ -288,7 +288,7 @@ void PrepareBossFightPictures(PictureScene scene) {
     }
 }
 
-void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
+void LetGoOfPicturesNotFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
     for (int i = 0; i < kPictureCount; ++i) {
         if (ImageTable.pic[i] <= 0 ||
@@ -297,6 +297,11 @@ void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
         kit().ReleaseImagePixels(ImageTable.pic[i]);
         LoadingProgress();
     }
+}
+
+void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
+    if (scene == PictureScene::None) return;
+    LetGoOfPicturesNotFor(scene);
     if (giveBackMemory) kit().ReturnFreeMemory();   // the scene before is gone
     PreparePicturesFor(scene);
 }

@@ -72,6 +72,9 @@ void PrepareStageClearPictures();
 // cut-in), which a stage does not keep from its start, start coming back
 // (ahead of the boss: its first declaration and result draw them).
 void PrepareBossFightPictures(PictureScene scene);
+// The pictures a coming scene does not keep let go of their pixels (a draw
+// would still bring them back).
+void LetGoOfPicturesNotFor(PictureScene scene);
 // As a scene begins: the pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back; then
 // the kit gives back the memory freed, unless giveBackMemory is false (start-
