@@ -288,8 +288,9 @@ void PrepareBossFightPictures(PictureScene scene) {
     }
 }
 
+namespace {
+
 void LetGoOfPicturesNotFor(PictureScene scene) {
-    if (scene == PictureScene::None) return;
     for (int i = 0; i < kPictureCount; ++i) {
         if (ImageTable.pic[i] <= 0 ||
             UseOf(scene, g_gameState.character, static_cast<Pic>(i), BossFightFromStart()).drawn)
@@ -298,6 +299,8 @@ void LetGoOfPicturesNotFor(PictureScene scene) {
         LoadingProgress();
     }
 }
+
+}  // namespace
 
 void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
     if (scene == PictureScene::None) return;

@@ -72,10 +72,8 @@ void PrepareStageClearPictures();
 // cut-in), which a stage does not keep from its start, start coming back
 // (ahead of the boss: its first declaration and result draw them).
 void PrepareBossFightPictures(PictureScene scene);
-// The pictures a coming scene does not keep let go of their pixels (a draw
-// would still bring them back).
-void LetGoOfPicturesNotFor(PictureScene scene);
-// As a scene begins: the pictures it does not draw let go of their pixels
+// As a scene begins (or once the scene before shows only black): the
+// pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back; then
 // the kit gives back the memory freed, unless giveBackMemory is false (start-
 // up, while the loading still fills the heap: the first scene gives it back).

@@ -47,8 +47,9 @@ int32_t Scene_Base::Frame(bool draw) {
         const int32_t dark = DarkFromLeaveFrame();
         if (dark <= 0 || result != 0 || leaveFrames >= dark) {
             const PictureScene coming = PictureSceneOf(result != 0 ? result : nextScene, g_gameState);
-            if (dark > 0) LetGoOfPicturesNotFor(coming);
-            PreparePicturesFor(coming);
+            // In the dark this one's pictures and the heap's free memory go first.
+            if (dark > 0) KeepPicturesFor(coming);
+            else PreparePicturesFor(coming);
             picturesPrepared = 1;
         }
     }

@@ -186,9 +186,9 @@ TEST_F(TitleTest, DifficultyAndCharacterChoicesSetThePlayStateAndLeaveToTheStage
 }
 
 // Leaving for a stage, the title shows its pictures until the fade is whole;
-// from then it draws only black, its own pictures the stage does not draw go,
-// and only then do the stage's start coming back. Leaving for another menu,
-// the pictures stay.
+// from then it draws only black, its own pictures the stage does not draw go
+// with the heap's free memory, and only then do the stage's start coming back.
+// Leaving for another menu, the pictures stay.
 TEST_F(TitleTest, TheTitlesPicturesGoOnceTheFadeIsWholeBeforeTheStagesComeBack) {
     const int32_t back = ImageTable.Of(Pic::TitleBack), bomb = ImageTable.Of(Pic::CMyBomb);
     for (const bool toStage : {true, false}) {
@@ -204,7 +204,9 @@ TEST_F(TitleTest, TheTitlesPicturesGoOnceTheFadeIsWholeBeforeTheStagesComeBack) 
         EXPECT_EQ(hk->preparedParts.count(bomb), 0u) << "the stage's wait for the dark";
         const std::vector<DrawCall> fading = Drawn(t);
         EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](const DrawCall& c) { return c.img > 0; }));
+        const int returned = hk->memoryReturned;
         Frame(t);
+        EXPECT_EQ(hk->memoryReturned, returned + 1) << "the memory freed goes back before the next decodes";
         EXPECT_EQ(hk->releasedImages.count(back), toStage ? 1u : 0u);
         EXPECT_EQ(hk->preparedParts.count(bomb), toStage ? 1u : 0u);
         for (const DrawCall& c : Drawn(t)) EXPECT_LE(c.img, 0) << c.op;
