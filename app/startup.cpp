@@ -396,15 +396,14 @@ int GameMain() {
              PrepareModels();
              return true;
          }, nullptr, "models read"},
-        {LoadPictureFiles, nullptr, "pictures"},
         // Only the first scene's pictures are decoded now, and those the composed
         // images are made from (they are decoded while the rest loads); the others
         // when a scene needs them.
+        {[] { return LoadPictureFiles(PictureSceneOf(g_firstScene, g_gameState)); }, nullptr, "pictures"},
         {[] {
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              PrepareComposition();
              return true;
-         }, nullptr, "first scene's pictures"},
+         }, nullptr, "composition's pictures"},
         {InitRipple, "特殊画像の作成に失敗しました。", "ripple"},
         {LoadSounds, "効果音の読み込みに失敗しました。", "sounds"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。", "models"},

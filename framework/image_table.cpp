@@ -61,6 +61,20 @@ int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
     return target;
 }
 
+// A picture's pixels as a scene uses it: let go of, or brought back whole or
+// in the parts it draws.
+void HoldPicture(int32_t h, const PictureUse& use) {
+    if (!use.drawn) {
+        kit().ReleaseImagePixels(h);
+    } else if (use.parts.empty()) {
+        kit().PrepareImagePixels(h);
+    } else {
+        std::vector<int> rects;
+        for (const CellRectT& r : use.parts) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
+        kit().PrepareImageParts(h, rects.data(), static_cast<int>(use.parts.size()));
+    }
+}
+
 // The cells the composed images are made from.
 constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming,
                                   Cell::CaptionBroken};
@@ -69,7 +83,7 @@ constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroy
 
 bool LoadImages() { return LoadPictureFiles() && ComposeImages(); }
 
-bool LoadPictureFiles() {
+bool LoadPictureFiles(PictureScene heldFor) {
     for (int i = 0; i < kPictureCount; ++i) {
         const PictureInfo& info = kPictures[i];
         if (info.use != PicUse::Table) continue;
@@ -84,6 +98,10 @@ bool LoadPictureFiles() {
             if (info.load == PicLoad::Cut) CutGroups(p, h);
         }
         if (h <= 0) LogMissing(info.path);
+        // Let go of at once when the scene to come does not draw it (it is
+        // not decoded then), or held in part: nothing the scene will not draw
+        // waits for its upload.
+        else if (heldFor != PictureScene::None) HoldPicture(h, UseOf(heldFor, g_gameState.character, p));
         LoadingProgress();
     }
     return true;
@@ -221,13 +239,7 @@ void PreparePicturesFor(PictureScene scene) {
         const int32_t h = ImageTable.pic[i];
         const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));
         if (h <= 0 || !use.drawn) continue;
-        if (use.parts.empty()) {
-            kit().PrepareImagePixels(h);
-        } else {
-            std::vector<int> rects;
-            for (const CellRectT& r : use.parts) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
-            kit().PrepareImageParts(h, rects.data(), static_cast<int>(use.parts.size()));
-        }
+        HoldPicture(h, use);
         LoadingProgress();   // start-up's fade goes on between the files read
     }
 }

@@ -334,6 +334,7 @@ bool HeadlessKit::PrepareDrawing() {
 
 int HeadlessKit::PresentFrame() {
     ++presentCount;
+    if (onPresent) onPresent();
     return 0;
 }
 

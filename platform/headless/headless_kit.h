@@ -3,6 +3,7 @@
 // scripted pad and keys, and sound play state that follows the virtual clock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -85,6 +86,7 @@ public:
     std::vector<MessageBoxRecord> messageBoxes;
 
     int presentCount = 0;
+    std::function<void()> onPresent;   // called at every PresentFrame
     std::string windowTitle;
     int screenW = 0, screenH = 0, windowed = 1;
     bool initialised = false;

@@ -250,6 +250,30 @@ TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
     }
 }
 
+// Each picture the first scene does not draw is let go of as soon as it is
+// read, so no fade frame's present uploads (or waits for the decoding of) a
+// picture it will not show; the composed images' pictures come back only for
+// their composing.
+TEST_F(StartupTest, PicturesTheFirstSceneDoesNotDrawAreLetGoOfAsTheyAreRead) {
+    std::set<Pic> composedFrom;
+    for (const Cell c : {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming, Cell::CaptionBroken})
+        composedFrom.insert(CellPic(c));
+    std::set<std::string> heldAtAPresent;
+    hk->onPresent = [&] {
+        for (int i = 0; i < kPictureCount; ++i) {
+            const int32_t h = ImageTable.pic[i];
+            const Pic p = static_cast<Pic>(i);
+            if (h <= 0 || composedFrom.count(p) || UseOf(PictureScene::Menus, g_gameState.character, p).drawn) continue;
+            if (!hk->releasedImages.count(h)) heldAtAPresent.insert(kPictures[i].name);
+        }
+    };
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    hk->clockStepPerRead = 2;   // fade frames between the files
+    ASSERT_EQ(GameMain(), 0);
+    EXPECT_GT(hk->presentCount, 52);
+    EXPECT_TRUE(heldAtAPresent.empty()) << *heldAtAPresent.begin();
+}
+
 // A scene that names the next one and fades out for a few frames: the next
 // scene's pictures come back while it still runs, and the ones the next scene
 // does not draw go only when it begins.
