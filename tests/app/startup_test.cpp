@@ -185,9 +185,12 @@ TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
         EXPECT_FALSE(calls[i].op == "DrawImage" && calls[i].img == back) << "composed again in frame " << i;
 }
 
-// The kit readies its drawing, and finishes decoding the sounds, in steps
-// each as long as a frame here: the fade shows a frame between every two, and
-// the steps go on until the kit is done.
+// The kit readies its drawing, and finishes decoding the sounds, in steps: the
+// fade shows its next frame before a step that, as long as the last one,
+// would hold it back past its time (here a frame costs no time and presents
+// do not wait), so no two frames are further apart than a frame's time and a
+// little, or one step where a step is longer; and the steps go on until the
+// kit is done.
 TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
     struct Case {
         const char* op;
@@ -199,29 +202,34 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
         {"PrepareDrawing", &HeadlessKit::drawingSteps, &HeadlessKit::drawingStepMs, &HeadlessKit::drawingPrepared},
         {"PrepareSounds", &HeadlessKit::soundSteps, &HeadlessKit::soundStepMs, &HeadlessKit::soundsPrepared},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.op);
-        if (&c != cases) {   // a fresh folder and kit
-            TearDown();
+    // Step length, and the fade frames between two steps at least.
+    const std::pair<int, int> lengths[] = {{17, 1}, {12, 1}, {5, 0}};
+    for (const Case& c : cases)
+        for (const auto& [stepMs, framesBetween] : lengths) {
+            SCOPED_TRACE(std::string(c.op) + " " + std::to_string(stepMs) + " ms");
+            TearDown();   // a fresh folder and kit
             SetUp();
-        }
-        script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
-        (*hk).*c.steps = 12;
-        (*hk).*c.stepMs = 17;
-        ASSERT_EQ(GameMain(), 0);
-        EXPECT_EQ((*hk).*c.calls, 12);
-        int fadeFrames = 0, steps = 0;
-        for (const DrawCall& d : hk->calls) {
-            if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
-            if (d.op != c.op) continue;
-            if (steps > 0) {
-                EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+            script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+            (*hk).*c.steps = 12;
+            (*hk).*c.stepMs = stepMs;
+            std::vector<int> shown;
+            hk->onPresent = [&] { shown.push_back(hk->GetMillisecondClock()); };
+            ASSERT_EQ(GameMain(), 0);
+            EXPECT_EQ((*hk).*c.calls, 12);
+            int fadeFrames = 0, steps = 0;
+            for (const DrawCall& d : hk->calls) {
+                if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
+                if (d.op != c.op) continue;
+                if (steps > 0) {
+                    EXPECT_GE(fadeFrames, framesBetween) << "before step " << steps + 1;
+                }
+                fadeFrames = 0;
+                ++steps;
             }
-            fadeFrames = 0;
-            ++steps;
+            EXPECT_EQ(steps, 12);
+            for (size_t i = 1; i < std::min<size_t>(shown.size(), 52); ++i)
+                EXPECT_LE(shown[i] - shown[i - 1], std::max(stepMs, 18)) << "fade frame " << i;
         }
-        EXPECT_EQ(steps, 12);
-    }
 }
 
 // Start-up lets go of the pixels of every picture the first scene does not
