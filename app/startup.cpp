@@ -326,6 +326,19 @@ bool PrepareScreen() {
     return true;
 }
 
+// The first scene's pictures made into textures, one a part, once they are
+// decoded: neither a present of the fade nor the scene's first frames do it.
+bool UploadFirstScenePictures() {
+    const PictureScene scene = PictureSceneOf(g_firstScene, g_gameState);
+    for (int i = 0; i < kPictureCount; ++i) {
+        const int32_t h = ImageTable.pic[i];
+        if (h <= 0 || !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
+        kit().UploadImagePixels(h);
+        LoadingProgress();
+    }
+    return true;
+}
+
 // The first scene made ahead, and readied in the screen image.
 void PrepareFirstScene() {
     g_firstSceneMade.reset(CreateScene(g_firstScene));
@@ -465,6 +478,7 @@ int GameMain() {
              while (kit().PrepareSounds()) LoadingProgress();
              return true;
          }, nullptr, "sounds decoded"},
+        {UploadFirstScenePictures, nullptr, "first scene's pictures up"},
         // What the first scene would otherwise do before its first frame.
         {PrepareScreen, "画面用の画像の作成に失敗しました。", "screen"},
         {[] {

@@ -427,6 +427,12 @@ int HeadlessKit::PrepareImageParts(int img, const int* rects, int count) {
     return 0;
 }
 
+int HeadlessKit::UploadImagePixels(int img) {
+    if (!ValidImage(img)) return -1;
+    if (!releasedImages.count(img)) uploadedImages.insert(img);
+    return 0;
+}
+
 int HeadlessKit::QueryImageSize(int h, int* w, int* hgt) {
     const Image* im = FindImage(h);
     if (!im) return -1;

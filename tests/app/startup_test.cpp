@@ -233,12 +233,14 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
 }
 
 // Start-up lets go of the pixels of every picture the first scene does not
-// draw (so they are not even decoded), and keeps the others.
+// draw (so they are not even decoded), and keeps the others, made into
+// textures while the caution fades.
 TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
     for (const bool firstRun : {false, true}) {
         SCOPED_TRACE(firstRun);
         script = {};
         hk->releasedImages.clear();
+        hk->uploadedImages.clear();
         if (firstRun) {
             std::remove("dat/score.dat");
             WriteTestDemo(1);
@@ -253,6 +255,7 @@ TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
             const bool keeps = UseOf(first, g_gameState.character, static_cast<Pic>(i)).drawn;
             kept += keeps;
             EXPECT_EQ(hk->releasedImages.count(h) == 0, keeps) << kPictures[i].name;
+            EXPECT_EQ(hk->uploadedImages.count(h) != 0, keeps) << kPictures[i].name;
         }
         EXPECT_GT(kept, 2);
     }
