@@ -135,6 +135,7 @@ struct FadeTrace {
     bool on = false;
     double start = 0, lastFrame = 0, loaded = 0, frameBegan = 0;
     double framesMs = 0;   // the frames' own time, waits for the present's pace included
+    double firstFrame = 0;  // the first one: the caution picture decoded and made a texture, the code of its draws built
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
@@ -160,6 +161,7 @@ struct FadeTrace {
             gapStep = step;
             gapPart = part;
         }
+        if (frames == 0) firstFrame = now - start;
         if (frames > 0 && now - lastFrame > 20) {
             char gap[112];
             std::snprintf(gap, sizeof gap, "%s%s/%d %.1f (the frame %.1f)", slowGaps.empty() ? "" : ", ", step, part,
@@ -185,11 +187,12 @@ struct FadeTrace {
     }
     void Report() const {
         if (!on) return;
-        char line[240];
+        char line[320];
         std::snprintf(line, sizeof line,
-                      "caution fade: %d frames in %.1f ms, longest gap %.1f ms (%s, after part %d); loading "
-                      "%.1f ms, done after frame %d; steps (ms, all/without the frames): ",
-                      frames, lastFrame - start, longestGap, gapStep, gapPart, loaded - start, framesWhileLoading);
+                      "caution fade: %d frames in %.1f ms (the first %.1f), longest gap %.1f ms (%s, after part %d); "
+                      "loading %.1f ms, done after frame %d; steps (ms, all/without the frames): ",
+                      frames, lastFrame - start, firstFrame, longestGap, gapStep, gapPart, loaded - start,
+                      framesWhileLoading);
         FrameTimes::Active()->WriteLine(line + steps + "; waits over 20 ms (step/part ms): " +
                                         (slowGaps.empty() ? "none" : slowGaps));
     }
