@@ -135,7 +135,7 @@ struct FadeTrace {
     bool on = false;
     double start = 0, lastFrame = 0, loaded = 0, frameBegan = 0;
     double framesMs = 0;   // the frames' own time, waits for the present's pace included
-    double firstFrame = 0;  // the first one: the caution picture decoded and made a texture, the code of its draws built
+    double firstFrame = 0;  // the first one: the caution picture made, its draws' code built
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
