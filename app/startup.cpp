@@ -329,15 +329,18 @@ bool PrepareScreen() {
     return true;
 }
 
-// The first scene's pictures made into textures, one a part, once they are
-// decoded: neither a present of the fade nor the scene's first frames do it.
+// The first scene's pictures made into textures, one a part: those decoded
+// by then (the decoded pixels waiting make room for the next decodes, and no
+// present has to upload them when its frame is late), or all of them, waiting
+// for their decoding; neither a present of the fade nor the scene's first
+// frames do it.
+template <int kWait>
 bool UploadFirstScenePictures() {
     const PictureScene scene = PictureSceneOf(g_firstScene, g_gameState);
     for (int i = 0; i < kPictureCount; ++i) {
         const int32_t h = ImageTable.pic[i];
         if (h <= 0 || !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
-        kit().UploadImagePixels(h);
-        LoadingProgress();
+        if (kit().UploadImagePixels(h, kWait) == 0) LoadingProgress();
     }
     return true;
 }
@@ -460,10 +463,12 @@ int GameMain() {
              PrepareComposition();
              return true;
          }, nullptr, "composition's pictures"},
+        {UploadFirstScenePictures<0>, nullptr, "decoded pictures up"},
         {InitRipple, "特殊画像の作成に失敗しました。", "ripple"},
         {LoadSounds, "効果音の読み込みに失敗しました。", "sounds"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。", "models"},
         {CreateFonts, "フォントの読み込みに失敗しました。", "fonts"},
+        {UploadFirstScenePictures<0>, nullptr, "decoded pictures up"},
         // The kit readies its ways of drawing now rather than in the first
         // frames, a step at a time: the fade goes on between the steps.
         {[] {
@@ -481,7 +486,7 @@ int GameMain() {
              while (kit().PrepareSounds()) LoadingProgress();
              return true;
          }, nullptr, "sounds decoded"},
-        {UploadFirstScenePictures, nullptr, "first scene's pictures up"},
+        {UploadFirstScenePictures<1>, nullptr, "first scene's pictures up"},
         // What the first scene would otherwise do before its first frame.
         {PrepareScreen, "画面用の画像の作成に失敗しました。", "screen"},
         {[] {

@@ -427,9 +427,11 @@ int HeadlessKit::PrepareImageParts(int img, const int* rects, int count) {
     return 0;
 }
 
-int HeadlessKit::UploadImagePixels(int img) {
+int HeadlessKit::UploadImagePixels(int img, int wait) {
     if (!ValidImage(img)) return -1;
-    if (!releasedImages.count(img)) uploadedImages.insert(img);
+    if (releasedImages.count(img) || uploadedImages.count(img)) return 0;
+    if (!wait && decodingPaths.count(FindImage(img)->path)) return 1;
+    uploadedImages[img] = drawingPrepared;
     return 0;
 }
 

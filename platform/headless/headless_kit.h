@@ -62,7 +62,10 @@ public:
     std::map<int, std::vector<int>> preparedParts;
     int memoryReturned = 0;            // ReturnFreeMemory calls
     std::set<int> undrawnReleased;     // ReleaseUndrawnImagePixels since the last prepare
-    std::set<int> uploadedImages;      // UploadImagePixels of images whose pixels were held
+    // UploadImagePixels of images whose pixels were held: the drawingPrepared
+    // count at the time.
+    std::map<int, int> uploadedImages;
+    std::set<std::string> decodingPaths;   // pictures an UploadImagePixels without a wait finds still decoding
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
     int drawingStepMs = 0;             // the time each of them takes
@@ -161,7 +164,7 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     int PrepareImageParts(int img, const int* rects, int count) override;
-    int UploadImagePixels(int img) override;
+    int UploadImagePixels(int img, int wait) override;
     void ReturnFreeMemory() override { ++memoryReturned; }
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;

@@ -444,10 +444,12 @@ int SdlGlKit::PrepareImage(int img, PictureParts part) {
     return 0;
 }
 
-int SdlGlKit::UploadImagePixels(int img) {
+int SdlGlKit::UploadImagePixels(int img, int wait) {
     const Image* im = FindImage(img);
     if (!im) return -1;
-    if (initialised_ && !im->tex->released) renderer_.Realize(*im->tex);
+    if (!initialised_ || im->tex->released) return 0;
+    if (!wait && im->tex->pending && !im->tex->pending->Done()) return 1;
+    renderer_.Realize(*im->tex);
     return 0;
 }
 

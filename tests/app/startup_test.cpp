@@ -285,6 +285,19 @@ TEST_F(StartupTest, PicturesTheFirstSceneDoesNotDrawAreLetGoOfAsTheyAreRead) {
     EXPECT_TRUE(heldAtAPresent.empty()) << *heldAtAPresent.begin();
 }
 
+// The first scene's pictures decoded early go up as loading parts early (the
+// decoded pixels waiting would hold the next decodes back, and a late present
+// would upload them); one still decoding then goes up last, once decoded.
+TEST_F(StartupTest, TheFirstScenesPicturesGoUpAsTheirDecodingEnds) {
+    hk->decodingPaths = {PictureOf(Pic::CBack).path};
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    ASSERT_EQ(GameMain(), 0);
+    ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::Chars)));
+    ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::CBack)));
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::Chars)], 0) << "before the drawing is readied";
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::CBack)], 1) << "after it";
+}
+
 // A scene that names the next one and fades out for a few frames: the next
 // scene's pictures come back while it still runs, and the ones the next scene
 // does not draw go only when it begins.
