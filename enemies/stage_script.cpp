@@ -132,6 +132,30 @@ void StageScript::Dispatch(int32_t difficulty, int32_t frame) {
     cursor = -1;
 }
 
+bool StageEvent::OpensBossFight() const {
+    switch (kind) {
+    case StageEventKind::Enemy:
+    case StageEventKind::Boss: return id >= 1 && id <= 4;
+    case StageEventKind::Information: return id == 5;
+    case StageEventKind::GlobalInfo:
+        return (id >= BannerKind::SpellResult && id < BannerKind::SpellResult + 5) || id == BannerKind::HomingCutIn;
+    default: return false;
+    }
+}
+
+bool StageScript::BossFightWithin(int32_t difficulty, int32_t frame, int32_t lead) const {
+    if (cursor < 0) return false;
+    const uint64_t until = static_cast<uint64_t>(static_cast<uint32_t>(frame)) + static_cast<uint32_t>(lead);
+    for (size_t i = static_cast<size_t>(cursor); i < items.size(); ++i) {
+        const StageEvent& e = items[i];
+        if (static_cast<uint32_t>(e.frame) > until) return false;
+        if (static_cast<uint32_t>(e.frame) >= static_cast<uint32_t>(frame) && e.HoldsFor(difficulty) &&
+            e.OpensBossFight())
+            return true;
+    }
+    return false;
+}
+
 void StageScript::Clear() {
     items.clear();
     items.shrink_to_fit();

@@ -40,6 +40,10 @@ struct StageEvent {
     bool HoldsFor(int32_t difficulty) const;
     // Performs the event; false for kind 7 and for kinds outside 0..9.
     bool Execute() const;
+    // Whether the event brings a boss (a boss event, or an enemy event with a
+    // boss number) or shows what only a boss fight shows (a boss's title
+    // picture, a spell result, the homing cut-in).
+    bool OpensBossFight() const;
 };
 
 class StageScript {
@@ -54,6 +58,9 @@ public:
     // Performs every event due at the frame, in order; passes over those whose frame
     // went by. Returns at the first event of a later frame.
     void Dispatch(int32_t difficulty, int32_t frame);
+    // Whether an event that holds for the difficulty and opens a boss fight is
+    // due from `frame` to `frame + lead` (it has not been passed yet). Reads only.
+    bool BossFightWithin(int32_t difficulty, int32_t frame, int32_t lead) const;
     // Empties the list.
     void Clear();
     // Cursor 0 when there are events, else -1.

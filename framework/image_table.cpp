@@ -61,19 +61,8 @@ int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
     return target;
 }
 
-// A picture's pixels as a scene uses it: let go of, or brought back whole or
-// in the parts it draws.
-void HoldPicture(int32_t h, const PictureUse& use) {
-    if (!use.drawn) {
-        kit().ReleaseImagePixels(h);
-    } else if (use.parts.empty()) {
-        kit().PrepareImagePixels(h);
-    } else {
-        std::vector<int> rects;
-        for (const CellRectT& r : use.parts) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
-        kit().PrepareImageParts(h, rects.data(), static_cast<int>(use.parts.size()));
-    }
-}
+void Prepare(int32_t h, const PictureUse& use);
+bool BossFightFromStart();
 
 // The cells the composed images are made from.
 constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming,
@@ -101,7 +90,11 @@ bool LoadPictureFiles(PictureScene heldFor) {
         // Let go of at once when the scene to come does not draw it (it is
         // not decoded then), or held in part: nothing the scene will not draw
         // waits for its upload.
-        else if (heldFor != PictureScene::None) HoldPicture(h, UseOf(heldFor, g_gameState.character, p));
+        else if (heldFor != PictureScene::None) {
+            const PictureUse use = UseOf(heldFor, g_gameState.character, p, BossFightFromStart());
+            if (!use.drawn) kit().ReleaseImagePixels(h);
+            else if (!use.parts.empty()) Prepare(h, use);
+        }
         LoadingProgress();
     }
     return true;
@@ -193,7 +186,26 @@ CellRectT Span(Cell c, int first, int last) {
 
 }  // namespace
 
-PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
+namespace {
+
+// Drawn only in a boss fight: the spell results' banners, the boss's title
+// picture and the homing cut-in.
+bool BossFightOnly(Pic p) {
+    switch (p) {
+        case Pic::SpellResult:
+        case Pic::Glare:
+        case Pic::CSpell:
+        case Pic::ForceOut:
+        case Pic::CutinLine:
+        case Pic::CutinBack:
+        case Pic::CutinBackLight:
+        case Pic::RectLight: return true;
+        default: return false;
+    }
+}
+
+// What a scene draws of a picture at all: the whole, or only some rectangles.
+PictureUse DrawnUse(PictureScene scene, int32_t character, Pic p) {
     if (!SceneDraws(scene, p)) return {};
     const bool stage = scene == PictureScene::Stage1 || scene == PictureScene::Stage2;
     if (stage) switch (p) {
@@ -216,6 +228,30 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
             return {true, {CellRect(Cell::StageTitlePictures, n), CellRect(Cell::StageSubtitles, n),
                            CellRect(Cell::StageColumns, n)}};
         }
+        default: break;
+    }
+    return {true, {}};
+}
+
+// Brings back what a scene draws of a picture.
+void Prepare(int32_t h, const PictureUse& use) {
+    if (use.parts.empty()) {
+        kit().PrepareImagePixels(h);
+        return;
+    }
+    std::vector<int> rects;
+    for (const CellRectT& r : use.parts) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
+    kit().PrepareImageParts(h, rects.data(), static_cast<int>(use.parts.size()));
+}
+
+// A spell practice is a boss fight from its first frame.
+bool BossFightFromStart() { return g_gameState.mode == GameMode::SpellPractice; }
+
+}  // namespace
+
+PictureUse UseOf(PictureScene scene, int32_t character, Pic p, bool bossFightFromStart) {
+    const bool stage = scene == PictureScene::Stage1 || scene == PictureScene::Stage2;
+    if (stage) switch (p) {
         // Not from the start: the background brings the forest back shortly
         // before the camera reaches it, and lets the field go then.
         case Pic::DistantForest: return {};
@@ -223,23 +259,28 @@ PictureUse UseOf(PictureScene scene, int32_t character, Pic p) {
         // back as the stage's boss declares its last spell.
         case Pic::InfoResult:
         case Pic::ReportString: return {};
-        default: break;
+        // Nor a boss fight's, but in a spell practice: they come back shortly
+        // before a boss enters.
+        default:
+            if (BossFightOnly(p) && !bossFightFromStart) return {};
+            break;
     }
-    return {true, {}};
+    return DrawnUse(scene, character, p);
 }
 
 void PreparePicturesFor(PictureScene scene) {
     if (scene == PictureScene::None) return;
+    const bool boss = BossFightFromStart();
     // Pixels this scene brought back for a draw that never came, and the coming
     // one does not keep, make room for the coming one's first.
     for (int i = 0; i < kPictureCount; ++i)
-        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn)
+        if (ImageTable.pic[i] > 0 && !UseOf(scene, g_gameState.character, static_cast<Pic>(i), boss).drawn)
             kit().ReleaseUndrawnImagePixels(ImageTable.pic[i]);
     for (int i = 0; i < kPictureCount; ++i) {
         const int32_t h = ImageTable.pic[i];
-        const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i));
+        const PictureUse use = UseOf(scene, g_gameState.character, static_cast<Pic>(i), boss);
         if (h <= 0 || !use.drawn) continue;
-        HoldPicture(h, use);
+        Prepare(h, use);
         LoadingProgress();   // start-up's fade goes on between the files read
     }
 }
@@ -249,13 +290,32 @@ void PrepareStageClearPictures() {
         if (ImageTable.Of(p) > 0) kit().PrepareImagePixels(ImageTable.Of(p));
 }
 
-void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
-    if (scene == PictureScene::None) return;
+void PrepareBossFightPictures(PictureScene scene) {
     for (int i = 0; i < kPictureCount; ++i) {
-        if (ImageTable.pic[i] <= 0 || UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
+        const Pic p = static_cast<Pic>(i);
+        if (ImageTable.pic[i] <= 0 || !BossFightOnly(p)) continue;
+        const PictureUse use = DrawnUse(scene, g_gameState.character, p);
+        if (use.drawn) Prepare(ImageTable.pic[i], use);
+    }
+}
+
+namespace {
+
+void LetGoOfPicturesNotFor(PictureScene scene) {
+    for (int i = 0; i < kPictureCount; ++i) {
+        if (ImageTable.pic[i] <= 0 ||
+            UseOf(scene, g_gameState.character, static_cast<Pic>(i), BossFightFromStart()).drawn)
+            continue;
         kit().ReleaseImagePixels(ImageTable.pic[i]);
         LoadingProgress();
     }
+}
+
+}  // namespace
+
+void KeepPicturesFor(PictureScene scene, bool giveBackMemory) {
+    if (scene == PictureScene::None) return;
+    LetGoOfPicturesNotFor(scene);
     if (giveBackMemory) kit().ReturnFreeMemory();   // the scene before is gone
     PreparePicturesFor(scene);
 }

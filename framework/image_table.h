@@ -54,12 +54,14 @@ bool SceneDraws(PictureScene scene, Pic p);
 // and when it draws only some rectangles of it (the character's bomb picture
 // and cut-in, the stage boss's title picture, the stage's own title call),
 // those; none: the whole. A stage's distant view is kept by the background,
-// for its section.
+// for its section; a boss fight's pictures come back ahead of the boss
+// (PrepareBossFightPictures) unless the fight is there from the start (a
+// spell practice).
 struct PictureUse {
     bool drawn = false;
     std::vector<CellRectT> parts;
 };
-PictureUse UseOf(PictureScene scene, int32_t character, Pic p);
+PictureUse UseOf(PictureScene scene, int32_t character, Pic p, bool bossFightFromStart = false);
 // While the scene before still runs: lets go of the pixels brought back for
 // it that it never drew and the coming scene does not draw, then starts
 // bringing back those of the pictures the coming scene draws (with the
@@ -68,7 +70,12 @@ void PreparePicturesFor(PictureScene scene);
 // The clear board's pictures, which a stage does not keep from its start,
 // start coming back (ahead of the board: its first frame draws them).
 void PrepareStageClearPictures();
-// As a scene begins: the pictures it does not draw let go of their pixels
+// A boss fight's pictures (spell results, the boss's title picture, the homing
+// cut-in), which a stage does not keep from its start, start coming back
+// (ahead of the boss: its first declaration and result draw them).
+void PrepareBossFightPictures(PictureScene scene);
+// As a scene begins (or once the scene before shows only black): the
+// pictures it does not draw let go of their pixels
 // (a draw would still bring them back), and those it draws come back; then
 // the kit gives back the memory freed, unless giveBackMemory is false (start-
 // up, while the loading still fills the heap: the first scene gives it back).

@@ -41,10 +41,17 @@ int32_t Scene_Base::Frame(bool draw) {
     FrameTimes* times = FrameTimes::Active();
     const double t0 = times ? FrameTimes::NowMs() : 0;
     const int32_t result = Update();
-    // The next scene is known from here: its pictures come back while this one fades out.
+    // The next scene is known from here: its pictures come back while this one
+    // fades out, or once it shows only black, after this one's have gone.
     if ((nextScene != 0 || result != 0) && !picturesPrepared) {
-        PreparePicturesFor(PictureSceneOf(result != 0 ? result : nextScene, g_gameState));
-        picturesPrepared = 1;
+        const int32_t dark = DarkFromLeaveFrame();
+        if (dark <= 0 || result != 0 || leaveFrames >= dark) {
+            const PictureScene coming = PictureSceneOf(result != 0 ? result : nextScene, g_gameState);
+            // In the dark this one's pictures and the heap's free memory go first.
+            if (dark > 0) KeepPicturesFor(coming);
+            else PreparePicturesFor(coming);
+            picturesPrepared = 1;
+        }
     }
     const double t1 = times ? FrameTimes::NowMs() : 0;
     double t2 = t1, t3 = t1;

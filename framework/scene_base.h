@@ -40,6 +40,11 @@ public:
     // Draws one frame into the current target (the screen image). Drawing reads
     // the scene and never changes what its update reads.
     virtual void Draw() const = 0;
+    // The leave frame from which a leaving scene shows nothing but black (0: it
+    // shows its pictures to its last frame). From there it draws none of its
+    // pictures, so those the next scene does not draw go before the next one's
+    // come back rather than as soon as the next scene is known.
+    virtual int32_t DarkFromLeaveFrame() const { return 0; }
 
     // One frame: counts it, runs Update and, when draw is set, draws the scene
     // into the screen image and presents it. Returns Update's result. The frame

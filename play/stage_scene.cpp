@@ -278,6 +278,7 @@ int32_t Scene_Stage::Update() {
     if (subState == StageSubState::Play || subState == StageSubState::StageClear ||
         subState == StageSubState::GameOver) {
         UpdatePlay();
+        PrepareBossFightAhead();
     } else {
         const int32_t r = UpdateMenu();
         if (r != 0) return r;
@@ -435,6 +436,14 @@ void Scene_Stage::ScheduleEnd() {
 void Scene_Stage::PrepareStageClear() {
     // A spell practice ends with its spell: no board.
     if (g_gameState.mode != GameMode::SpellPractice) PrepareStageClearPictures();
+}
+
+void Scene_Stage::PrepareBossFightAhead() {
+    if (bossFightPrepared) return;
+    if (!CurrentBossUnit() && !script.BossFightWithin(g_gameState.difficulty, stageFrame, kBossFightLeadFrames))
+        return;
+    bossFightPrepared = 1;
+    PrepareBossFightPictures(PictureSceneOf(SceneId::Stage, g_gameState));
 }
 
 void Scene_Stage::StartStageClear() {

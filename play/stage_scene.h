@@ -80,6 +80,10 @@ public:
     // The stage is cleared: the clear board starts.
     void StartStageClear() override;
     void PrepareStageClear() override;
+    // A boss fight's pictures come back once a boss is due within this many
+    // stage frames (or is on the field).
+    static constexpr int32_t kBossFightLeadFrames = 300;
+    void PrepareBossFightAhead();
     // The last life was lost (or a spell practice ended).
     void OnGameOver() override;
     bool ClearBoardRuns() const override { return subState == StageSubState::StageClear; }
@@ -124,6 +128,9 @@ public:
     // Play steps run so far (tools compare runs step by step: menu frames are not
     // played, so scene frames of a recording and its playback differ).
     int32_t playSteps = 0;
+
+    // The boss fight's pictures were asked for (the kit's, not play's).
+    uint8_t bossFightPrepared = 0;
 
     // Where a stage that could not start goes on its first update (0: it started).
     int32_t failedNext = 0;

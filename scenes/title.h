@@ -55,6 +55,7 @@ int32_t TitleMaskIndex(int32_t mask);
 class Scene_Title : public Scene_Base {
 public:
     static constexpr int32_t kLeaveFrames = 90;   // the fade before the next scene
+    static constexpr int32_t kDarkFrom = 64;      // the leave frame the fade is whole
     static constexpr int32_t kSlideFrames = 12;   // a change of sub-screen
 
     Scene_Title();
@@ -70,6 +71,7 @@ public:
     bool Leave() override;
     int32_t Update() override;
     void Draw() const override;
+    int32_t DarkFromLeaveFrame() const override { return kDarkFrom; }
 
     // Starts demo n (1 or 2): stage n with its character in demo playback, leaving to
     // the stage. A demo file that is missing or damaged starts nothing: a log line, the

@@ -95,6 +95,13 @@ void Scene_Title::DrawPictureAndLogo(int32_t grey) const {
 void Scene_Title::Draw() const {
     Kit& k = kit();
     k.ResetBlendAndTint();
+    if (nextScene != 0 && leaveFrames >= kDarkFrom) {
+        // The fade is whole: nothing under it shows (its pictures may be gone).
+        k.SetBlendMode(kBlendNone, 255);
+        k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
+        k.ResetBlendAndTint();
+        return;
+    }
 
     // The logo dims behind the screens that need the room.
     int32_t grey = 255;
@@ -127,7 +134,7 @@ void Scene_Title::Draw() const {
         k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
     }
     if (nextScene != 0 && leaveFrames > 0) {
-        k.SetBlendMode(kBlendAlpha, leaveFrames >= 64 ? 255 : 4 * leaveFrames);
+        k.SetBlendMode(kBlendAlpha, leaveFrames >= kDarkFrom ? 255 : 4 * leaveFrames);
         k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
     }
     k.ResetBlendAndTint();

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +12,17 @@
 #include "platform/codecs/image.h"
 
 namespace sdlgl {
+
+void ShrinkInPlace(std::vector<uint8_t>& rgba, size_t bytes) {
+    if (bytes >= rgba.size()) return;
+    rgba.resize(bytes);
+    // The whole pages past what is kept go back to the system. The buffer stays
+    // where it is: a copy to a smaller one would hold both for a moment.
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(rgba.data()) + bytes + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(rgba.data()) + rgba.capacity()) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
 
 void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, CoverageMask& coverage) {
     coverage.Reset(w, h);
@@ -62,8 +75,7 @@ void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMa
     const size_t row = static_cast<size_t>(storedW) * 4;
     for (int y = 0; y < storedH; ++y)
         std::memmove(rgba.data() + y * row, rgba.data() + static_cast<size_t>(y) * w * 4, row);
-    rgba.resize(row * storedH);
-    rgba.shrink_to_fit();
+    ShrinkInPlace(rgba, row * storedH);
 }
 
 void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage, PictureRect part,
@@ -96,11 +108,11 @@ void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& cove
     storedY = y0;
     storedW = x1 - x0;
     storedH = y1 - y0;
-    std::vector<uint8_t> kept(static_cast<size_t>(storedW) * storedH * 4);
+    // Closed up in place: each kept row lands at or before where it was read.
+    const size_t row = static_cast<size_t>(storedW) * 4;
     for (int y = 0; y < storedH; ++y)
-        std::memcpy(&kept[static_cast<size_t>(y) * storedW * 4],
-                    &rgba[(static_cast<size_t>(y0 + y) * w + x0) * 4], static_cast<size_t>(storedW) * 4);
-    rgba.swap(kept);
+        std::memmove(rgba.data() + y * row, rgba.data() + (static_cast<size_t>(y0 + y) * w + x0) * 4, row);
+    ShrinkInPlace(rgba, row * storedH);
 }
 
 int KeptRuns::Total() const {
@@ -158,16 +170,16 @@ void KeepParts(std::vector<uint8_t>& rgba, int w, int h, const PictureParts& par
         rgba.shrink_to_fit();
         return;
     }
-    std::vector<uint8_t> kept(static_cast<size_t>(storedW) * storedH * 4);
-    uint8_t* out = kept.data();
+    // Closed up in place, in reading order: what is kept never lands past where it is read.
+    uint8_t* out = rgba.data();
     for (const auto& [y0, y1] : rows.runs)
         for (int y = y0; y < y1; ++y)
             for (const auto& [x0, x1] : columns.runs) {
                 const size_t n = static_cast<size_t>(x1 - x0) * 4;
-                std::memcpy(out, &rgba[(static_cast<size_t>(y) * w + x0) * 4], n);
+                std::memmove(out, &rgba[(static_cast<size_t>(y) * w + x0) * 4], n);
                 out += n;
             }
-    rgba.swap(kept);
+    ShrinkInPlace(rgba, static_cast<size_t>(storedW) * storedH * 4);
 }
 
 // ---- the pool's shared state ----------------------------------------------------------
@@ -239,7 +251,7 @@ void PictureJob::Run() {
         {
             std::lock_guard<std::mutex> lock(pool_->mutex);
             pool_->held -= counted_;
-            counted_ = pixels.capacity();
+            counted_ = pixels.size();   // the pages past it went back
             pool_->held += counted_;
         }
         pool_->wake.notify_all();

@@ -42,6 +42,12 @@ struct CoverageMask {
 // texel is opaque (nothing could be skipped anyway).
 void PremultiplyAndMapCoverage(std::vector<uint8_t>& rgba, int w, int h, CoverageMask& coverage);
 
+// Keeps the first `bytes` of the pixels and gives the whole pages of the
+// buffer past them back to the system, without moving them (a smaller copy
+// would hold both at once). The capacity stays; nothing past the size may be
+// read again.
+void ShrinkInPlace(std::vector<uint8_t>& rgba, size_t bytes);
+
 // Drops the empty columns at the right and rows at the bottom of premultiplied
 // pixels (texels that do not show are zero) but one: GL 3.3 takes any texture
 // size, so a sheet padded out to a power of two need not hold its padding.

@@ -8,6 +8,7 @@
 
 #include "framework/file_util.h"
 #include "framework/game_state.h"
+#include "framework/image_table.h"
 #include "harness.h"
 #include "play/stage_scene.h"
 
@@ -204,6 +205,84 @@ TEST_F(StageScriptTest, BossBombAndInformationEvents) {
         ASSERT_EQ(stage->informationList.Count(), 1) << id;
         EXPECT_EQ(stage->informationList.First()->kind, id);
         EXPECT_EQ(stage->informationList.First()->value, value) << id;
+    }
+}
+
+// What opens a boss fight, looked for ahead of the stage frame: a boss (by a
+// boss event or an enemy event with a boss number) or a boss fight's own
+// messages, due within the lead on the difficulty played and not passed over.
+TEST_F(StageScriptTest, ABossFightIsSeenAheadOnlyWithinTheLead) {
+    struct Case {
+        const char* what;
+        Ev event;
+        int frame;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"a boss event", {1, 400, 2}, 100, true},
+        {"one frame too far", {1, 401, 2}, 100, false},
+        {"due now", {1, 400, 2}, 400, true},
+        {"an enemy event with a boss number", {0, 400, 3}, 100, true},
+        {"an ordinary enemy", {0, 400, 20}, 100, false},
+        {"a boss's title picture", {5, 400, 5}, 100, true},
+        {"the stage's title call", {5, 400, 100}, 100, false},
+        {"a spell result", {6, 400, 5}, 100, true},
+        {"the homing cut-in", {6, 400, 11}, 100, true},
+        {"the absorb tally", {6, 400, 10}, 100, false},
+        {"not on this difficulty", {1, 400, 2, 0, 0, 0, 3}, 100, false},
+    };
+    for (const Case& c : cases) {
+        Load({{2, 50, 10}, c.event});
+        EXPECT_EQ(stage->script.BossFightWithin(1, c.frame, 300), c.seen) << c.what;
+    }
+    // Passed over (its frame went by) or after the walk ended: nothing ahead.
+    Load({{1, 50, 2}, {2, 500, 10}});
+    stage->script.Dispatch(1, 60);
+    EXPECT_FALSE(stage->script.BossFightWithin(1, 60, 300));
+    stage->script.Dispatch(1, 600);
+    EXPECT_FALSE(stage->script.BossFightWithin(1, 600, 300));
+}
+
+// A stage lets a boss fight's pictures go at its start and has them back a
+// lead ahead of the boss's event (or at once once a boss is on the field), so
+// a demo that ends before its boss never brings them back.
+TEST_F(StageScriptTest, ABossFightsPicturesComeBackAheadOfTheBoss) {
+    hk->InitSystem();
+    ResetImageTable();
+    ASSERT_TRUE(LoadImages());
+    const int32_t result = ImageTable.Of(Pic::SpellResult), cutIn = ImageTable.Of(Pic::ForceOut);
+    struct Case {
+        const char* what;
+        std::vector<Ev> events;
+        bool bossOnField;
+        int back;   // the stage frame they are back by; -1: never within 600 frames
+    };
+    const Case cases[] = {
+        {"a boss at 400", {{2, 10, 10}, {1, 400, 2}}, false, 100},
+        {"no boss", {{2, 10, 10}, {0, 300, 20}}, false, -1},
+        {"a boss made otherwise", {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage = std::make_unique<Scene_Stage>();
+        ASSERT_TRUE(stage->CreateTaskLists());
+        g_gameState.mode = GameMode::DemoPlay;
+        g_gameState.character = 0;
+        KeepPicturesFor(PictureScene::Stage1);
+        ASSERT_EQ(hk->releasedImages.count(result), 1u);
+        ASSERT_EQ(hk->releasedImages.count(cutIn), 1u);
+        if (c.events.empty()) stage->script.Clear();
+        else Load(c.events);
+        if (c.bossOnField) CreateBossById(1, 0);
+        int back = -1;
+        for (int i = 0; i < 600 && back < 0; ++i) {
+            stage->Update();
+            if (hk->releasedImages.count(result) == 0) back = stage->stageFrame;
+        }
+        EXPECT_EQ(back, c.back);
+        if (back < 0) continue;
+        EXPECT_EQ(hk->releasedImages.count(cutIn), 0u);
+        EXPECT_EQ(hk->preparedParts.count(cutIn), 1u) << "the cut-in of the character played only";
     }
 }
 

@@ -180,8 +180,10 @@ TEST(PictureScenes, SceneIdsAndStagesGiveTheirKind) {
 // A stage keeps of the pictures of one character or one boss only the part
 // it can draw: the bomb picture and cut-in of the character played (the third
 // character has no bomb picture and shows the first one's cut-in), the title
-// picture of the stage's boss, the stage's own title call; the clear board's
-// pictures wait for the stage's end. Another game brings back what it draws.
+// picture of the stage's boss, the stage's own title call. The clear board's
+// pictures wait for the stage's end, a boss fight's (the cut-in, the boss's
+// title picture, the spell results) for the boss, but in a spell practice.
+// Another game brings back what it draws.
 TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
     hk->InitSystem();
     ResetImageTable();
@@ -202,36 +204,55 @@ TEST_F(ResourcesTest, StagesKeepOnlyThePartsOfThePlayedCharacterAndTheirBoss) {
     };
     struct Case {
         PictureScene scene;
-        uint16_t character;
+        uint16_t character, mode;
         std::vector<int> bomb, cutIn, spell, call;
     };
+    const uint16_t story = GameMode::Story, practice = GameMode::SpellPractice;
     const Case cases[] = {
-        {PictureScene::Stage1, 0, rect(Cell::BombPictures, 0), halves0, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
-        {PictureScene::Stage2, 2, none, halves0, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
-        {PictureScene::Stage2, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
-        {PictureScene::Menus, 1, none, none, none, none},
-        {PictureScene::Stage1, 1, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
+        {PictureScene::Stage1, 0, story, rect(Cell::BombPictures, 0), halves0, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
+        {PictureScene::Stage2, 2, story, none, halves0, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
+        {PictureScene::Stage2, 1, practice, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureSprelle, 0), titleCall(1)},
+        {PictureScene::Menus, 1, story, none, none, none, none},
+        {PictureScene::Stage1, 1, GameMode::DemoPlay, rect(Cell::BombPictures, 1), halves1, rect(Cell::SpellPictureVessane, 0), titleCall(0)},
     };
+    auto expectHeld = [&](Pic pic, const std::vector<int>& want) {
+        const int32_t h = ImageTable.Of(pic);
+        EXPECT_EQ(hk->releasedImages.count(h) == 1, want.empty()) << PictureOf(pic).name;
+        const auto held = hk->preparedParts.find(h);
+        EXPECT_EQ(held == hk->preparedParts.end() ? none : held->second, want) << PictureOf(pic).name;
+    };
+    const Pic wholeForBoss[] = {Pic::SpellResult, Pic::CutinLine, Pic::CutinBack, Pic::Glare};
     int returned = hk->memoryReturned;
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.scene) * 10 + c.character);
+        SCOPED_TRACE(static_cast<int>(c.scene) * 100 + c.character * 10 + c.mode);
         g_gameState.character = c.character;
+        g_gameState.mode = c.mode;
         KeepPicturesFor(c.scene);
         EXPECT_EQ(hk->memoryReturned, ++returned) << "once a scene change";
-        const std::pair<Pic, const std::vector<int>*> parts[] = {
-            {Pic::CMyBomb, &c.bomb}, {Pic::ForceOut, &c.cutIn}, {Pic::CSpell, &c.spell},
-            {Pic::StageTitleCall2, &c.call}};
-        for (const auto& [pic, want] : parts) {
-            const int32_t h = ImageTable.Of(pic);
-            EXPECT_EQ(hk->releasedImages.count(h) == 1, want->empty()) << PictureOf(pic).name;
-            const auto held = hk->preparedParts.find(h);
-            EXPECT_EQ(held == hk->preparedParts.end() ? none : held->second, *want) << PictureOf(pic).name;
-        }
+        expectHeld(Pic::CMyBomb, c.bomb);
+        expectHeld(Pic::StageTitleCall2, c.call);
         // Pictures drawn whole stay whole.
         EXPECT_EQ(hk->preparedParts.count(ImageTable.Of(Pic::Chars)), 0u);
         EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(Pic::Chars)), 0u);
+        if (c.scene == PictureScene::Menus) {
+            expectHeld(Pic::ForceOut, none);
+            expectHeld(Pic::CSpell, none);
+            PrepareBossFightPictures(c.scene);   // nothing of a boss fight drawn here
+            for (const Pic p : wholeForBoss) EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), 1u) << PictureOf(p).name;
+            expectHeld(Pic::CSpell, none);
+            continue;
+        }
+        // A boss fight's wait for the boss, unless the stage is one.
+        const bool fromStart = c.mode == practice;
+        for (const Pic p : wholeForBoss)
+            EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), fromStart ? 0u : 1u) << PictureOf(p).name;
+        expectHeld(Pic::ForceOut, fromStart ? c.cutIn : none);
+        expectHeld(Pic::CSpell, fromStart ? c.spell : none);
+        PrepareBossFightPictures(c.scene);
+        for (const Pic p : wholeForBoss) EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), 0u) << PictureOf(p).name;
+        expectHeld(Pic::ForceOut, c.cutIn);
+        expectHeld(Pic::CSpell, c.spell);
         // The clear board's wait for the stage's end.
-        if (c.scene == PictureScene::Menus) continue;
         const Pic board[] = {Pic::InfoResult, Pic::ReportString};
         for (const Pic p : board) EXPECT_EQ(hk->releasedImages.count(ImageTable.Of(p)), 1u) << PictureOf(p).name;
         PrepareStageClearPictures();

@@ -185,6 +185,37 @@ TEST_F(TitleTest, DifficultyAndCharacterChoicesSetThePlayStateAndLeaveToTheStage
     }
 }
 
+// Leaving for a stage, the title shows its pictures until the fade is whole;
+// from then it draws only black, its own pictures the stage does not draw go
+// with the heap's free memory, and only then do the stage's start coming back.
+// Leaving for another menu, the pictures stay.
+TEST_F(TitleTest, TheTitlesPicturesGoOnceTheFadeIsWholeBeforeTheStagesComeBack) {
+    const int32_t back = ImageTable.Of(Pic::TitleBack), bomb = ImageTable.Of(Pic::CMyBomb);
+    for (const bool toStage : {true, false}) {
+        SCOPED_TRACE(toStage ? "to a stage" : "to the spell practice menu");
+        Scene_Title t;
+        Open(t);
+        if (!toStage) Press(t, kDown), Press(t, kDown);
+        Press(t, kDecide);   // story, or the spell practice menu
+        if (toStage) Press(t, kDecide), Press(t, kDecide, 0);   // difficulty, character
+        ASSERT_EQ(t.nextScene, toStage ? SceneId::Stage : SceneId::Spell);
+        while (t.leaveFrames < Scene_Title::kDarkFrom - 1) Frame(t);
+        EXPECT_EQ(hk->releasedImages.count(back), 0u);
+        EXPECT_EQ(hk->preparedParts.count(bomb), 0u) << "the stage's wait for the dark";
+        const std::vector<DrawCall> fading = Drawn(t);
+        EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](const DrawCall& c) { return c.img > 0; }));
+        const int returned = hk->memoryReturned;
+        Frame(t);
+        EXPECT_EQ(hk->memoryReturned, returned + 1) << "the memory freed goes back before the next decodes";
+        EXPECT_EQ(hk->releasedImages.count(back), toStage ? 1u : 0u);
+        EXPECT_EQ(hk->preparedParts.count(bomb), toStage ? 1u : 0u);
+        for (const DrawCall& c : Drawn(t)) EXPECT_LE(c.img, 0) << c.op;
+        EXPECT_EQ(FramesUntilLeave(t), Scene_Title::kLeaveFrames - Scene_Title::kDarkFrom);
+        hk->releasedImages.clear();
+        hk->preparedParts.clear();
+    }
+}
+
 TEST_F(TitleTest, CancelWalksBackThroughTheNewGameScreens) {
     Scene_Title t;
     Open(t);

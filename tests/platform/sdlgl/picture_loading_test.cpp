@@ -2,8 +2,10 @@
 // by worker threads, and a picture shows its own pixels however it is first
 // used; damage is found at load time, or, when only decoding can tell, gives
 // an empty picture and a log line.
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -347,7 +349,9 @@ TEST(PicturePixels, SeveralPartsKeepTheirColumnsAndRowsClosedUp) {
     EXPECT_EQ(columns.Closed(10), 8);
     EXPECT_EQ(rows.Closed(8), 7);
     int w = 0, h = 0;
+    const uint8_t* buffer = rgba.data();
     sdlgl::KeepParts(rgba, kW, kH, parts, w, h);
+    EXPECT_EQ(rgba.data(), buffer) << "closed up in place";
     ASSERT_EQ((std::array{w, h}), (std::array{12, 11}));
     ASSERT_EQ(rgba.size(), 12u * 11 * 4);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{10, 2}, std::pair{13, 5}, std::pair{4, 8}, std::pair{6, 11}})
@@ -375,7 +379,11 @@ TEST(PicturePixels, APartKeepsWhatShowsInsideAndOneTexelAround) {
     for (const Case& c : cases) {
         std::vector<uint8_t> p = whole;
         int x = -1, y = -1, w = -1, h = -1;
+        const uint8_t* buffer = p.data();
         sdlgl::KeepPart(p, 8, 6, mask, c.part, x, y, w, h);
+        if (c.w > 1) {
+            EXPECT_EQ(p.data(), buffer) << "closed up in place";
+        }
         EXPECT_EQ((std::array{x, y, w, h}), (std::array{c.x, c.y, c.w, c.h})) << c.part.x << "," << c.part.y;
         ASSERT_EQ(p.size(), static_cast<size_t>(w) * h * 4);
         if (c.w == 1) {
@@ -499,6 +507,29 @@ TEST_F(PictureLoadingTest, ChangedPicturesAndTargetsKeepTheirPixels) {
     EXPECT_EQ(Pixels(target), std::vector<uint32_t>(16, 0xFF605040u));
     EXPECT_EQ(k().ReleaseImagePixels(987654), -1);
     EXPECT_EQ(k().PrepareImagePixels(987654), -1);
+}
+
+// What a picture keeps stays where it was decoded (a smaller copy would hold
+// both for a moment), and the whole pages past it go back to the system.
+TEST(PicturePixels, ShrinkingInPlaceKeepsTheBufferAndGivesItsTailPagesBack) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<uint8_t> pixels(64 * page);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+    const uint8_t* buffer = pixels.data();
+    const size_t kept = 10 * page + 5;
+    sdlgl::ShrinkInPlace(pixels, kept);
+    ASSERT_EQ(pixels.data(), buffer);
+    ASSERT_EQ(pixels.size(), kept);
+    for (size_t i = 0; i < kept; ++i) ASSERT_EQ(pixels[i], static_cast<uint8_t>(i * 7)) << i;
+    // From the first whole page past what is kept to the last whole page of the buffer.
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(buffer) + kept + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(buffer) + 64 * page) / page * page;
+    ASSERT_GT(to, from + 40 * page);
+    std::vector<unsigned char> resident((to - from) / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(from), to - from, resident.data()), 0);
+    EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }), 0);
+    sdlgl::ShrinkInPlace(pixels, 2 * kept);   // never grows
+    EXPECT_EQ(pixels.size(), kept);
 }
 
 TEST(PicturePixels, EmptyMarginsAreDroppedButOneTexel) {
