@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <iterator>
@@ -126,15 +127,20 @@ struct LoadStep {
 };
 
 // With the frame-time report on: when each fade frame was shown and how long
-// each loading step took, written as one line once the fade is over, with the
-// longest wait between two fade frames and the step it fell in.
+// each loading step took (and of that, the loading's own time), written as
+// one line once the fade is over, with the longest wait between two fade
+// frames and the step it fell in, and every wait over 20 ms with the part of
+// its step and how long the frame itself took (its present's uploads in it).
 struct FadeTrace {
     bool on = false;
-    double start = 0, lastFrame = 0, loaded = 0;
+    double start = 0, lastFrame = 0, loaded = 0, frameBegan = 0;
+    double framesMs = 0;   // the frames' own time, waits for the present's pace included
+    double firstFrame = 0;  // the first one: the caution picture made, its draws' code built
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
     int gapPart = 0;
+    std::string slowGaps;   // every wait over 20 ms: its step, part and length
     const char* step = "";   // the step running now
     int part = 0;            // the files (or other parts) it has done so far
     std::string steps;
@@ -144,6 +150,9 @@ struct FadeTrace {
         on = FrameTimes::Active() != nullptr;
         start = lastFrame = FrameTimes::NowMs();
     }
+    void FrameBegins() {
+        if (on) frameBegan = FrameTimes::NowMs();
+    }
     void Frame() {
         if (!on) return;
         const double now = FrameTimes::NowMs();
@@ -152,13 +161,23 @@ struct FadeTrace {
             gapStep = step;
             gapPart = part;
         }
+        if (frames == 0) firstFrame = now - start;
+        if (frames > 0 && now - lastFrame > 20) {
+            char gap[112];
+            std::snprintf(gap, sizeof gap, "%s%s/%d %.1f (the frame %.1f)", slowGaps.empty() ? "" : ", ", step, part,
+                          now - lastFrame, now - frameBegan);
+            slowGaps += gap;
+        }
+        framesMs += now - frameBegan;
         lastFrame = now;
         ++frames;
     }
-    void Step(const char* name, double ms) {
+    // A step's time, and of it the loading's own (the fade's frames left out).
+    void Step(const char* name, double ms, double framesBefore) {
         if (!on) return;
-        char part[64];
-        std::snprintf(part, sizeof part, "%s%s %.1f", steps.empty() ? "" : ", ", name, ms);
+        char part[80];
+        std::snprintf(part, sizeof part, "%s%s %.1f/%.1f", steps.empty() ? "" : ", ", name, ms,
+                      ms - (framesMs - framesBefore));
         steps += part;
     }
     void Loaded() {
@@ -168,12 +187,14 @@ struct FadeTrace {
     }
     void Report() const {
         if (!on) return;
-        char line[240];
+        char line[320];
         std::snprintf(line, sizeof line,
-                      "caution fade: %d frames in %.1f ms, longest gap %.1f ms (%s, after part %d); loading "
-                      "%.1f ms, done after frame %d; steps (ms): ",
-                      frames, lastFrame - start, longestGap, gapStep, gapPart, loaded - start, framesWhileLoading);
-        FrameTimes::Active()->WriteLine(line + steps);
+                      "caution fade: %d frames in %.1f ms (the first %.1f), longest gap %.1f ms (%s, after part %d); "
+                      "loading %.1f ms, done after frame %d; steps (ms, all/without the frames): ",
+                      frames, lastFrame - start, firstFrame, longestGap, gapStep, gapPart, loaded - start,
+                      framesWhileLoading);
+        FrameTimes::Active()->WriteLine(line + steps + "; waits over 20 ms (step/part ms): " +
+                                        (slowGaps.empty() ? "none" : slowGaps));
     }
 };
 FadeTrace g_trace;
@@ -183,10 +204,14 @@ struct CautionFade {
     int32_t picture = 0;
     int brightness = 0;
     int32_t lastFrame = 0;
+    int32_t partBegan = 0;   // when the loading's part now running began
+    int32_t work = 0;        // the last frame's own time, without its wait for the present's pace
 
     bool Done() const { return brightness > 255; }
     void Frame() {
+        g_trace.FrameBegins();
         Kit& k = kit();
+        const int32_t began = k.GetMillisecondClock();
         // A loader may have a target of its own selected: the fade draws to the
         // screen and leaves the state as the loader had it.
         const int32_t target = k.GetRenderTarget();
@@ -198,16 +223,33 @@ struct CautionFade {
         k.SetTintColor(255, 255, 255);
         k.SelectRenderTarget(target);
         lastFrame = k.GetMillisecondClock();
+        work = std::max(lastFrame - began - static_cast<int32_t>(k.PresentWaitMs()), 0);
         brightness += 5;
         g_trace.Frame();
     }
 };
 CautionFade g_fade;
 
-// Between two files of the loading: the fade's next frame once its time has come.
+// The fade's pace (the present's) and how late a frame may come rather than
+// wait for one more part of the loading.
+constexpr int32_t kFadeFrameMs = 16, kFadeFrameSlackMs = 2;
+
+// Between two parts of the loading: the fade's next frame once its time has
+// come, or already when the next part, as long as the last one was, and the
+// frame's own drawing would hold it back (the present then waits for its
+// time, uploading meanwhile).
 void FadeFrameIfDue() {
     ++g_trace.part;
-    if (!g_fade.Done() && kit().GetMillisecondClock() - g_fade.lastFrame >= 16) g_fade.Frame();
+    if (g_fade.Done()) return;
+    const int32_t now = kit().GetMillisecondClock();
+    const int32_t nextPart = std::min(now - g_fade.partBegan, kFadeFrameMs);
+    const int32_t since = now - g_fade.lastFrame;
+    if (since >= kFadeFrameMs || since + nextPart + g_fade.work >= kFadeFrameMs + kFadeFrameSlackMs) {
+        g_fade.Frame();
+        g_fade.partBegan = g_fade.lastFrame;
+    } else {
+        g_fade.partBegan = now;
+    }
 }
 
 // Fades the caution picture in from black and does the loading meanwhile: the
@@ -220,13 +262,14 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
     g_trace.Begin();
     g_fade = CautionFade{caution};
     g_fade.Frame();
+    g_fade.partBegan = g_fade.lastFrame;
     SetLoadingProgress(FadeFrameIfDue);
     for (int next = 0; next < count && !failure; ++next) {
         g_trace.step = steps[next].name;
         g_trace.part = 0;
-        const double began = g_trace.on ? FrameTimes::NowMs() : 0;
+        const double began = g_trace.on ? FrameTimes::NowMs() : 0, framesBefore = g_trace.framesMs;
         if (!steps[next].load() && steps[next].failure) failure = steps[next].failure;
-        if (g_trace.on) g_trace.Step(steps[next].name, FrameTimes::NowMs() - began);
+        if (g_trace.on) g_trace.Step(steps[next].name, FrameTimes::NowMs() - began, framesBefore);
         // A step may compose pictures in targets of its own: the fade's state again after it.
         kit().SelectRenderTarget(kBackBuffer);
         kit().ResetBlendAndTint();
@@ -283,6 +326,22 @@ bool PrepareScreen() {
     k.SetBlendMode(kBlendNone, 255);
     k.DrawRectangle(0, 0, 800, 600, MakeDisplayColor(0, 0, 0), 1);
     k.DrawTextWithFont(0, 0, "ダミー", MakeDisplayColor(1, 1, 1), FontHandles.font24, 0);
+    return true;
+}
+
+// The first scene's pictures made into textures, one a part: those decoded
+// by then (the decoded pixels waiting make room for the next decodes, and no
+// present has to upload them when its frame is late), or all of them, waiting
+// for their decoding; neither a present of the fade nor the scene's first
+// frames do it.
+template <int kWait>
+bool UploadFirstScenePictures() {
+    const PictureScene scene = PictureSceneOf(g_firstScene, g_gameState);
+    for (int i = 0; i < kPictureCount; ++i) {
+        const int32_t h = ImageTable.pic[i];
+        if (h <= 0 || !UseOf(scene, g_gameState.character, static_cast<Pic>(i)).drawn) continue;
+        if (kit().UploadImagePixels(h, kWait) == 0) LoadingProgress();
+    }
     return true;
 }
 
@@ -396,19 +455,20 @@ int GameMain() {
              PrepareModels();
              return true;
          }, nullptr, "models read"},
-        {LoadPictureFiles, nullptr, "pictures"},
         // Only the first scene's pictures are decoded now, and those the composed
         // images are made from (they are decoded while the rest loads); the others
         // when a scene needs them.
+        {[] { return LoadPictureFiles(PictureSceneOf(g_firstScene, g_gameState)); }, nullptr, "pictures"},
         {[] {
-             KeepPicturesFor(PictureSceneOf(g_firstScene, g_gameState), false);
              PrepareComposition();
              return true;
-         }, nullptr, "first scene's pictures"},
+         }, nullptr, "composition's pictures"},
+        {UploadFirstScenePictures<0>, nullptr, "decoded pictures up"},
         {InitRipple, "特殊画像の作成に失敗しました。", "ripple"},
         {LoadSounds, "効果音の読み込みに失敗しました。", "sounds"},
         {[] { return LoadFieldModels() && LoadObjectModels(); }, "モデルの読み込みに失敗しました。", "models"},
         {CreateFonts, "フォントの読み込みに失敗しました。", "fonts"},
+        {UploadFirstScenePictures<0>, nullptr, "decoded pictures up"},
         // The kit readies its ways of drawing now rather than in the first
         // frames, a step at a time: the fade goes on between the steps.
         {[] {
@@ -426,6 +486,7 @@ int GameMain() {
              while (kit().PrepareSounds()) LoadingProgress();
              return true;
          }, nullptr, "sounds decoded"},
+        {UploadFirstScenePictures<1>, nullptr, "first scene's pictures up"},
         // What the first scene would otherwise do before its first frame.
         {PrepareScreen, "画面用の画像の作成に失敗しました。", "screen"},
         {[] {

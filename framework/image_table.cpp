@@ -61,6 +61,9 @@ int32_t MakeFlashCopy(Cell source, int i, int w, int h) {
     return target;
 }
 
+void Prepare(int32_t h, const PictureUse& use);
+bool BossFightFromStart();
+
 // The cells the composed images are made from.
 constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming,
                                   Cell::CaptionBroken};
@@ -69,7 +72,7 @@ constexpr Cell kComposedFrom[] = {Cell::SprelleEpithetHalves, Cell::TilesDestroy
 
 bool LoadImages() { return LoadPictureFiles() && ComposeImages(); }
 
-bool LoadPictureFiles() {
+bool LoadPictureFiles(PictureScene heldFor) {
     for (int i = 0; i < kPictureCount; ++i) {
         const PictureInfo& info = kPictures[i];
         if (info.use != PicUse::Table) continue;
@@ -84,6 +87,14 @@ bool LoadPictureFiles() {
             if (info.load == PicLoad::Cut) CutGroups(p, h);
         }
         if (h <= 0) LogMissing(info.path);
+        // Let go of at once when the scene to come does not draw it (it is
+        // not decoded then), or held in part: nothing the scene will not draw
+        // waits for its upload.
+        else if (heldFor != PictureScene::None) {
+            const PictureUse use = UseOf(heldFor, g_gameState.character, p, BossFightFromStart());
+            if (!use.drawn) kit().ReleaseImagePixels(h);
+            else if (!use.parts.empty()) Prepare(h, use);
+        }
         LoadingProgress();
     }
     return true;

@@ -37,13 +37,15 @@ bool LoadImages();
 // images composed from them (the banner and the flash copies). Between the two,
 // PrepareComposition brings back the pictures they are made from, should the
 // pixels of those have been let go.
-bool LoadPictureFiles();
-void PrepareComposition();
-bool ComposeImages();
 // The kinds of scene by the pictures they draw: the menus (title, spell
 // practice, replays, records, results), each stage and the ending. None: no
 // scene follows (quitting).
 enum class PictureScene : uint8_t { Menus, Stage1, Stage2, Ending, None };
+// heldFor: each picture is held as that scene uses it from the moment it is
+// read (what it does not draw is never decoded); None keeps every one whole.
+bool LoadPictureFiles(PictureScene heldFor = PictureScene::None);
+void PrepareComposition();
+bool ComposeImages();
 // The kind of the scene with that id, a stage scene playing the stage the
 // game state names (a spell practice: the stage of its boss section).
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);

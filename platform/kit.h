@@ -307,6 +307,12 @@ public:
             if (rects[4 * i + 2] <= 0 || rects[4 * i + 3] <= 0) return -1;
         return count > 0 ? PrepareImagePixels(img) : -1;
     }
+    // Makes the texture of a picture whose pixels are held now, rather than in
+    // a present's spare time or at its first draw: loading does it between two
+    // of its frames. wait 1: waits for its decoding; wait 0: a picture still
+    // being decoded is left as it is (returns 1). A picture whose pixels were
+    // let go of stays so.
+    virtual int UploadImagePixels(int img, int /*wait*/) { return img > 0 ? 0 : -1; }
     // A scene has ended and its memory is free: the kit may give what it can
     // back to the system. Once a scene change, never in a frame.
     virtual void ReturnFreeMemory() {}

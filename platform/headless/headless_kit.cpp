@@ -334,6 +334,7 @@ bool HeadlessKit::PrepareDrawing() {
 
 int HeadlessKit::PresentFrame() {
     ++presentCount;
+    if (onPresent) onPresent();
     return 0;
 }
 
@@ -423,6 +424,14 @@ int HeadlessKit::PrepareImageParts(int img, const int* rects, int count) {
     releasedImages.erase(img);
     undrawnReleased.erase(img);
     preparedParts[img] = std::move(held);
+    return 0;
+}
+
+int HeadlessKit::UploadImagePixels(int img, int wait) {
+    if (!ValidImage(img)) return -1;
+    if (releasedImages.count(img) || uploadedImages.count(img)) return 0;
+    if (!wait && decodingPaths.count(FindImage(img)->path)) return 1;
+    uploadedImages[img] = drawingPrepared;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // scripted pad and keys, and sound play state that follows the virtual clock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +62,10 @@ public:
     std::map<int, std::vector<int>> preparedParts;
     int memoryReturned = 0;            // ReturnFreeMemory calls
     std::set<int> undrawnReleased;     // ReleaseUndrawnImagePixels since the last prepare
+    // UploadImagePixels of images whose pixels were held: the drawingPrepared
+    // count at the time.
+    std::map<int, int> uploadedImages;
+    std::set<std::string> decodingPaths;   // pictures an UploadImagePixels without a wait finds still decoding
     int drawingPrepared = 0;           // PrepareDrawing calls
     int drawingSteps = 1;              // the calls PrepareDrawing takes to finish
     int drawingStepMs = 0;             // the time each of them takes
@@ -85,6 +90,7 @@ public:
     std::vector<MessageBoxRecord> messageBoxes;
 
     int presentCount = 0;
+    std::function<void()> onPresent;   // called at every PresentFrame
     std::string windowTitle;
     int screenW = 0, screenH = 0, windowed = 1;
     bool initialised = false;
@@ -158,6 +164,7 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     int PrepareImageParts(int img, const int* rects, int count) override;
+    int UploadImagePixels(int img, int wait) override;
     void ReturnFreeMemory() override { ++memoryReturned; }
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;

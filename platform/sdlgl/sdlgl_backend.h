@@ -139,6 +139,7 @@ public:
     int PrepareImagePixels(int img) override;
     int PrepareImagePart(int img, int x, int y, int w, int h) override;
     int PrepareImageParts(int img, const int* rects, int count) override;
+    int UploadImagePixels(int img, int wait) override;
     void ReturnFreeMemory() override;
     bool PrepareDrawing() override;
     int ApplyImageFilterInto(int src, int dst, FilterKind kind, int p1, int p2, int p3) override;

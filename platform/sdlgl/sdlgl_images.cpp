@@ -444,6 +444,15 @@ int SdlGlKit::PrepareImage(int img, PictureParts part) {
     return 0;
 }
 
+int SdlGlKit::UploadImagePixels(int img, int wait) {
+    const Image* im = FindImage(img);
+    if (!im) return -1;
+    if (!initialised_ || im->tex->released) return 0;
+    if (!wait && im->tex->pending && !im->tex->pending->Done()) return 1;
+    renderer_.Realize(*im->tex);
+    return 0;
+}
+
 void SdlGlKit::ReturnFreeMemory() {
     // The heaps keep up to the trim threshold free at their tops for the next
     // frame and all their free pages inside: between scenes both go back.

@@ -185,9 +185,12 @@ TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
         EXPECT_FALSE(calls[i].op == "DrawImage" && calls[i].img == back) << "composed again in frame " << i;
 }
 
-// The kit readies its drawing, and finishes decoding the sounds, in steps
-// each as long as a frame here: the fade shows a frame between every two, and
-// the steps go on until the kit is done.
+// The kit readies its drawing, and finishes decoding the sounds, in steps: the
+// fade shows its next frame before a step that, as long as the last one,
+// would hold it back past its time (here a frame costs no time and presents
+// do not wait), so no two frames are further apart than a frame's time and a
+// little, or one step where a step is longer; and the steps go on until the
+// kit is done.
 TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
     struct Case {
         const char* op;
@@ -199,38 +202,45 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
         {"PrepareDrawing", &HeadlessKit::drawingSteps, &HeadlessKit::drawingStepMs, &HeadlessKit::drawingPrepared},
         {"PrepareSounds", &HeadlessKit::soundSteps, &HeadlessKit::soundStepMs, &HeadlessKit::soundsPrepared},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.op);
-        if (&c != cases) {   // a fresh folder and kit
-            TearDown();
+    // Step length, and the fade frames between two steps at least.
+    const std::pair<int, int> lengths[] = {{17, 1}, {12, 1}, {5, 0}};
+    for (const Case& c : cases)
+        for (const auto& [stepMs, framesBetween] : lengths) {
+            SCOPED_TRACE(std::string(c.op) + " " + std::to_string(stepMs) + " ms");
+            TearDown();   // a fresh folder and kit
             SetUp();
-        }
-        script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
-        (*hk).*c.steps = 12;
-        (*hk).*c.stepMs = 17;
-        ASSERT_EQ(GameMain(), 0);
-        EXPECT_EQ((*hk).*c.calls, 12);
-        int fadeFrames = 0, steps = 0;
-        for (const DrawCall& d : hk->calls) {
-            if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
-            if (d.op != c.op) continue;
-            if (steps > 0) {
-                EXPECT_GT(fadeFrames, 0) << "no fade frame before step " << steps + 1;
+            script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+            (*hk).*c.steps = 12;
+            (*hk).*c.stepMs = stepMs;
+            std::vector<int> shown;
+            hk->onPresent = [&] { shown.push_back(hk->GetMillisecondClock()); };
+            ASSERT_EQ(GameMain(), 0);
+            EXPECT_EQ((*hk).*c.calls, 12);
+            int fadeFrames = 0, steps = 0;
+            for (const DrawCall& d : hk->calls) {
+                if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
+                if (d.op != c.op) continue;
+                if (steps > 0) {
+                    EXPECT_GE(fadeFrames, framesBetween) << "before step " << steps + 1;
+                }
+                fadeFrames = 0;
+                ++steps;
             }
-            fadeFrames = 0;
-            ++steps;
+            EXPECT_EQ(steps, 12);
+            for (size_t i = 1; i < std::min<size_t>(shown.size(), 52); ++i)
+                EXPECT_LE(shown[i] - shown[i - 1], std::max(stepMs, 18)) << "fade frame " << i;
         }
-        EXPECT_EQ(steps, 12);
-    }
 }
 
 // Start-up lets go of the pixels of every picture the first scene does not
-// draw (so they are not even decoded), and keeps the others.
+// draw (so they are not even decoded), and keeps the others, made into
+// textures while the caution fades.
 TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
     for (const bool firstRun : {false, true}) {
         SCOPED_TRACE(firstRun);
         script = {};
         hk->releasedImages.clear();
+        hk->uploadedImages.clear();
         if (firstRun) {
             std::remove("dat/score.dat");
             WriteTestDemo(1);
@@ -245,9 +255,47 @@ TEST_F(StartupTest, StartUpKeepsOnlyTheFirstScenesPictures) {
             const bool keeps = UseOf(first, g_gameState.character, static_cast<Pic>(i)).drawn;
             kept += keeps;
             EXPECT_EQ(hk->releasedImages.count(h) == 0, keeps) << kPictures[i].name;
+            EXPECT_EQ(hk->uploadedImages.count(h) != 0, keeps) << kPictures[i].name;
         }
         EXPECT_GT(kept, 2);
     }
+}
+
+// Each picture the first scene does not draw is let go of as soon as it is
+// read, so no fade frame's present uploads (or waits for the decoding of) a
+// picture it will not show; the composed images' pictures come back only for
+// their composing.
+TEST_F(StartupTest, PicturesTheFirstSceneDoesNotDrawAreLetGoOfAsTheyAreRead) {
+    std::set<Pic> composedFrom;
+    for (const Cell c : {Cell::SprelleEpithetHalves, Cell::TilesDestroyed, Cell::CaptionHoming, Cell::CaptionBroken})
+        composedFrom.insert(CellPic(c));
+    std::set<std::string> heldAtAPresent;
+    hk->onPresent = [&] {
+        for (int i = 0; i < kPictureCount; ++i) {
+            const int32_t h = ImageTable.pic[i];
+            const Pic p = static_cast<Pic>(i);
+            if (h <= 0 || composedFrom.count(p) || UseOf(PictureScene::Menus, g_gameState.character, p).drawn) continue;
+            if (!hk->releasedImages.count(h)) heldAtAPresent.insert(kPictures[i].name);
+        }
+    };
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    hk->clockStepPerRead = 2;   // fade frames between the files
+    ASSERT_EQ(GameMain(), 0);
+    EXPECT_GT(hk->presentCount, 52);
+    EXPECT_TRUE(heldAtAPresent.empty()) << *heldAtAPresent.begin();
+}
+
+// The first scene's pictures decoded early go up as loading parts early (the
+// decoded pixels waiting would hold the next decodes back, and a late present
+// would upload them); one still decoding then goes up last, once decoded.
+TEST_F(StartupTest, TheFirstScenesPicturesGoUpAsTheirDecodingEnds) {
+    hk->decodingPaths = {PictureOf(Pic::CBack).path};
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    ASSERT_EQ(GameMain(), 0);
+    ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::Chars)));
+    ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::CBack)));
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::Chars)], 0) << "before the drawing is readied";
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::CBack)], 1) << "after it";
 }
 
 // A scene that names the next one and fades out for a few frames: the next

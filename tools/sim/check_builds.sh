@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks that every build of the stage computes the same bits: builds the
-# headless stage runner (velmora_sim) natively with optimisation and for
-# 64-bit ARM, runs each golden run of tests/golden/ on both (ARM under
-# qemu-aarch64) and compares their state hashes with the committed ones.
+# headless stage runner (velmora_sim) natively with optimisation, natively
+# without (-O0, the compiler's plainest code) and for 64-bit ARM, runs each
+# golden run of tests/golden/ on the three (ARM under qemu-aarch64) and compares
+# their state hashes with the committed ones.
 #
 #   tools/sim/check_builds.sh GAME_DIR [SIM...]
 #
 # GAME_DIR is a built working folder (build-asan/game); each run gets a fresh
 # copy of it. Any further SIM is an already built velmora_sim that is checked
-# as well (the sanitizer build's runs are ctest's Golden tests).
+# as well (the sanitizer build's runs are ctest's Golden tests: it runs the game
+# at -O1, so the -O0 build here is the one that plays them unoptimised).
 #
 # A golden run NAME is two files:
 #   NAME.args    one line of velmora_sim arguments, without --game; paths in it
@@ -54,10 +56,15 @@ build() {
 
 start=$SECONDS
 build native build-sim-release
+# No debug information either: it compiles in a fraction of the optimised
+# build's time, and without sanitizers it plays several times quicker than the
+# sanitizer build would at -O0.
+build native-O0 build-sim-O0 -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0
 build aarch64 build-sim-aarch64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
 
 # name|command prefix, one per build to check.
 builds=("native-release|$root/build-sim-release/velmora_sim"
+        "native-O0|$root/build-sim-O0/velmora_sim"
         "aarch64-release|qemu-aarch64 -L /usr/aarch64-linux-gnu $root/build-sim-aarch64/velmora_sim")
 for sim in "$@"; do
   [ -x "$sim" ] && builds+=("$(basename "$(dirname "$(realpath "$sim")")")|$(realpath "$sim")")
@@ -65,7 +72,7 @@ done
 
 goldens=(tests/golden/*.args)
 if [ ${#goldens[@]} -eq 0 ]; then
-  echo "check_builds: velmora_sim built natively and for aarch64 in $((SECONDS - start)) s; no golden runs in tests/golden, nothing to compare"
+  echo "check_builds: velmora_sim built natively (optimised and -O0) and for aarch64 in $((SECONDS - start)) s; no golden runs in tests/golden, nothing to compare"
   exit 0
 fi
 

@@ -74,6 +74,7 @@ class MixHeadroomTest : public KitTest {};
 }  // namespace
 
 TEST_F(MixHeadroomTest, TheLoudestEffectsOverTheLoudestMusicBarNeverReachFullScale) {
+    if (!std::filesystem::exists(std::filesystem::path(VELMORA_GAME_DIR) / "se.qzp")) GTEST_SKIP() << "content not built";
     std::vector<std::string> bgm(kBgmFiles, kBgmFiles + kBgmCount);
     std::vector<std::string> se(kSeFiles, kSeFiles + kSeCount);
     std::vector<Loaded> music = DecodeGameSounds(bgm);
