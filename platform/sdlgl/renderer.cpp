@@ -502,7 +502,7 @@ void Renderer::Shutdown() {
     if (prog3dGrouped_.id) glDeleteProgram(prog3dGrouped_.id);
     prog3d_ = prog3dGrouped_ = Program3D{};
     held3D_.clear();
-    heldCount_ = 0;
+    DropHeldBatches();
     fill_.on = false;
     copyFrom_ = nullptr;
     copyTo_ = nullptr;
@@ -866,7 +866,7 @@ void Renderer::Clear(bool colour, bool depth) {
         batchOpen_ = false;
         nVerts_ = nIdx_ = 0;
     }
-    if (colour) heldCount_ = 0;
+    if (colour) DropHeldBatches();
     Flush();
     if (!target_) return;
     if (colour && !depth && !target_->depth) {
@@ -903,7 +903,7 @@ void Renderer::Fill(uint8_t r, uint8_t g, uint8_t b) {
     // go out (their depth stays).
     batchOpen_ = false;
     nVerts_ = nIdx_ = 0;
-    heldCount_ = 0;
+    DropHeldBatches();
     Flush();
     if (!target_) return;
     // k / 255 comes back as k, as the shaded colour does.
@@ -992,10 +992,9 @@ Vertex* Renderer::Begin(const BatchState& state, int nv, int ni, uint32_t** indi
         // wrapping and nearest draws read it whole.
         if (t.Trimmed() && state.wrap) HoldWhole(t);
     }
-    if (batchOpen_ && !(state == state_) && state.blend == Blend::Add && state_.blend == Blend::Add)
+    if (batchOpen_ && !(state == state_))
         HoldBatch();
-    else if (batchOpen_ && (!(state == state_) || nVerts_ + nv > kMaxBatchVertices ||
-                            nIdx_ + ni > kMaxBatchIndices))
+    else if (batchOpen_ && (nVerts_ + nv > kMaxBatchVertices || nIdx_ + ni > kMaxBatchIndices))
         Flush();
     if (!batchOpen_) {
         state_ = state;
@@ -1316,30 +1315,80 @@ void Renderer::DrawNow(const BatchState& st, const float proj[4], const Texture&
     trianglesSent += ni / 3;
 }
 
+namespace {
+
+// The box round a run's vertices, a pixel wider on every side than they reach
+// (a vertex is snapped to the GL's grid; a NaN vertex draws nothing).
+DrawBox BoxOf(const Vertex* v, size_t nv) {
+    DrawBox b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (size_t i = 0; i < nv; ++i) {
+        if (v[i].x < b.x0) b.x0 = v[i].x;
+        if (v[i].x > b.x1) b.x1 = v[i].x;
+        if (v[i].y < b.y0) b.y0 = v[i].y;
+        if (v[i].y > b.y1) b.y1 = v[i].y;
+    }
+    b.x0 -= 1, b.y0 -= 1, b.x1 += 1, b.y1 += 1;
+    return b;
+}
+
+bool Meet(const DrawBox& a, const DrawBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+}  // namespace
+
 void Renderer::HoldBatch() {
     batchOpen_ = false;
-    int k = 0;
-    while (k < heldCount_ && !(held_[k].state == state_)) ++k;
-    if (k == kHeldBatches) {   // more states than places: what is held goes out
-        SendHeldBatches();
-        k = 0;
+    if (nVerts_ == 0 || nIdx_ == 0) {
+        nVerts_ = nIdx_ = 0;
+        return;
     }
-    HeldBatch& h = held_[k];
-    if (k == heldCount_) {
+    const double pixels = CoveredPixels(verts_.get(), idx_.get(), nIdx_);
+    const DrawBox box = BoxOf(verts_.get(), nVerts_);
+    // The held batch of the run's state it may go back into: every batch held
+    // after it commutes with the run.
+    int k = heldCount_ - 1;
+    for (; k >= 0; --k) {
+        const HeldBatch& h = held_[k];
+        if (h.state == state_) break;
+        if (h.state.blend == Blend::Add && state_.blend == Blend::Add) continue;
+        if (std::any_of(h.boxes.begin(), h.boxes.end(), [&](const DrawBox& b) { return Meet(b, box); })) {
+            k = -1;
+            break;
+        }
+    }
+    if (k >= 0 && (held_[k].verts.size() + nVerts_ > kMaxBatchVertices || held_[k].idx.size() + nIdx_ > kMaxBatchIndices))
+        k = -1;
+    if (k < 0) {
+        if (heldCount_ == 0 && (nVerts_ >= kFlushEveryVertices || pixels >= kFlushEveryPixels)) {
+            // Enough to start on by itself.
+            SendBatch(state_, verts_.get(), nVerts_, idx_.get(), nIdx_);
+            nVerts_ = nIdx_ = 0;
+            return;
+        }
+        if (heldCount_ == kHeldBatches) SendHeldBatches();   // more states than places
+        k = heldCount_++;
+        HeldBatch& h = held_[k];
         h.state = state_;
         h.verts.clear();
         h.idx.clear();
-        ++heldCount_;
-    } else if (h.verts.size() + nVerts_ > kMaxBatchVertices || h.idx.size() + nIdx_ > kMaxBatchIndices) {
-        // Full: this one goes out now (among additive draws any order is right).
-        SendBatch(h.state, h.verts.data(), h.verts.size(), h.idx.data(), h.idx.size());
-        h.verts.clear();
-        h.idx.clear();
+        h.boxes.clear();
     }
+    HeldBatch& h = held_[k];
     const uint32_t base = static_cast<uint32_t>(h.verts.size());
     h.verts.insert(h.verts.end(), verts_.get(), verts_.get() + nVerts_);
     for (size_t i = 0; i < nIdx_; ++i) h.idx.push_back(idx_[i] + base);
+    if (h.boxes.size() < kBoxesPerBatch) {
+        h.boxes.push_back(box);
+    } else {
+        DrawBox& last = h.boxes.back();
+        last = DrawBox{std::min(last.x0, box.x0), std::min(last.y0, box.y0), std::max(last.x1, box.x1),
+                   std::max(last.y1, box.y1)};
+    }
+    heldVertices_ += nVerts_;
+    heldPixels_ += pixels;
     nVerts_ = nIdx_ = 0;
+    if (heldVertices_ >= kFlushEveryVertices || heldPixels_ >= kFlushEveryPixels) SendHeldBatches();
 }
 
 void Renderer::SendHeldBatches() {
@@ -1347,15 +1396,19 @@ void Renderer::SendHeldBatches() {
         const HeldBatch& h = held_[k];
         SendBatch(h.state, h.verts.data(), h.verts.size(), h.idx.data(), h.idx.size());
     }
+    DropHeldBatches();
+}
+
+void Renderer::DropHeldBatches() {
     heldCount_ = 0;
+    heldVertices_ = 0;
+    heldPixels_ = 0;
 }
 
 void Renderer::Flush() {
     if (!held3D_.empty()) SendHeld3D();
-    if (heldCount_ > 0) {
-        if (batchOpen_ && state_.blend == Blend::Add) HoldBatch();
-        SendHeldBatches();
-    }
+    if (batchOpen_ && heldCount_ > 0) HoldBatch();
+    if (heldCount_ > 0) SendHeldBatches();
     if (!batchOpen_) return;
     batchOpen_ = false;
     SendBatch(state_, verts_.get(), nVerts_, idx_.get(), nIdx_);

@@ -96,6 +96,11 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 40, "batched vertex layout");
 
+// Where a run of 2D draws lies, in target pixels.
+struct DrawBox {
+    float x0, y0, x1, y1;
+};
+
 // Everything that splits a batch besides the target and the clip.
 struct BatchState {
     const Texture* texture = nullptr;
@@ -391,24 +396,35 @@ private:
     bool blending_ = true;
     int clip_[4] = {0, 0, 0, 0};
 
-    // Additive batches held back. Adding commutes (a sum clamped at white is the
-    // same in any order), so while nothing but additive draws come for the
-    // target, the batch of a new state is opened beside the others instead of
-    // sending them, and a state met again goes on in its own held batch: draws
-    // that alternate between pictures (shots, petals, sparks) go out as one GL
-    // draw a picture. Anything else sends them all first, in the order their
-    // states came.
+    // Runs of draws held back, a batch for each state, sent in the order the
+    // batches began. A run of one state goes back into the held batch of its
+    // state when every batch held after that one commutes with it: adding
+    // commutes (a sum clamped at white is the same in any order), and draws
+    // that share no pixel commute whatever their blends. So draws that
+    // alternate between pictures (an enemy's glow and body, shots, petals,
+    // sparks) go out as one GL draw a picture wherever they do not overlap,
+    // and each pixel still sees its draws in the order they came. The held
+    // runs go out once they hold some thousands of vertices or some hundred
+    // thousand pixels (as single batches do), and with any other use of the
+    // renderer.
     struct HeldBatch {
         BatchState state;
         std::vector<Vertex> verts;
         std::vector<uint32_t> idx;
+        // Where its runs lie, a box each (the last grows once they are many).
+        std::vector<DrawBox> boxes;
     };
-    static constexpr int kHeldBatches = 8;
+    static constexpr int kHeldBatches = 16;
+    static constexpr size_t kBoxesPerBatch = 16;
     HeldBatch held_[kHeldBatches];
     int heldCount_ = 0;
-    // Moves the open additive batch into the held one of its state.
+    size_t heldVertices_ = 0;
+    double heldPixels_ = 0;
+    // Moves the open run into a held batch (sending what is held when it is
+    // enough to start on).
     void HoldBatch();
     void SendHeldBatches();
+    void DropHeldBatches();   // covered: they could not show
     void SendBatch(const BatchState& st, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
 
     // Pending batch.

@@ -171,10 +171,11 @@ TEST_F(BlendTest, BatchesSplitOnlyWhenTextureOrBlendChanges) {
     Pixels(t);
     EXPECT_EQ(k().DrawCallCount() - before, 1);
 
+    // Draws that meet the one before, alternating blend or picture: a call each.
     before = k().DrawCallCount();
     for (int i = 0; i < 50; ++i) {
         k().SetBlendMode(i % 2 ? kBlendAdd : kBlendAlpha, 255);
-        k().DrawImage(i % 30, 0, cells[0], 1);
+        k().DrawImage(i % 3, 0, cells[0], 1);
     }
     k().ResetBlendAndTint();
     Pixels(t);
@@ -191,7 +192,7 @@ TEST_F(BlendTest, BatchesSplitOnlyWhenTextureOrBlendChanges) {
     EXPECT_EQ(k().DrawCallCount() - before, 1);
 
     before = k().DrawCallCount();
-    for (int i = 0; i < 50; ++i) k().DrawImage(i % 30, 0, i % 2 ? cells[0] : other, 1);
+    for (int i = 0; i < 50; ++i) k().DrawImage(i % 3, 0, i % 2 ? cells[0] : other, 1);
     Pixels(t);
     EXPECT_EQ(k().DrawCallCount() - before, 50);
 }
@@ -230,6 +231,64 @@ TEST_F(BlendTest, AddedDrawsGoOutAPictureAtATimeAndKeepTheirPlaceAroundOthers) {
             k().DrawImage(0, 0, red, 1);
         }
     EXPECT_EQ(Pixel(t, 1, 1), 0xFFF000A5u);
+    k().ResetBlendAndTint();
+}
+
+// Draws of other blends that share no pixel may go out in any order: runs
+// that alternate between pictures go back into the batch of their picture
+// past the draws between, unless one of those shares a pixel with them. The
+// pixels are those of each draw sent on its own, in the order it came.
+TEST_F(BlendTest, DrawsGoBackIntoTheirBatchOnlyPastDrawsTheyDoNotMeet) {
+    const int glow = Solid(8, 8, 0x80FF4000), body = Solid(4, 4, 0xFF2060A0), dark = Solid(4, 4, 0xC0000000);
+    struct Draw {
+        int picture, blend, x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Draw> draws;
+        long calls;
+    };
+    std::vector<Draw> apart, onOne, crowd;
+    for (int i = 0; i < 6; ++i) {   // an enemy's glow, then its body over it
+        apart.push_back({glow, kBlendAdd, 10 * i, 20 + i});
+        apart.push_back({body, kBlendAlpha, 10 * i + 2, 22 + i});
+    }
+    for (int i = 0; i < 3; ++i) {   // the same, all on one place
+        onOne.push_back({glow, kBlendAdd, 20 + i, 20});
+        onOne.push_back({body, kBlendAlpha, 22, 22 + i});
+    }
+    for (int i = 0; i < 40; ++i) {   // more places than a batch keeps apart
+        crowd.push_back({glow, kBlendAdd, (i * 13) % 56, (i * 29) % 56});
+        crowd.push_back({i % 3 ? body : dark, i % 2 ? kBlendAlpha : kBlendSub, (i * 17) % 60, (i * 7) % 60});
+    }
+    const Case cases[] = {
+        {"glows and bodies apart", apart, 2},
+        {"glows and bodies on one place", onOne, 6},
+        {"a body between two that meet it", {{body, kBlendAlpha, 0, 0}, {glow, kBlendAdd, 2, 2}, {body, kBlendAlpha, 4, 4},
+                                             {glow, kBlendAdd, 40, 40}},
+         3},
+        {"a crowd", crowd, -1},
+    };
+    const int t = Target(64, 64, false), each = Target(64, 64, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int target : {t, each}) {
+            k().SelectRenderTarget(target);
+            k().ClearRenderTarget();
+            Pixels(target);
+            const long before = k().DrawCallCount();
+            for (const Draw& d : c.draws) {
+                k().SetBlendMode(d.blend, 255);
+                k().DrawImage(d.x, d.y, d.picture, 1);
+                if (target == each) Pixels(each);   // sent on its own
+            }
+            Pixels(target);
+            if (target == t && c.calls > 0) {
+                EXPECT_EQ(k().DrawCallCount() - before, c.calls);
+            }
+        }
+        EXPECT_EQ(Pixels(t), Pixels(each));
+    }
     k().ResetBlendAndTint();
 }
 
