@@ -332,6 +332,7 @@ struct Renderer::WarmUpKit {
         uint8_t filter = 1;
         uint8_t opaque = 0;
         bool grouped = false, depth = false;
+        bool operator==(const Step&) const = default;
     };
     std::vector<Step> steps;
 };
@@ -1038,6 +1039,11 @@ bool Renderer::WarmUpStep() {
             int16_t alphaRef;
             std::initializer_list<Blend> blends;
         };
+        // First the way the caution fades in (an opaque picture kept as
+        // targets are, stretched over the screen unblended): start-up readies
+        // it with one step before the fade's first picture.
+        const Step fade{w->npotWindow.get(), false, 0, -1, Blend::Over, 1, 255};
+        w->steps.push_back(fade);
         const std::initializer_list<Blend> all = {Blend::Over, Blend::Add, Blend::Sub};
         const Use uses[] = {
             {white_.get(), 0, -1, all},   // shapes
@@ -1057,8 +1063,10 @@ bool Renderer::WarmUpStep() {
             for (Blend blend : use.blends)
                 for (uint8_t filter : {0, 1})
                     for (uint8_t opaque : {0, 255})
-                        if (!opaque || blend == Blend::Over)   // only over skips blending
-                            w->steps.push_back(Step{use.tex, false, use.wrap, use.alphaRef, blend, filter, opaque});
+                        if (!opaque || blend == Blend::Over) {   // only over skips blending
+                            const Step step{use.tex, false, use.wrap, use.alphaRef, blend, filter, opaque};
+                            if (!(step == fade)) w->steps.push_back(step);
+                        }
         // The 3D background: its dome one draw at a time, its models grouped,
         // each with depth or without, over pictures stored either way.
         for (bool grouped : {false, true})
