@@ -135,7 +135,7 @@ struct FadeTrace {
     bool on = false;
     double start = 0, lastFrame = 0, loaded = 0, frameBegan = 0;
     double framesMs = 0;   // the frames' own time, waits for the present's pace included
-    double firstFrame = 0;  // the first one: the window's first present, code for it built
+    double firstFrame = 0;  // the first one: the fade's way of drawing readied, the window's first present
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
@@ -233,6 +233,8 @@ struct CautionFade {
     }
 };
 CautionFade g_fade;
+// Whether the kit has ways of drawing left to ready after the fade's own.
+bool g_drawingLeft = true;
 
 // The fade's pace (the present's) and how late a frame may come rather than
 // wait for one more part of the loading.
@@ -265,6 +267,9 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
     const char* failure = nullptr;
     g_trace.Begin();
     g_fade = CautionFade{caution};
+    // The fade's way of drawing (the kit's first) is readied while the
+    // picture decodes; the first frame, black, needs neither.
+    g_drawingLeft = kit().PrepareDrawing();
     g_fade.Frame();
     g_fade.partBegan = g_fade.lastFrame;
     SetLoadingProgress(FadeFrameIfDue);
@@ -297,8 +302,6 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
 }
 
 int32_t g_firstScene = SceneId::Title;
-// Whether the kit has ways of drawing left to ready after the fade's own.
-bool g_drawingLeft = true;
 // The first scene, made and readied while the caution fades.
 std::unique_ptr<Scene_Base> g_firstSceneMade;
 
@@ -455,13 +458,9 @@ int GameMain() {
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
     g_firstScene = FirstScene();
     const LoadStep loading[] = {
-        // The fade's picture (decoded while the first frame was shown) and its
-        // way of drawing (the kit's first), before its second frame draws them.
-        {[] {
-             kit().UploadImagePixels(g_fade.picture, 1);
-             g_drawingLeft = kit().PrepareDrawing();
-             return true;
-         }, nullptr, "fade's drawing"},
+        // The fade's picture, decoded while the first frame was shown, made
+        // into a texture before the second frame draws it.
+        {[] { return kit().UploadImagePixels(g_fade.picture, 1) == 0; }, nullptr, "fade's picture"},
         // The model files are read now and read into meshes away from this
         // thread while the pictures load.
         {[] {

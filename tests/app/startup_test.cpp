@@ -190,9 +190,9 @@ TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
 
 // The fade's first frame is the cleared screen (nothing of the picture shows
 // at brightness 0), so it does not wait for the picture's decoding; the way
-// the fade draws (the kit's first step of readying its drawing) and the
-// picture's texture are made before the second frame draws it, the rest of
-// the drawing later.
+// the fade draws (the kit's first step of readying its drawing) is readied
+// meanwhile, and the picture's texture made before the second frame draws
+// it; the rest of the drawing later.
 TEST_F(StartupTest, TheFadesFirstFrameWaitsForNothingTheSecondFindsItsDrawingReady) {
     struct AtPresent {
         int stretched = 0, prepared = 0;
@@ -215,9 +215,8 @@ TEST_F(StartupTest, TheFadesFirstFrameWaitsForNothingTheSecondFindsItsDrawingRea
     ASSERT_EQ(GameMain(), 0);
     ASSERT_GE(at.size(), 52u);
     EXPECT_EQ(at[0].stretched, 0);
-    EXPECT_EQ(at[0].prepared, 0);
+    EXPECT_EQ(at[0].prepared, 1) << "readied while the picture decodes";
     EXPECT_EQ(at[1].stretched, 1);
-    EXPECT_EQ(at[1].prepared, 1);
     EXPECT_TRUE(at[1].pictureUp);
     EXPECT_EQ(at[51].prepared, 4) << "the rest readied under the fade";
 }
@@ -255,7 +254,7 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
             EXPECT_EQ((*hk).*c.calls, 12);
             int fadeFrames = 0, steps = 0;
             for (const DrawCall& d : hk->calls) {
-                if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
+                if (d.op == "ClearRenderTarget" && d.target == kBackBuffer) ++fadeFrames;
                 if (d.op != c.op) continue;
                 if (steps > 0) {
                     EXPECT_GE(fadeFrames, framesBetween) << "before step " << steps + 1;
