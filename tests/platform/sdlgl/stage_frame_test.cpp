@@ -54,6 +54,40 @@ TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
     ScreenImage = 0;
 }
 
+// Under a menu the field blurred and darkened is held after its first frame:
+// the frames after look as the first did (the ship's blurred edges show a copy
+// put a pixel out).
+TEST_F(StageFrameTest, HeldMenuFieldLooksAsComposed) {
+    g_config = Config();
+    g_gameState = GameState();
+    g_gameState.mode = GameMode::StagePractice;
+    g_gameState.lives = 1;
+    ResetImageTable();
+    ImageTable.pic[static_cast<int>(Pic::StageBack)] = Solid(800, 600, 0xFF20A040u);
+    const int shipPicture = Solid(80, 80, 0xFFFF0000u);
+    for (int i = 0; i < CellCount(Cell::ShipFrames); ++i) ImageTable.cell[CellIndex(Cell::ShipFrames, i)] = shipPicture;
+
+    Scene_Stage stage;
+    ASSERT_TRUE(stage.CreateTaskLists());
+    ScreenImage = k().CreateRenderTargetImage(800, 600, 0);
+    stage.fieldScreen = k().CreateRenderTargetImage(440, 560, 0);
+    stage.released = 0;
+    stage.frameCount = 500;
+    stage.subState = StageSubState::Pause;
+    stage.menuPage = 0;
+    stage.Draw();
+    const std::vector<uint32_t> composed = Pixels(ScreenImage);
+    ASSERT_GT(stage.menuBackdrop, 0);
+    ASSERT_EQ(stage.menuBackdropStep, stage.playSteps);
+    ++stage.frameCount;
+    stage.Draw();
+    EXPECT_EQ(Pixels(ScreenImage), composed);
+    k().DeleteImage(stage.menuBackdrop, 0);
+    stage.released = 1;
+    ResetImageTable();
+    ScreenImage = 0;
+}
+
 // The panel's backdrop and logo come from a layer drawn once; with the logo
 // still and glowing (a release running) the screen is the one drawn whole.
 TEST_F(StageFrameTest, PanelThroughItsLayerLooksAsDrawnWhole) {
