@@ -135,7 +135,7 @@ struct FadeTrace {
     bool on = false;
     double start = 0, lastFrame = 0, loaded = 0, frameBegan = 0;
     double framesMs = 0;   // the frames' own time, waits for the present's pace included
-    double firstFrame = 0;  // the first one: the caution picture made, its draws' code built
+    double firstFrame = 0;  // the first one: the fade's way of drawing readied, the window's first present
     int frames = 0, framesWhileLoading = 0;
     double longestGap = 0;
     const char* gapStep = "";
@@ -217,8 +217,12 @@ struct CautionFade {
         const int32_t target = k.GetRenderTarget();
         k.SelectRenderTarget(kBackBuffer);
         k.ClearRenderTarget();
-        k.SetTintColor(brightness, brightness, brightness);
-        k.DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, picture, 0);
+        // At brightness 0 nothing of the picture shows: the first frame is the
+        // cleared screen, shown while the picture is still decoding.
+        if (brightness > 0) {
+            k.SetTintColor(brightness, brightness, brightness);
+            k.DrawImageStretched(0, 0, g_config.windowWidth, g_config.windowHeight, picture, 0);
+        }
         k.PresentFrame();
         k.SetTintColor(255, 255, 255);
         k.SelectRenderTarget(target);
@@ -229,6 +233,8 @@ struct CautionFade {
     }
 };
 CautionFade g_fade;
+// Whether the kit has ways of drawing left to ready after the fade's own.
+bool g_drawingLeft = true;
 
 // The fade's pace (the present's) and how late a frame may come rather than
 // wait for one more part of the loading.
@@ -261,6 +267,9 @@ const char* FadeInCautionWhileLoading(int32_t caution, const LoadStep* steps, in
     const char* failure = nullptr;
     g_trace.Begin();
     g_fade = CautionFade{caution};
+    // The fade's way of drawing (the kit's first) is readied while the
+    // picture decodes; the first frame, black, needs neither.
+    g_drawingLeft = kit().PrepareDrawing();
     g_fade.Frame();
     g_fade.partBegan = g_fade.lastFrame;
     SetLoadingProgress(FadeFrameIfDue);
@@ -449,6 +458,9 @@ int GameMain() {
     if (caution == -1) return failOpen("画像の読み込みに失敗しました。");
     g_firstScene = FirstScene();
     const LoadStep loading[] = {
+        // The fade's picture, decoded while the first frame was shown, made
+        // into a texture before the second frame draws it.
+        {[] { return kit().UploadImagePixels(g_fade.picture, 1) == 0; }, nullptr, "fade's picture"},
         // The model files are read now and read into meshes away from this
         // thread while the pictures load.
         {[] {
@@ -472,7 +484,10 @@ int GameMain() {
         // The kit readies its ways of drawing now rather than in the first
         // frames, a step at a time: the fade goes on between the steps.
         {[] {
-             while (kit().PrepareDrawing()) LoadingProgress();
+             while (g_drawingLeft) {
+                 LoadingProgress();
+                 g_drawingLeft = kit().PrepareDrawing();
+             }
              return true;
          }, nullptr, "drawing"},
         {[] {

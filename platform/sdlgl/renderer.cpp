@@ -332,6 +332,10 @@ struct Renderer::WarmUpKit {
         uint8_t filter = 1;
         uint8_t opaque = 0;
         bool grouped = false, depth = false;
+        // A 2D step's draw: a texel on a pixel's centre (1), or stretched over
+        // two pixels (2): a bilinear draw is read both ways, each its own code.
+        uint8_t size = 1;
+        bool operator==(const Step&) const = default;
     };
     std::vector<Step> steps;
 };
@@ -1038,6 +1042,11 @@ bool Renderer::WarmUpStep() {
             int16_t alphaRef;
             std::initializer_list<Blend> blends;
         };
+        // First the way the caution fades in (an opaque picture kept as
+        // targets are, drawn unblended over the screen at its own size):
+        // start-up readies it with one step before the fade's first picture.
+        const Step fade{w->npotWindow.get(), false, 0, -1, Blend::Over, 1, 255};
+        w->steps.push_back(fade);
         const std::initializer_list<Blend> all = {Blend::Over, Blend::Add, Blend::Sub};
         const Use uses[] = {
             {white_.get(), 0, -1, all},   // shapes
@@ -1057,8 +1066,12 @@ bool Renderer::WarmUpStep() {
             for (Blend blend : use.blends)
                 for (uint8_t filter : {0, 1})
                     for (uint8_t opaque : {0, 255})
-                        if (!opaque || blend == Blend::Over)   // only over skips blending
-                            w->steps.push_back(Step{use.tex, false, use.wrap, use.alphaRef, blend, filter, opaque});
+                        for (uint8_t size : {1, 2}) {
+                            if (opaque && blend != Blend::Over) continue;   // only over skips blending
+                            Step step{use.tex, false, use.wrap, use.alphaRef, blend, filter, opaque};
+                            step.size = size;
+                            if (!(step == fade)) w->steps.push_back(step);
+                        }
         // The 3D background: its dome one draw at a time, its models grouped,
         // each with depth or without, over pictures stored either way.
         for (bool grouped : {false, true})
@@ -1101,19 +1114,16 @@ bool Renderer::WarmUpStep() {
             DrawTriangles3D(d, kWarmUpTriangle, 3, kWarmUpOrder, 3);
         }
     } else {
-        // A texel on a pixel's centre, and one stretched over two pixels: a
-        // bilinear draw is read both ways.
-        for (float size : {1.0f, 2.0f}) {
-            BatchState st;
-            st.texture = step.tex;
-            st.blend = step.blend;
-            st.filter = step.filter;
-            st.wrap = step.wrap;
-            st.alphaRef = step.alphaRef;
-            uint32_t* idx;
-            uint32_t base;
-            Vertex* v = Begin(st, 4, 6, &idx, &base);
-            if (!v) continue;
+        const float size = step.size;
+        BatchState st;
+        st.texture = step.tex;
+        st.blend = step.blend;
+        st.filter = step.filter;
+        st.wrap = step.wrap;
+        st.alphaRef = step.alphaRef;
+        uint32_t* idx;
+        uint32_t base;
+        if (Vertex* v = Begin(st, 4, 6, &idx, &base)) {
             const float texel = 1.0f / static_cast<float>(step.tex->w);
             for (int i = 0; i < 4; ++i) {
                 const float cx = (i == 1 || i == 2) ? 1 : 0, cy = i >= 2 ? 1 : 0;

@@ -87,7 +87,7 @@ public:
     bool groupModels_ = true;   // BeginModelGroup groups (benchmarks compare without)
     // The size in pixels the window really has, which PresentFrame lays the picture
     // out for (0 x 0 before the start).
-    void WindowPixelSize(int& w, int& h) const;
+    void WindowPixelSize(int& w, int& h);
     Renderer& renderer() { return renderer_; }
     Mixer* mixer() { return mixer_.get(); }
 
@@ -319,6 +319,9 @@ private:
     // Live system.
     bool initialised_ = false;
     bool sdlVideo_ = false;      // this kit initialised SDL's video subsystem
+    // An X11 window's size as the server last said (0 x 0: to be asked again,
+    // after the window's events or a change of mode said it may have changed).
+    int x11Size_[2] = {0, 0};
     bool controllers_ = false;   // ... and its game controller subsystem
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

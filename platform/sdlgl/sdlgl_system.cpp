@@ -238,6 +238,10 @@ bool SdlGlKit::CreateWindowAndContext(std::string* error) {
     }
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(0);   // the frame loop's timer paces, not the display
+    // The X server's own events tell when the window's size changes (SDL's
+    // size is not always the one it has): the present asks for it only then.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    x11Size_[0] = x11Size_[1] = 0;
     if (!renderer_.Init(error)) return false;
     if (iconId_ == 103) {
         if (SDL_Surface* icon = MakeIcon()) {
@@ -426,6 +430,7 @@ int SdlGlKit::SetWindowedMode(int windowed) {
 
 void SdlGlKit::ApplyWindowMode() {
     if (!window_) return;
+    x11Size_[0] = x11Size_[1] = 0;   // asked again at the next present
     if (windowed_) {
         SDL_SetWindowFullscreen(window_, 0);
         SDL_SetWindowSize(window_, screenW_, screenH_);
@@ -453,8 +458,12 @@ void SdlGlKit::HandleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: x11Size_[0] = x11Size_[1] = 0; break;
                 default: break;
             }
+            break;
+        case SDL_SYSWMEVENT:
+            if (X11SizeMayHaveChanged(e.syswm.msg)) x11Size_[0] = x11Size_[1] = 0;
             break;
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_JOYDEVICEADDED:
@@ -506,11 +515,18 @@ int SdlGlKit::WaitMilliseconds(int ms) {
     return 0;
 }
 
-void SdlGlKit::WindowPixelSize(int& w, int& h) const {
+void SdlGlKit::WindowPixelSize(int& w, int& h) {
     w = h = 0;
     if (!window_) return;
-    // An X11 window has as many pixels as the server gives it (no scaling there).
-    if (X11WindowSize(window_, w, h)) return;
+    // An X11 window has as many pixels as the server gives it (no scaling
+    // there). Asking waits for the server to finish what it was sent, so the
+    // size is kept until the window's events say it may have changed.
+    if (x11Size_[0] > 0 || X11WindowSize(window_, x11Size_[0], x11Size_[1])) {
+        w = x11Size_[0];
+        h = x11Size_[1];
+        return;
+    }
+    x11Size_[0] = x11Size_[1] = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 

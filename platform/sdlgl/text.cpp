@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -307,7 +308,8 @@ std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int
     // The asked face, then IPAex Mincho, then any Japanese face, then anything;
     // each list is looked up only when the ones before it gave no usable face.
     const std::string asked = SjisToUtf8(sjisFace);
-    std::unique_ptr<FontFace> face;
+    std::shared_ptr<FontFace> face;
+    if (auto known = faces_.find(asked); known != faces_.end()) face = known->second.lock();
     for (int step = 0; step < 4 && !face; ++step) {
         const std::vector<FaceCandidate> candidates = step == 0   ? FacesOfFamily(asked)
                                                       : step == 1 ? FacesOfFamily("IPAexMincho")
@@ -325,15 +327,20 @@ std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int
         }
     }
     if (!face) return nullptr;
+    faces_[asked] = face;
 
-    // Scale so that ascender + descender spans exactly the size.
+    // A size of its own in the face, scaled so that ascender + descender spans
+    // exactly the size.
+    std::unique_ptr<Font> font(new Font);
+    if (FT_New_Size(face->face, &font->ftSize_) != 0) return nullptr;
+    font->face_ = face;
+    FT_Activate_Size(font->ftSize_);
     FT_Size_RequestRec req{};
     req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
     req.width = 0;
     req.height = static_cast<FT_Long>(size) * 64;
     if (FT_Request_Size(face->face, &req) != 0) return nullptr;
 
-    std::unique_ptr<Font> font(new Font);
     const double span = static_cast<double>(face->face->ascender - face->face->descender);
     font->size_ = size;
     font->ascender_ = static_cast<int>(std::lround(face->face->ascender * size / span));
@@ -342,7 +349,6 @@ std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int
     font->edge_ = (type == 1 || type == 3) ? (edgeWidth > 0 ? edgeWidth : 1) : 0;
     font->embolden_ = thickness >= 7 ? std::min(thickness, 9) - 6 : 0;
     font->embolden_ = font->embolden_ * size * 64 / 48;
-    font->face_ = std::move(face);
     return font;
 }
 
@@ -350,7 +356,9 @@ std::unique_ptr<Font> FontSystem::CreateFont(const char* sjisFace, int size, int
 // Font
 // ---------------------------------------------------------------------------
 
-Font::~Font() = default;
+Font::~Font() {
+    if (ftSize_) FT_Done_Size(ftSize_);   // before the face, which the last font closes
+}
 
 const std::string& Font::FamilyName() const { return face_->family; }
 const std::string& Font::FilePath() const { return face_->file; }
@@ -363,6 +371,7 @@ const Glyph& Font::GetGlyph(char32_t codePoint) {
     g.codePoint = codePoint;
 
     FT_Face f = face_->face;
+    FT_Activate_Size(ftSize_);   // the face is shared by the fonts of other sizes
     const FT_Int32 load = FT_LOAD_NO_BITMAP | (antialias_ ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
     if (FT_Load_Char(f, codePoint, load) != 0 && FT_Load_Glyph(f, 0, load) != 0) return g;
     FT_GlyphSlot slot = f->glyph;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ struct PlacedGlyph {
 };
 
 struct FtLibrary;  // the FreeType library (internal)
+struct FT_SizeRec_;  // a FreeType size of a face (internal)
 struct FontFace;   // an opened FreeType face (internal)
 
 // A font object: one face at one size. Not thread-safe; the game thread owns it.
@@ -68,7 +70,10 @@ private:
     friend class FontSystem;
     Font() = default;
 
-    std::unique_ptr<FontFace> face_;
+    // The face, shared by the fonts opened with the same name; each has a
+    // size of its own in it, made the face's active one before a glyph loads.
+    std::shared_ptr<FontFace> face_;
+    FT_SizeRec_* ftSize_ = nullptr;
     int size_ = 0;
     int ascender_ = 0;
     bool antialias_ = true;
@@ -103,6 +108,9 @@ public:
 
 private:
     std::shared_ptr<FtLibrary> library_;   // fonts keep it alive too
+    // The face each asked name led to, while a font still uses it: the next
+    // font of that name (another size) reads no face file again.
+    std::map<std::string, std::weak_ptr<FontFace>> faces_;
 };
 
 // Decodes the first byteLength bytes of a CP932 string (byteLength < 0: up to

@@ -24,4 +24,8 @@ bool X11WindowSize(SDL_Window* window, int& w, int& h) {
     return w > 0 && h > 0;
 }
 
+bool X11SizeMayHaveChanged(const SDL_SysWMmsg* msg) {
+    return msg && msg->subsystem == SDL_SYSWM_X11 && msg->msg.x11.event.type == ConfigureNotify;
+}
+
 }  // namespace sdlgl

@@ -11,4 +11,8 @@ namespace sdlgl {
 // SDL then reports the desktop's size. False when the window is not an X11 one.
 bool X11WindowSize(SDL_Window* window, int& w, int& h);
 
+// Whether an event SDL passed on from the X server (SDL_SYSWMEVENT, when
+// enabled) says a window's size may have changed: a ConfigureNotify.
+bool X11SizeMayHaveChanged(const SDL_SysWMmsg* msg);
+
 }  // namespace sdlgl

@@ -123,8 +123,11 @@ TEST_F(StartupTest, LoadingOverlapsTheCautionFade) {
         if (c.target == ImageTable.banner360 && beforeComposing == 0) beforeComposing = fade.size();
         if (c.op == "DrawImageStretched" && c.target == kBackBuffer) fade.push_back(c.tint);
     }
-    ASSERT_EQ(fade.size(), 52u);
-    for (size_t i = 0; i < fade.size(); ++i) EXPECT_EQ(fade[i], 0x010101u * static_cast<uint32_t>(5 * i)) << i;
+    // The first of the 52 frames, at brightness 0, is the cleared screen.
+    EXPECT_EQ(hk->presentCount, 52 + 1);
+    ASSERT_EQ(fade.size(), 51u);
+    for (size_t i = 0; i < fade.size(); ++i)
+        EXPECT_EQ(fade[i], 0x010101u * static_cast<uint32_t>(5 * (i + 1))) << i;
     EXPECT_GT(beforeComposing, 1u) << "frames shown while the pictures load";
     EXPECT_LT(beforeComposing, 52u);
     EXPECT_EQ(hk->drawingPrepared, 1) << "the drawing readied once, while loading";
@@ -185,6 +188,39 @@ TEST_F(StartupTest, TheTitleIsReadiedWhileTheCautionFades) {
         EXPECT_FALSE(calls[i].op == "DrawImage" && calls[i].img == back) << "composed again in frame " << i;
 }
 
+// The fade's first frame is the cleared screen (nothing of the picture shows
+// at brightness 0), so it does not wait for the picture's decoding; the way
+// the fade draws (the kit's first step of readying its drawing) is readied
+// meanwhile, and the picture's texture made before the second frame draws
+// it; the rest of the drawing later.
+TEST_F(StartupTest, TheFadesFirstFrameWaitsForNothingTheSecondFindsItsDrawingReady) {
+    struct AtPresent {
+        int stretched = 0, prepared = 0;
+        bool pictureUp = false;
+    };
+    std::vector<AtPresent> at;
+    hk->drawingSteps = 4;
+    hk->drawingStepMs = 17;   // each step a frame's time
+    hk->onPresent = [&] {
+        AtPresent p;
+        for (const DrawCall& c : hk->calls) {
+            if (c.op != "DrawImageStretched" || c.target != kBackBuffer) continue;
+            ++p.stretched;
+            p.pictureUp = hk->uploadedImages.count(c.img) != 0;
+        }
+        p.prepared = hk->drawingPrepared;
+        at.push_back(p);
+    };
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    ASSERT_EQ(GameMain(), 0);
+    ASSERT_GE(at.size(), 52u);
+    EXPECT_EQ(at[0].stretched, 0);
+    EXPECT_EQ(at[0].prepared, 1) << "readied while the picture decodes";
+    EXPECT_EQ(at[1].stretched, 1);
+    EXPECT_TRUE(at[1].pictureUp);
+    EXPECT_EQ(at[51].prepared, 4) << "the rest readied under the fade";
+}
+
 // The kit readies its drawing, and finishes decoding the sounds, in steps: the
 // fade shows its next frame before a step that, as long as the last one,
 // would hold it back past its time (here a frame costs no time and presents
@@ -218,7 +254,7 @@ TEST_F(StartupTest, TheFadeShowsItsFramesBetweenTheKitsLoadingSteps) {
             EXPECT_EQ((*hk).*c.calls, 12);
             int fadeFrames = 0, steps = 0;
             for (const DrawCall& d : hk->calls) {
-                if (d.op == "DrawImageStretched" && d.target == kBackBuffer) ++fadeFrames;
+                if (d.op == "ClearRenderTarget" && d.target == kBackBuffer) ++fadeFrames;
                 if (d.op != c.op) continue;
                 if (steps > 0) {
                     EXPECT_GE(fadeFrames, framesBetween) << "before step " << steps + 1;
@@ -290,12 +326,13 @@ TEST_F(StartupTest, PicturesTheFirstSceneDoesNotDrawAreLetGoOfAsTheyAreRead) {
 // would upload them); one still decoding then goes up last, once decoded.
 TEST_F(StartupTest, TheFirstScenesPicturesGoUpAsTheirDecodingEnds) {
     hk->decodingPaths = {PictureOf(Pic::CBack).path};
+    hk->drawingSteps = 2;   // the fade's way first, then the rest
     script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
     ASSERT_EQ(GameMain(), 0);
     ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::Chars)));
     ASSERT_TRUE(hk->uploadedImages.count(ImageTable.Of(Pic::CBack)));
-    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::Chars)], 0) << "before the drawing is readied";
-    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::CBack)], 1) << "after it";
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::Chars)], 1) << "before the drawing is readied";
+    EXPECT_EQ(hk->uploadedImages[ImageTable.Of(Pic::CBack)], 2) << "after it";
 }
 
 // A scene that names the next one and fades out for a few frames: the next

@@ -150,6 +150,14 @@ TEST(FullScreenWithoutWindowManager, ThePictureFillsTheWindowItReallyHasAndBack)
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 300);
 
+    // Resized on the server behind SDL's back, as a window manager may: the
+    // window's events say so and the next present follows.
+    ASSERT_TRUE(gltest::ResizeX11Window(window, 200, 150));
+    EXPECT_EQ(shown(400, 300), expected);
+    kit->WindowPixelSize(w, h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 150);
+
 }
 
 }  // namespace

@@ -142,6 +142,30 @@ TEST_F(TextTest, TypesPlainEdgedAndBold) {
     EXPECT_GT(Inked(bold->GetGlyph(U'永')), Inked(s));
 }
 
+// Fonts opened with one name share its face, each at a size of its own: the
+// glyphs of each, asked for in turn, are those of the same font opened alone.
+TEST_F(TextTest, FontsOfOneFaceKeepTheirOwnSizes) {
+    const int sizes[] = {24, 14, 40};
+    std::vector<std::unique_ptr<Font>> shared, alone;
+    std::vector<std::unique_ptr<FontSystem>> systems;
+    for (int size : sizes) {
+        shared.push_back(Open("IPAexMincho", size));
+        systems.push_back(std::make_unique<FontSystem>());
+        alone.push_back(systems.back()->CreateFont("IPAexMincho", size, -1, 2, -1));
+        ASSERT_TRUE(shared.back() && alone.back());
+    }
+    for (char32_t cp : {U'A', U'\u6C38', U'\u3042'})
+        for (size_t i = 0; i < shared.size(); ++i) {
+            SCOPED_TRACE(sizes[i]);
+            const Glyph& a = shared[i]->GetGlyph(cp);
+            const Glyph& b = alone[i]->GetGlyph(cp);
+            EXPECT_EQ(a.advance, b.advance);
+            EXPECT_EQ(a.width, b.width);
+            EXPECT_EQ(a.cellTop, b.cellTop);
+            EXPECT_EQ(a.coverage, b.coverage);
+        }
+}
+
 TEST(Cp932Lines, DecodeToTheCodePointsALineDraws) {
     const struct {
         const char* bytes;

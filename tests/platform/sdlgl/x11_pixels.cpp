@@ -36,4 +36,23 @@ bool ReadX11WindowPixels(SDL_Window* window, const int* xs, const int* ys, int c
     return ok;
 }
 
+bool ResizeX11Window(SDL_Window* window, int w, int h) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    using Resize = int (*)(Display*, Window, unsigned, unsigned);
+    using Flush = int (*)(Display*);
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return false;
+    auto resize = reinterpret_cast<Resize>(dlsym(xlib, "XResizeWindow"));
+    auto flush = reinterpret_cast<Flush>(dlsym(xlib, "XFlush"));
+    const bool ok = resize && flush;
+    if (ok) {
+        resize(info.info.x11.display, info.info.x11.window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        flush(info.info.x11.display);
+    }
+    dlclose(xlib);
+    return ok;
+}
+
 }  // namespace gltest

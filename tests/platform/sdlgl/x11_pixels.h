@@ -12,4 +12,8 @@ namespace gltest {
 // when the window is not an X11 one or its picture cannot be read.
 bool ReadX11WindowPixels(SDL_Window* window, const int* xs, const int* ys, int count, uint32_t* out);
 
+// Resizes the window on the server, as a window manager would, without SDL
+// asking for it. False when the window is not an X11 one.
+bool ResizeX11Window(SDL_Window* window, int w, int h);
+
 }  // namespace gltest
