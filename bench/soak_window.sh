@@ -120,7 +120,10 @@ while [ "$(date +%s)" -lt $end ]; do
   echo "$(( $(date +%s) - start )) s  demo $demos (stage $kind)  RSS $now MB ($(kinds))  load $(cut -d' ' -f1 /proc/loadavg)"
 done
 kill -0 $gpid 2>/dev/null || echo "soak: the game is gone"
-grep VmHWM /proc/$gpid/status 2>/dev/null
+# The highest resident memory the system saw, in the MB (MiB) of every figure
+# here: it counts kB, and read as thousands of them it looks 2.4 % higher.
+awk '/VmHWM/{printf "peak resident memory (VmHWM): %.1f MB (%d kB)\n", $2 / 1024, $2}' \
+  /proc/$gpid/status 2>/dev/null
 # The curve by the demo played before, then what it did after the warm-up
 # (demos 1 and 2 are the warm-up: from each kind's second demo on).
 echo "resident memory ${settle} s into the title after each demo (MB):"

@@ -42,8 +42,11 @@ int32_t Scene_Base::Frame(bool draw) {
     const double t0 = times ? FrameTimes::NowMs() : 0;
     const int32_t result = Update();
     // The next scene is known from here: its pictures come back while this one
-    // fades out, or once it shows only black, after this one's have gone.
-    if ((nextScene != 0 || result != 0) && !picturesPrepared) {
+    // fades out, or once it shows only black, after this one's have gone. A
+    // scene leaving on the frame that names the next one (the stage after its
+    // own fade) still draws all it holds: the change itself brings the next
+    // one's back once these have gone, rather than both held while it decodes.
+    if (nextScene != 0 && !picturesPrepared) {
         const int32_t dark = DarkFromLeaveFrame();
         if (dark <= 0 || result != 0 || leaveFrames >= dark) {
             const PictureScene coming = PictureSceneOf(result != 0 ? result : nextScene, g_gameState);

@@ -17,6 +17,9 @@ uint32_t White() { return MakeDisplayColor(255, 255, 255); }
 uint32_t Edge() { return MakeDisplayColor(16, 16, 16); }
 uint32_t Grey() { return MakeDisplayColor(96, 96, 96); }
 
+// Where the field shows on the screen under a menu (its clip).
+constexpr int32_t kMenuBackdropX = 350, kMenuBackdropY = 30, kMenuBackdropW = 420, kMenuBackdropH = 540;
+
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 void Text(int32_t x, int32_t y, const char* s, uint32_t colour) {
@@ -36,31 +39,42 @@ void Scene_Stage::Draw() const {
     const bool playing = subState == StageSubState::Play || subState == StageSubState::StageClear ||
                          subState == StageSubState::GameOver;
 
+    if (playing) menuBackdropStep = -1;
+    const bool heldMenu = !playing && MenuBackdropHeld();
+
     k.SelectRenderTarget(ScreenImage);
     k.SetClipRect(0, 0, 800, 600);
     DrawPanel();
 
     // The field, into its own image.
-    k.SelectRenderTarget(fieldScreen);
-    k.SetClipRect(0, 0, 440, 560);
-    k.ClearDepthBuffer();
-    k.SetBlendMode(kBlendNone, 255);
-    k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
-    background.SetupCamera(0, 0);
-    DrawBackground();
-    DrawObjects();
+    if (!heldMenu) {
+        k.SelectRenderTarget(fieldScreen);
+        k.SetClipRect(0, 0, 440, 560);
+        k.ClearDepthBuffer();
+        k.SetBlendMode(kBlendNone, 255);
+        k.DrawRectangle(0, 0, 440, 560, MakeDisplayColor(0, 0, 0), 1);
+        background.SetupCamera(0, 0);
+        DrawBackground();
+        DrawObjects();
+        k.SelectRenderTarget(ScreenImage);
+    }
 
     // The field on the screen: plain in play, blurred and darkened under a menu.
-    k.SelectRenderTarget(ScreenImage);
     k.SetClipRect(350, 30, 770, 570);
     if (playing) {
         k.DrawImage(340, 20, fieldScreen, 0);
     } else {
-        k.SetBlendMode(kBlendAlpha, 127);
-        k.DrawImage(337, 18, fieldScreen, 0);
-        k.DrawImage(343, 18, fieldScreen, 0);
-        k.DrawImage(340, 24, fieldScreen, 0);
-        k.DrawRectangle(350, 30, 770, 570, MakeDisplayColor(0, 0, 0), 1);
+        if (heldMenu) {
+            k.SetBlendMode(kBlendNone, 255);
+            k.DrawImage(kMenuBackdropX, kMenuBackdropY, menuBackdrop, 0);
+        } else {
+            k.SetBlendMode(kBlendAlpha, 127);
+            k.DrawImage(337, 18, fieldScreen, 0);
+            k.DrawImage(343, 18, fieldScreen, 0);
+            k.DrawImage(340, 24, fieldScreen, 0);
+            k.DrawRectangle(350, 30, 770, 570, MakeDisplayColor(0, 0, 0), 1);
+            HoldMenuBackdrop();
+        }
         k.SetBlendMode(kBlendNone, 255);
         DrawMenu();
     }
@@ -71,6 +85,28 @@ void Scene_Stage::Draw() const {
     k.SetBlendMode(kBlendNone, 255);
     k.SetClipRect(0, 0, 800, 600);
     globalInfoList.ForEach([](const GlobalInfo& info) { info.Draw(); });
+}
+
+bool Scene_Stage::MenuBackdropHeld() const {
+    return menuBackdrop > 0 && menuBackdropStep == playSteps && endFrame == 0;
+}
+
+void Scene_Stage::HoldMenuBackdrop() const {
+    menuBackdropStep = -1;
+    if (frameCount <= 120 || endFrame != 0) return;   // the field still fades
+    Kit& k = kit();
+    if (menuBackdrop <= 0) {
+        k.SetCreateRenderableImages(1);
+        menuBackdrop = k.CreateRenderTargetImage(kMenuBackdropW, kMenuBackdropH, 0);
+        k.SetCreateRenderableImages(0);
+        if (menuBackdrop <= 0) return;
+    }
+    k.SelectRenderTarget(menuBackdrop);
+    k.SetBlendMode(kBlendNone, 255);
+    k.DrawImagePart(0, 0, kMenuBackdropX, kMenuBackdropY, kMenuBackdropW, kMenuBackdropH, ScreenImage, 0);
+    k.SelectRenderTarget(ScreenImage);
+    k.SetClipRect(kMenuBackdropX, kMenuBackdropY, kMenuBackdropX + kMenuBackdropW, kMenuBackdropY + kMenuBackdropH);
+    menuBackdropStep = playSteps;
 }
 
 void Scene_Stage::DrawBackground() const {

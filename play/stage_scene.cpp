@@ -242,9 +242,12 @@ void Scene_Stage::ReleaseAll() {
     k.SetCreateRenderableImages(1);
     if (fieldScreen > 0) k.DeleteImage(fieldScreen, 0);
     if (panelLayer > 0) k.DeleteImage(panelLayer, 0);
+    if (menuBackdrop > 0) k.DeleteImage(menuBackdrop, 0);
     k.SetCreateRenderableImages(0);
     fieldScreen = 0;
     panelLayer = 0;
+    menuBackdrop = 0;
+    menuBackdropStep = -1;
     released = 1;
 }
 

@@ -164,6 +164,14 @@ public:
     // once and copied each frame the logo does not glow (0: none, drawn whole).
     int32_t panelLayer = 0;
     mutable bool panelLayerDrawn = false;
+    // Under a menu the game stands still: the field, blurred and darkened as the
+    // menu shows it, is held from the frame it was composed at (made when first
+    // needed) and copied in again while no play step has run since, the field's
+    // fade-in is over and no end fades it out.
+    mutable int32_t menuBackdrop = 0;
+    mutable int32_t menuBackdropStep = -1;   // the play step it shows; -1: none held
+    bool MenuBackdropHeld() const;
+    void HoldMenuBackdrop() const;
 
     // Play-step passes, in their order.
     void UpdateGenerators();

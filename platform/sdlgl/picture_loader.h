@@ -111,8 +111,10 @@ void KeepPart(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& cove
 // decoded and not yet uploaded, and those being decoded (counted whole, as a
 // picture decodes whole before its margins or the part wanted are cut out).
 // Past it they wait until uploads free some; a picture needed now is decoded
-// by whoever needs it. The largest picture (8 MiB) always fits.
-inline constexpr size_t kDecodedBytesCap = 16u << 20;
+// by whoever needs it. The largest picture (8 MiB) always fits, alone. What
+// it holds comes on top of all a scene holds at its changes and as a boss's
+// pictures come back mid-stage, where the game's memory is at its highest.
+inline constexpr size_t kDecodedBytesCap = 8u << 20;
 
 // Sets the C library's heaps up for the game: pictures mapped on their own,
 // up to 32 MiB kept free at a heap's top between frames, and one heap shared

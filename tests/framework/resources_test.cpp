@@ -274,6 +274,53 @@ TEST_F(ResourcesTest, TheComingSceneLetsGoOfUndrawnPicturesItDoesNotKeep) {
     EXPECT_TRUE(hk->releasedImages.empty()) << "pictures drawn stay until the stage begins";
 }
 
+// A scene that leaves for the title on its third frame: either straight from
+// the frame that names it (as a stage does after its own fade), or after
+// fading out over its own leave frames.
+class LeavingScene : public Scene_Base {
+public:
+    explicit LeavingScene(bool fadesOut) : fadesOut_(fadesOut) {}
+    int32_t Update() override {
+        if (fadesOut_ && nextScene == 0) nextScene = SceneId::Title;
+        return ++updates >= 3 ? SceneId::Title : SceneId::Stay;
+    }
+    void Draw() const override {}
+    int updates = 0;
+
+private:
+    bool fadesOut_;
+};
+
+// A scene drawing all it holds to its last frame leaves the next scene's
+// pictures to the change, which lets its own go first: on that last frame
+// nothing of the title's comes back, nor is anything let go. A scene with a
+// fade of its own brings them back from its first leave frame.
+TEST_F(ResourcesTest, TheNextScenesPicturesWaitForTheChangeUnlessTheSceneFadesOut) {
+    hk->InitSystem();
+    ResetImageTable();
+    ASSERT_TRUE(LoadImages());
+    g_gameState.character = 0;
+    const int32_t back = ImageTable.Of(Pic::TitleBack);
+    for (const bool fadesOut : {false, true}) {
+        SCOPED_TRACE(fadesOut ? "fading out" : "leaving from its last frame");
+        hk->ReleaseImagePixels(back);
+        hk->undrawnReleased.clear();
+        LeavingScene s(fadesOut);
+        EXPECT_EQ(s.Frame(false), SceneId::Stay);
+        EXPECT_EQ(hk->releasedImages.count(back), fadesOut ? 0u : 1u);
+        s.Frame(false);
+        EXPECT_EQ(s.Frame(false), SceneId::Title);
+        EXPECT_EQ(hk->releasedImages.count(back), fadesOut ? 0u : 1u);
+        if (!fadesOut) {
+            EXPECT_TRUE(hk->undrawnReleased.empty()) << "nothing of this scene's goes on its last frame";
+            const int returned = hk->memoryReturned;
+            KeepPicturesFor(PictureSceneOf(SceneId::Title, g_gameState));   // the change
+            EXPECT_EQ(hk->memoryReturned, returned + 1);
+            EXPECT_EQ(hk->releasedImages.count(back), 0u);
+        }
+    }
+}
+
 TEST_F(ResourcesTest, TitleLogoDrawsSixteenPartsAndTheGlowTwice) {
     ResetImageTable();
     LoadImages();

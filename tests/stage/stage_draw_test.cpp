@@ -1,6 +1,6 @@
 // Stage drawing through the headless recorder: the panel before the field, the
 // field's layer order, the panel's counters and icons, the ship's looks, and the
-// field blurred under a menu.
+// field blurred under a menu (held while the game stands still).
 #include "play_fixture.h"
 
 #include <algorithm>
@@ -205,6 +205,49 @@ TEST_F(StageDrawTest, UnderAMenuTheFieldIsBlurredAndDarkened) {
     stage->subState = StageSubState::StageClear;
     Draw();
     EXPECT_EQ(CountOf(stage->fieldScreen), 1);
+}
+
+// Under a menu the blurred field is composed once and copied in again while the
+// game stands still; a play step, the field's fade-in or an end fading it out
+// has it composed again.
+TEST_F(StageDrawTest, UnderAMenuTheBlurredFieldIsHeldWhileTheGameStandsStill) {
+    struct Case {
+        const char* what;
+        int32_t frameCount, endFrame;
+        bool stepBetween, held;
+    };
+    const Case cases[] = {
+        {"standing still", 500, 0, false, true},
+        {"a play step between", 500, 0, true, false},
+        {"fading in", 100, 0, false, false},
+        {"fading out", 500, 520, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage->subState = StageSubState::Pause;
+        stage->menuPage = 0;
+        stage->menuBackdropStep = -1;
+        stage->frameCount = c.frameCount;
+        stage->endFrame = c.endFrame;
+        Draw();
+        ASSERT_EQ(CountOf(stage->fieldScreen), 3);
+        if (c.stepBetween) ++stage->playSteps;
+        ++stage->frameCount;
+        Draw();
+        const bool fieldDrawn = std::any_of(hk->calls.begin(), hk->calls.end(),
+                                            [&](const DrawCall& d) { return d.target == stage->fieldScreen; });
+        EXPECT_EQ(fieldDrawn, !c.held);
+        EXPECT_EQ(CountOf(stage->fieldScreen), c.held ? 0 : 3);
+        EXPECT_EQ(CountOf(stage->menuBackdrop), c.held ? 1 : 0);
+    }
+    // Back in play the field is drawn again, and the next menu composes it anew.
+    stage->endFrame = 0;
+    stage->subState = StageSubState::Play;
+    Draw();
+    EXPECT_EQ(CountOf(stage->fieldScreen), 1);
+    stage->subState = StageSubState::Pause;
+    Draw();
+    EXPECT_EQ(CountOf(stage->fieldScreen), 3);
 }
 
 }  // namespace

@@ -15,26 +15,30 @@ using gltest::GlKitTest;
 class StageFrameTest : public GlKitTest {
 protected:
     void TearDown() override { ResetImageTable(); }
+    // A stage in practice past its fade-in with a green panel and a solid red
+    // ship; everything else draws nothing.
+    void SetUpGreenPanelAndRedShip(Scene_Stage& stage) {
+        g_config = Config();
+        g_gameState = GameState();
+        g_gameState.mode = GameMode::StagePractice;
+        g_gameState.lives = 1;
+        g_gameState.bombs = 0;
+        ResetImageTable();
+        ImageTable.pic[static_cast<int>(Pic::StageBack)] = Solid(800, 600, 0xFF20A040u);
+        const int shipPicture = Solid(80, 80, 0xFFFF0000u);
+        for (int i = 0; i < CellCount(Cell::ShipFrames); ++i)
+            ImageTable.cell[CellIndex(Cell::ShipFrames, i)] = shipPicture;
+        ASSERT_TRUE(stage.CreateTaskLists());
+        ScreenImage = k().CreateRenderTargetImage(800, 600, 0);
+        stage.fieldScreen = k().CreateRenderTargetImage(440, 560, 0);
+        stage.released = 0;
+        stage.frameCount = 500;
+    }
 };
 
 TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
-    g_config = Config();
-    g_gameState = GameState();
-    g_gameState.mode = GameMode::StagePractice;
-    g_gameState.lives = 1;
-    g_gameState.bombs = 0;
-    ResetImageTable();
-    // A green panel and a solid red ship; everything else draws nothing.
-    ImageTable.pic[static_cast<int>(Pic::StageBack)] = Solid(800, 600, 0xFF20A040u);
-    const int shipPicture = Solid(80, 80, 0xFFFF0000u);
-    for (int i = 0; i < CellCount(Cell::ShipFrames); ++i) ImageTable.cell[CellIndex(Cell::ShipFrames, i)] = shipPicture;
-
     Scene_Stage stage;
-    ASSERT_TRUE(stage.CreateTaskLists());
-    ScreenImage = k().CreateRenderTargetImage(800, 600, 0);
-    stage.fieldScreen = k().CreateRenderTargetImage(440, 560, 0);
-    stage.released = 0;
-    stage.frameCount = 500;
+    ASSERT_NO_FATAL_FAILURE(SetUpGreenPanelAndRedShip(stage));
     stage.Draw();
     stage.released = 1;
 
@@ -50,6 +54,27 @@ TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
     EXPECT_ARGB_NEAR(at(400, 100), 255, 0, 0, 0, 2);            // empty field
     EXPECT_ARGB_NEAR(at(560, 520), 255, 255, 0, 0, 2);          // the ship at (210, 490)
     EXPECT_ARGB_NEAR(at(560, 478), 255, 0, 0, 0, 2);            // above its 80 px picture
+    ResetImageTable();
+    ScreenImage = 0;
+}
+
+// Under a menu the field blurred and darkened is held after its first frame:
+// the frames after look as the first did (the ship's blurred edges show a copy
+// put a pixel out).
+TEST_F(StageFrameTest, HeldMenuFieldLooksAsComposed) {
+    Scene_Stage stage;
+    ASSERT_NO_FATAL_FAILURE(SetUpGreenPanelAndRedShip(stage));
+    stage.subState = StageSubState::Pause;
+    stage.menuPage = 0;
+    stage.Draw();
+    const std::vector<uint32_t> composed = Pixels(ScreenImage);
+    ASSERT_GT(stage.menuBackdrop, 0);
+    ASSERT_EQ(stage.menuBackdropStep, stage.playSteps);
+    ++stage.frameCount;
+    stage.Draw();
+    EXPECT_EQ(Pixels(ScreenImage), composed);
+    k().DeleteImage(stage.menuBackdrop, 0);
+    stage.released = 1;
     ResetImageTable();
     ScreenImage = 0;
 }
