@@ -41,17 +41,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Builds velmora_sim into DIR with the extra configure arguments; quiet unless
-# it fails.
+# it fails. A unity build (eight files a unit: two fifths of the compiling); if
+# two files' file-local names meet in a unit, it says which and builds file by
+# file (the top CMakeLists.txt lists the files kept apart).
 build() {
   local name=$1 dir=$2
   local TIMEFORMAT="check_builds: velmora_sim ($name) built in %1R s wall, %1U s user + %1S s system"
   shift 2
-  if ! time { cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SIM_ONLY=ON "$@" &&
-         cmake --build "$dir" -j "$cores" --target velmora_sim; } >"$work/build-$name.log" 2>&1; then
-    cat "$work/build-$name.log"
-    echo "check_builds: FAILED to build velmora_sim ($name) in $dir" >&2
-    exit 1
-  fi
+  local log="$work/build-$name.log"
+  configure_and_build() {
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_SIM_ONLY=ON "$@" &&
+      cmake --build "$dir" -j "$cores" --target velmora_sim
+  }
+  time {
+    if ! configure_and_build -DCMAKE_UNITY_BUILD=ON "$@" >"$log" 2>&1; then
+      echo "check_builds: velmora_sim ($name) does not build in units; building it file by file:"
+      grep -m 3 'error:' "$log" || true
+      if ! configure_and_build -DCMAKE_UNITY_BUILD=OFF "$@" >"$log" 2>&1; then
+        cat "$log"
+        echo "check_builds: FAILED to build velmora_sim ($name) in $dir" >&2
+        exit 1
+      fi
+    fi
+  }
 }
 
 start=$SECONDS
