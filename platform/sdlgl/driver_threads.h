@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,28 @@ std::string PlaceDriverThreads(const char* renderer);
 // The same for threads named `prefix` followed by their number (for tests).
 std::string PlaceThreadsNamed(const char* prefix);
 
+// The placement watched, once a second from the game's thread (each present):
+// when another program keeps one of the placed cores busy, a placed thread
+// waits for it (the rasterisers cannot move), so every thread goes back to
+// every core; once the game's cores have been free again for a few seconds,
+// the threads are placed again.
+constexpr int64_t kLookEveryNs = 1000000000;
+constexpr double kCrowdedWaitShare = 0.15;   // of the time since the last look, for any placed thread
+constexpr double kCalmOthersCores = 0.5;     // other programs' work on the game's cores, in cores
+constexpr int kCalmLooksToPlace = 5;
+enum class PlacementLook { Keep, Yield, Calm, PlaceAgain };
+// What one look decides: placed, whether any placed thread waited too long for
+// its core (`waitsNs`, each since the last look); left to the system, whether
+// this is the last calm look needed to place again (`calmLooks` before it).
+PlacementLook LookAtPlacement(bool placed, const std::vector<uint64_t>& waitsNs, double othersCores, int64_t elapsedNs,
+                              int calmLooks);
+void WatchDriverThreads(int64_t nowNs);
+
 // Threads started by the game's thread after the placement inherit its single
 // core: the game's worker threads call this first, to run on any allowed core.
 void LetThreadRoam();
 
-// The game's thread back on every core it had (the kit shutting down).
+// Every thread back on every core it had, nothing watched (the kit shutting down).
 void ReleaseDrawingCore();
 
 }  // namespace sdlgl

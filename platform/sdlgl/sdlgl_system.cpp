@@ -558,6 +558,7 @@ int SdlGlKit::PresentFrame() {
         UploadWhileIdle(now);   // no time to spare: only what the decoders wait on
     }
     lastPresentNs_ = now;
+    WatchDriverThreads(now);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sdlgl/driver_threads.h"
+#include "platform/sdlgl/sdlgl_backend.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ public:
                 tids_[i] = static_cast<pid_t>(syscall(SYS_gettid));
                 ++named_;
                 changed_.notify_all();
-                changed_.wait(lock, [this] { return done_; });
+                changed_.wait(lock, [this, i] { return done_ || spin_ == i; });
+                if (done_) return;
+                lock.unlock();
+                while (!stopSpinning_.load()) {
+                }
             });
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return named_ == count; });
@@ -78,16 +83,25 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             done_ = true;
         }
+        stopSpinning_ = true;
         changed_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
     pid_t Tid(int i) const { return tids_[i]; }
+    // Thread i keeps its core busy until the end.
+    void Spin(int i) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        spin_ = i;
+        changed_.notify_all();
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int named_ = 0;
     bool done_ = false;
+    int spin_ = -1;
+    std::atomic<bool> stopSpinning_{false};
     pid_t tids_[8] = {};
     std::vector<std::thread> threads_;
 };
@@ -138,8 +152,9 @@ TEST(DriverThreads, OnlyLlvmpipeOfTheGamesCountIsPlaced) {
     NamedThreads rasterisers("llvmpipe-", 1);
     EXPECT_EQ(sdlgl::PlaceDriverThreads("AMD Radeon RX 6600 (radeonsi)"), "");
     EXPECT_EQ(sdlgl::PlaceDriverThreads(nullptr), "");
-    if (std::getenv("LP_NUM_THREADS"))
+    if (std::getenv("LP_NUM_THREADS")) {
         EXPECT_EQ(sdlgl::PlaceDriverThreads("llvmpipe (LLVM 15.0.6, 256 bits)"), "");
+    }
     EXPECT_EQ(AffinityOf(0), allowed);
     EXPECT_EQ(AffinityOf(rasterisers.Tid(0)), allowed);
 }
@@ -163,6 +178,80 @@ TEST(DriverThreads, AsksForOneRasteriserFewerThanTheCoresUnlessThePlayerChose) {
 
     if (saved) setenv("LP_NUM_THREADS", saved->c_str(), 1);
     else unsetenv("LP_NUM_THREADS");
+}
+
+TEST(DriverThreads, LookYieldsToOthersAndPlacesAgainWhenCalm) {
+    using sdlgl::LookAtPlacement;
+    using sdlgl::PlacementLook;
+    constexpr int64_t kSecond = 1000000000;
+    struct Case {
+        const char* what;
+        bool placed;
+        std::vector<uint64_t> waits;
+        double others;
+        int64_t elapsed;
+        int calm;
+        PlacementLook want;
+    } cases[] = {
+        {"placed, every wait short", true, {20000000, 50000000, 0}, 0, kSecond, 0, PlacementLook::Keep},
+        {"placed, one rasteriser kept waiting", true, {20000000, 300000000}, 0, kSecond, 0, PlacementLook::Yield},
+        {"placed, the game's thread kept waiting", true, {160000000}, 0, kSecond, 0, PlacementLook::Yield},
+        {"the same wait over a longer look", true, {160000000}, 0, 2 * kSecond, 0, PlacementLook::Keep},
+        {"placed: others' work alone changes nothing", true, {0}, 3.0, kSecond, 0, PlacementLook::Keep},
+        {"yielded, others still busy", false, {}, 1.0, kSecond, 3, PlacementLook::Keep},
+        {"yielded, calm", false, {}, 0.1, kSecond, 0, PlacementLook::Calm},
+        {"yielded, the last calm look", false, {}, 0.1, kSecond, 4, PlacementLook::PlaceAgain},
+        {"no time since the last look", true, {300000000}, 0, 0, 0, PlacementLook::Keep},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookAtPlacement(c.placed, c.waits, c.others, c.elapsed, c.calm), c.want) << c.what;
+}
+
+// A placed rasteriser that has to share its core with a busy thread sends every
+// thread back to every core; calm looks later they are placed again.
+TEST(DriverThreads, WatchGivesCoresBackWhenCrowdedAndPlacesAgain) {
+    const std::vector<int> allowed = AffinityOf(0);
+    NamedThreads rasterisers("vtest-rast-", 2);
+    if (sdlgl::PlaceThreadsNamed("vtest-rast-").empty()) {
+        EXPECT_LT(allowed.size(), 3u);
+        return;
+    }
+    const std::vector<int> first = AffinityOf(rasterisers.Tid(0));
+    ASSERT_EQ(first.size(), 1u);
+    // The rasteriser and another thread on its one core, both wanting all of it.
+    rasterisers.Spin(0);
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        const cpu_set_t one = [&] {
+            cpu_set_t s;
+            CPU_ZERO(&s);
+            CPU_SET(first[0], &s);
+            return s;
+        }();
+        sched_setaffinity(0, sizeof one, &one);
+        while (!stop.load()) {
+        }
+    });
+    usleep(1100000);
+    sdlgl::WatchDriverThreads(sdlgl::MonotonicNs());
+    stop = true;
+    other.join();
+    EXPECT_EQ(AffinityOf(0), allowed);
+    EXPECT_EQ(AffinityOf(rasterisers.Tid(0)), allowed);
+    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)), allowed);
+    // Looks a second apart (as the game's presents make them) with the cores
+    // free again: the fifth places the threads once more.
+    int64_t now = sdlgl::MonotonicNs();
+    for (int look = 1; look <= sdlgl::kCalmLooksToPlace; ++look) {
+        EXPECT_EQ(AffinityOf(0), allowed) << look;
+        now += sdlgl::kLookEveryNs;
+        sdlgl::WatchDriverThreads(now);
+    }
+    EXPECT_EQ(AffinityOf(0).size(), 1u);
+    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)).size(), 1u);
+    sdlgl::ReleaseDrawingCore();
+    EXPECT_EQ(AffinityOf(0), allowed);
+    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)), allowed);
 }
 
 }  // namespace
