@@ -21,6 +21,7 @@ namespace {
 std::mutex g_mutex;
 cpu_set_t g_allowed;     // the game's thread's cores before it was placed
 bool g_placed = false;   // the game's thread is on one core
+int g_drawingCpu = -1;   // ... this one
 std::string g_ourCount;  // the LP_NUM_THREADS the game set ("" if none)
 
 // The placement as it stands, for the watch: every placed thread (the game's
@@ -144,6 +145,7 @@ std::string PlaceLocked(const char* prefix) {
     const cpu_set_t drawing = OneCpu(plan.drawingCpu);
     if (sched_setaffinity(0, sizeof drawing, &drawing) != 0) return "";
     g_placed = true;
+    g_drawingCpu = plan.drawingCpu;
     g_yielded = false;
     g_prefix = prefix;
     g_threads.assign(1, Placed{static_cast<pid_t>(gettid()), 0});
@@ -264,7 +266,10 @@ void WatchDriverThreads(int64_t nowNs) {
 
 void LetThreadRoam() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_placed) sched_setaffinity(0, sizeof g_allowed, &g_allowed);
+    if (!g_placed) return;
+    cpu_set_t others = g_allowed;
+    CPU_CLR(g_drawingCpu, &others);
+    sched_setaffinity(0, sizeof others, &others);
 }
 
 void ReleaseDrawingCore() {

@@ -61,7 +61,9 @@ PlacementLook LookAtPlacement(bool placed, const std::vector<uint64_t>& waitsNs,
 void WatchDriverThreads(int64_t nowNs);
 
 // Threads started by the game's thread after the placement inherit its single
-// core: the game's worker threads call this first, to run on any allowed core.
+// core: the game's worker threads call this first, to run on any allowed core
+// but the game's thread's (a picture decoded beside a loading step would
+// otherwise take half of that step's core).
 void LetThreadRoam();
 
 // Every thread back on every core it had, nothing watched (the kit shutting down).

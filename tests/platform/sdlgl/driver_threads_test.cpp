@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -135,9 +136,12 @@ TEST(DriverThreads, PlacesRealThreadsAndGivesTheCoresBack) {
     EXPECT_EQ(AffinityOf(rasterisers.Tid(1)), std::vector<int>{plan.rasterCpus[1]});
     EXPECT_NE(plan.rasterCpus[0], mine[0]);
     EXPECT_NE(plan.rasterCpus[1], mine[0]);
-    // A thread started now inherits the game's one core unless it roams.
+    // A thread started now inherits the game's one core unless it roams, and
+    // then it keeps off that core.
     EXPECT_EQ(NewThreadsCores(false), mine);
-    EXPECT_EQ(NewThreadsCores(true), allowed);
+    std::vector<int> others = allowed;
+    others.erase(std::find(others.begin(), others.end(), mine[0]));
+    EXPECT_EQ(NewThreadsCores(true), others);
     // Placed once: a second call leaves everything as it is.
     EXPECT_EQ(sdlgl::PlaceThreadsNamed("vtest-rast-"), "");
     sdlgl::ReleaseDrawingCore();
