@@ -23,6 +23,7 @@
 #include "platform/codecs/vorbis.h"
 #include "platform/codecs/wave.h"
 #include "platform/kit.h"
+#include "platform/sdlgl/driver_threads.h"
 
 namespace {
 
@@ -460,6 +461,7 @@ void Mixer::StopWorker() {
 }
 
 void Mixer::WorkerLoop() {
+    sdlgl::LetThreadRoam();
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(workerMutex_);
@@ -637,6 +639,7 @@ int Mixer::Load(const char* path, int voices) {
 
 void Mixer::DecoderLoop() {
     pthread_setname_np(pthread_self(), "velmora-sounds");
+    sdlgl::LetThreadRoam();
     for (;;) {
         std::shared_ptr<DecodeJob> job;
         {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/codecs/image.h"
+#include "platform/sdlgl/driver_threads.h"
 
 namespace sdlgl {
 
@@ -339,6 +340,7 @@ std::shared_ptr<PictureJob> PictureDecoder::Submit(std::string path, int w, int 
 
 void PictureDecoder::WorkerLoop() {
     pthread_setname_np(pthread_self(), "velmora-pics");
+    LetThreadRoam();
     DecodePool& pool = *pool_;
     for (;;) {
         std::shared_ptr<PictureJob> job;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/sdlgl/driver_threads.h"
 #include "platform/sdlgl/sdlgl_backend.h"
 
 namespace sdlgl {
@@ -204,6 +205,7 @@ void SdlGlKit::PrepareModelFile(const char* path) {
     auto parse = std::make_unique<ModelParse>();
     ModelParse* p = parse.get();
     p->thread = std::thread([p, path = std::string(path), bytes = std::move(bytes)] {
+        LetThreadRoam();
         p->ok = ParseModelMesh(bytes.data(), bytes.size(), path.c_str(), p->mesh, &p->error);
     });
     modelsParsing_[path] = std::move(parse);

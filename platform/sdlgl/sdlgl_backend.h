@@ -309,6 +309,7 @@ private:
 
     // Recorded before InitSystem, applied by it.
     std::string title_ = "Velmora";
+    std::string driverThreads_;   // the log's line on where the GL's threads run, if placed
     int iconId_ = 0;
     bool allowSecond_ = true;
     InitFailure initFailure_ = InitFailure::None;

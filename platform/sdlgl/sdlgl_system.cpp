@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/sdlgl/driver_threads.h"
 #include "platform/sdlgl/input_map.h"
 #include "platform/sdlgl/mixer.h"
 #include "platform/sdlgl/sdlgl_backend.h"
@@ -287,6 +288,7 @@ int SdlGlKit::InitSystem() {
     }
     initFailure_ = InitFailure::Other;
     TuneHeaps();   // before any thread of the driver, the mixer or the decoder
+    ReserveDrawingCore();   // before the GL starts its rasterisers
     CreateLogFile();
     if (!keyDefaultsSet_) {
         keys_.SetDefaults();
@@ -326,6 +328,8 @@ int SdlGlKit::InitSystem() {
     lastPresentNs_ = 0;
     initialised_ = true;
     initFailure_ = InitFailure::None;
+    // Last: the pads' and the sound's threads started above keep every core.
+    driverThreads_ = PlaceDriverThreads(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     LogStartupReport();
     return 0;
 }
@@ -340,6 +344,7 @@ void SdlGlKit::LogStartupReport() {
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     AppendLogLine(line);
+    if (!driverThreads_.empty()) AppendLogLine(driverThreads_.c_str());
     if (mixer_->HasDevice())
         std::snprintf(line, sizeof line, "Audio: %s, %d Hz\n", mixer_->DeviceName().c_str(),
                       mixer_->OutputRate());
@@ -372,6 +377,8 @@ int SdlGlKit::ShutdownSystem() {
     if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     controllers_ = false;
     DestroyWindowAndContext();
+    ReleaseDrawingCore();
+    driverThreads_.clear();
     RestoreSignalHandlers();
     lock_.Release();
     target_ = kBackBuffer;
@@ -551,6 +558,7 @@ int SdlGlKit::PresentFrame() {
         UploadWhileIdle(now);   // no time to spare: only what the decoders wait on
     }
     lastPresentNs_ = now;
+    WatchDriverThreads(now);
     return 0;
 }
 
