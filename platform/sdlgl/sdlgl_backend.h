@@ -309,7 +309,6 @@ private:
 
     // Recorded before InitSystem, applied by it.
     std::string title_ = "Velmora";
-    std::string driverThreads_;   // the log's line on where the GL's threads run, if placed
     int iconId_ = 0;
     bool allowSecond_ = true;
     InitFailure initFailure_ = InitFailure::None;
@@ -319,6 +318,7 @@ private:
 
     // Live system.
     bool initialised_ = false;
+    std::string driverThreads_;   // the log's line on where the GL's threads run, if placed
     bool sdlVideo_ = false;      // this kit initialised SDL's video subsystem
     // An X11 window's size as the server last said (0 x 0: to be asked again,
     // after the window's events or a change of mode said it may have changed).
