@@ -145,7 +145,13 @@ void main() {
 // The 3D shaders. With GROUPED defined (to the number of instances) a draw's
 // own matrices and material come from arrays, one entry an instance, and reach
 // the fragments unchanged: a grouped draw computes exactly what its draws would
-// have one by one.
+// have one by one. The fragment shader comes in variants by what the draw
+// uses (LIT, VERTEX_COLOUR, OPAQUE, ALPHA_TEST, FOG): a software GL runs both
+// sides of a branch on a uniform for every pixel, so each variant does only
+// its own draw's work, with the same arithmetic in the same order. An
+// untextured draw reads a white texel: Mesa 22's llvmpipe draws a rectangle
+// whose colour comes from uniforms alone by a quick way that leaves blending
+// out (a half-faded model came out whole).
 const char* kVertex3D = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -194,9 +200,7 @@ void main() {
 
 const char* kFragment3D = R"(
 uniform sampler2D u_tex;
-uniform bool u_textured;
 uniform vec4 u_rect;
-uniform bool u_lit;
 #ifdef GROUPED
 flat in vec4 v_diffuse;
 flat in vec3 v_ambient;
@@ -216,10 +220,7 @@ uniform float u_opacity;
 #define EMISSIVE u_emissive
 #define OPACITY u_opacity
 #endif
-uniform bool u_vertexColour;
-uniform bool u_opaque;
 uniform float u_alphaRef;
-uniform bool u_fogOn;
 uniform vec3 u_fogColour;
 uniform vec2 u_fogRange;
 in vec3 v_normal;
@@ -228,26 +229,34 @@ in vec4 v_colour;
 in float v_depth;
 out vec4 o_colour;
 void main() {
-    vec4 t = vec4(1.0);
-    if (u_textured) t = texture(u_tex, u_rect.xy + v_uv * u_rect.zw);
+    vec4 t = texture(u_tex, u_rect.xy + v_uv * u_rect.zw);
     // Straight colour of the texel (textures hold premultiplied colour).
     vec3 tc = t.a > 0.0 ? t.rgb / t.a : vec3(0.0);
-    float a = t.a * (u_vertexColour ? v_colour.a : DIFFUSE.a);
-    if (u_opaque) a = 1.0;
+#if VERTEX_COLOUR
+    float a = t.a * v_colour.a;
+#else
+    float a = t.a * DIFFUSE.a;
+#endif
+#if OPAQUE
+    a = 1.0;
+#endif
+#if ALPHA_TEST
     if (a * 255.0 <= u_alphaRef) discard;
-    vec3 k;
-    if (u_lit) {
-        vec3 n = normalize(v_normal);
-        float d = max(0.0, dot(n, -normalize(vec3(1.0, -1.0, 1.0))));
-        k = clamp(EMISSIVE + 0.33 * AMBIENT + DIFFUSE.rgb * d, 0.0, 1.0);
-    } else {
-        k = u_vertexColour ? v_colour.rgb : DIFFUSE.rgb;
-    }
+#endif
+#if LIT
+    vec3 n = normalize(v_normal);
+    float d = max(0.0, dot(n, -normalize(vec3(1.0, -1.0, 1.0))));
+    vec3 k = clamp(EMISSIVE + 0.33 * AMBIENT + DIFFUSE.rgb * d, 0.0, 1.0);
+#elif VERTEX_COLOUR
+    vec3 k = v_colour.rgb;
+#else
+    vec3 k = DIFFUSE.rgb;
+#endif
     vec3 c = tc * k;
-    if (u_fogOn) {
-        float f = clamp((u_fogRange.y - v_depth) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
-        c = f * c + (1.0 - f) * u_fogColour;
-    }
+#if FOG
+    float f = clamp((u_fogRange.y - v_depth) / (u_fogRange.y - u_fogRange.x), 0.0, 1.0);
+    c = f * c + (1.0 - f) * u_fogColour;
+#endif
     a *= OPACITY;
     o_colour = vec4(c * a, a);
 }
@@ -332,6 +341,7 @@ struct Renderer::WarmUpKit {
         uint8_t filter = 1;
         uint8_t opaque = 0;
         bool grouped = false, depth = false;
+        bool lit = false, fog = false;   // a 3D step's light and fog; opaque: the dome's way
         // A 2D step's draw: a texel on a pixel's centre (1), or stretched over
         // two pixels (2): a bilinear draw is read both ways, each its own code.
         uint8_t size = 1;
@@ -420,7 +430,7 @@ bool Renderer::Init(std::string* error) {
         Shutdown();
         return false;
     }
-    if (!LinkProgram3D(prog3d_, false, error)) {
+    if (!Program3DFor(false, 0, error)) {
         Shutdown();
         return false;
     }
@@ -428,7 +438,7 @@ bool Renderer::Init(std::string* error) {
     // program not build) every draw goes out on its own.
     GLint vertexUniforms = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &vertexUniforms);
-    if (vertexUniforms >= kInstances3D * 48 + 64) LinkProgram3D(prog3dGrouped_, true, nullptr);
+    canGroup3D_ = vertexUniforms >= kInstances3D * 48 + 64 && Program3DFor(true, 0, nullptr);
 
     // 2D stream.
     glGenVertexArrays(1, &vao2d_);
@@ -502,9 +512,12 @@ void Renderer::Shutdown() {
         if (p.id) glDeleteProgram(p.id);
         p = Program2D{};
     }
-    if (prog3d_.id) glDeleteProgram(prog3d_.id);
-    if (prog3dGrouped_.id) glDeleteProgram(prog3dGrouped_.id);
-    prog3d_ = prog3dGrouped_ = Program3D{};
+    for (auto& programs : prog3d_)
+        for (Program3D& p : programs) {
+            if (p.id) glDeleteProgram(p.id);
+            p = Program3D{};
+        }
+    canGroup3D_ = false;
     held3D_.clear();
     DropHeldBatches();
     fill_.on = false;
@@ -1072,16 +1085,25 @@ bool Renderer::WarmUpStep() {
                             step.size = size;
                             if (!(step == fade)) w->steps.push_back(step);
                         }
-        // The 3D background: its dome one draw at a time, its models grouped,
-        // each with depth or without, over pictures stored either way.
-        for (bool grouped : {false, true})
-            for (bool depth : {false, true})
-                for (const Texture* tex : {w->potWindow.get(), w->pot.get()}) {
-                    Step step{tex, true};
-                    step.grouped = grouped;
-                    step.depth = depth;
-                    w->steps.push_back(step);
+        // The 3D background as the stage draws it, over pictures stored either
+        // way: its dome one draw at a time, unlit and unfogged, in its
+        // vertices' colours; its models grouped, lit and cut out, with fog and
+        // depth or without.
+        for (const Texture* tex : {w->potWindow.get(), w->pot.get()}) {
+            Step dome{tex, true};
+            dome.opaque = 255;
+            w->steps.push_back(dome);
+            for (bool fog : {false, true})
+                for (bool depth : {false, true}) {
+                    Step model{tex, true};
+                    model.alphaRef = 128;
+                    model.grouped = true;
+                    model.depth = depth;
+                    model.lit = true;
+                    model.fog = fog;
+                    w->steps.push_back(model);
                 }
+        }
         warm_ = std::move(w);
         warmNext_ = 0;
     }
@@ -1104,8 +1126,12 @@ bool Renderer::WarmUpStep() {
         d.texture = step.tex;
         d.filter = step.filter;
         d.depth = step.depth;
+        d.lit = step.lit;
+        d.alphaRef = step.alphaRef;
+        d.vertexColour = d.opaque = step.opaque != 0;
         camera_ = Camera3D{};
         IdentityMatrix(camera_.view);
+        camera_.fog = step.fog;
         if (step.grouped && warm_->triangle) {
             BeginGrouped3D();
             DrawStatic(d, *warm_->triangle, 0, 3);
@@ -1463,27 +1489,46 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     }
 }
 
-bool Renderer::LinkProgram3D(Program3D& p, bool grouped, std::string* error) {
+int Renderer::Variant3D(const Draw3D& d, const Camera3D& camera) {
+    return (d.lit ? 1 : 0) | (d.vertexColour ? 2 : 0) | (d.opaque ? 4 : 0) | (d.alphaRef >= 0 ? 8 : 0) |
+           (camera.fog ? 16 : 0);
+}
+
+const Renderer::Program3D* Renderer::Program3DFor(bool grouped, int variant, std::string* error) {
+    Program3D& p = prog3d_[grouped ? 1 : 0][variant];
+    if (p.id) return &p;
+    if (p.failed) return nullptr;
     std::string defines = "#version 330 core\n";
     if (grouped) defines += "#define GROUPED " + std::to_string(kInstances3D) + "\n";
-    p.id = Link((defines + kVertex3D).c_str(), (defines + kFragment3D).c_str(), error);
-    if (!p.id) return false;
+    static const char* const kNames[] = {"LIT", "VERTEX_COLOUR", "OPAQUE", "ALPHA_TEST", "FOG"};
+    for (int bit = 0; bit < 5; ++bit)
+        defines += std::string("#define ") + kNames[bit] + ((variant >> bit & 1) ? " 1\n" : " 0\n");
+    std::string why;
+    p.id = Link((defines + kVertex3D).c_str(), (defines + kFragment3D).c_str(), &why);
+    if (!p.id) {
+        p.failed = true;
+        AppendLogLine(("Renderer: a 3D shader does not build: " + why + "\n").c_str());
+        if (error) *error = why;
+        return nullptr;
+    }
     auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
     p.model = u("u_model"), p.view = u("u_view"), p.proj = u("u_proj"), p.normal = u("u_normal");
-    p.fogOn = u("u_fogOn"), p.fogColour = u("u_fogColour"), p.fogRange = u("u_fogRange");
-    p.lit = u("u_lit"), p.diffuse = u("u_diffuse"), p.ambient = u("u_ambient");
-    p.emissive = u("u_emissive"), p.vertexColour = u("u_vertexColour"), p.opaque = u("u_opaque");
+    p.fogColour = u("u_fogColour"), p.fogRange = u("u_fogRange");
+    p.diffuse = u("u_diffuse"), p.ambient = u("u_ambient"), p.emissive = u("u_emissive");
     p.opacity = u("u_opacity"), p.alphaRef = u("u_alphaRef"), p.rect = u("u_rect");
-    p.textured = u("u_textured");
     glUseProgram(p.id);
     glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
-    return true;
+    return &p;
 }
 
 // ---- 3D -----------------------------------------------------------------------
 
-void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
+const Renderer::Program3D* Renderer::Setup3D(const Draw3D& d, bool grouped) {
     Flush();
+    const int variant = Variant3D(d, camera_);
+    const Program3D* built = Program3DFor(grouped, variant, nullptr);
+    if (!built) return nullptr;   // logged once
+    const Program3D& p = *built;
     // A model's texture coordinates span the whole picture, and repeat over it.
     if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
     SendFill();
@@ -1500,7 +1545,7 @@ void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
     }
     if (d.cull) glEnable(GL_CULL_FACE);
     glUseProgram(p.id);
-    Met(1u << 31 | (&p == &prog3dGrouped_ ? 1u : 0u) << 10 | (d.depth ? 1u : 0u) << 9 |
+    Met(1u << 31 | static_cast<uint32_t>(variant) << 11 | (grouped ? 1u : 0u) << 10 | (d.depth ? 1u : 0u) << 9 |
         ((d.filter ? 1u : 0u) | (d.repeat ? 2u : 0u)) << 3 | TextureWay(d.texture ? *d.texture : *white_));
 
     // Projection: F pixels per unit of x / z, the vertical field of view taken
@@ -1523,24 +1568,20 @@ void Renderer::Setup3D(const Draw3D& d, const Program3D& p) {
     glUniformMatrix4fv(p.view, 1, GL_FALSE, c.view);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model);
     glUniformMatrix3fv(p.normal, 1, GL_FALSE, d.normal);
-    glUniform1i(p.fogOn, c.fog ? 1 : 0);
     glUniform3f(p.fogColour, c.fogColour[0], c.fogColour[1], c.fogColour[2]);
     float fs = c.fogStart, fe = c.fogEnd;
     if (fe == fs) fe = fs + 1e-3f;
     glUniform2f(p.fogRange, fs, fe);
-    glUniform1i(p.lit, d.lit ? 1 : 0);
     glUniform4fv(p.diffuse, 1, d.diffuse);
     glUniform3fv(p.ambient, 1, d.ambient);
     glUniform3fv(p.emissive, 1, d.emissive);
-    glUniform1i(p.vertexColour, d.vertexColour ? 1 : 0);
-    glUniform1i(p.opaque, d.opaque ? 1 : 0);
     glUniform1f(p.opacity, d.opacity);
     glUniform1f(p.alphaRef, static_cast<float>(d.alphaRef));
     glUniform4f(p.rect, d.rect.x, d.rect.y, d.rect.w, d.rect.h);
-    glUniform1i(p.textured, d.texture ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.texture ? d.texture->id : white_->id);
     glBindSampler(0, Sampler(d.filter, d.repeat));
+    return &p;
 }
 
 void Renderer::Finish3D(const Draw3D& d) {
@@ -1554,7 +1595,7 @@ void Renderer::DrawTriangles3D(const Draw3D& d, const Vertex3* v, int nv, const 
                                int ni) {
     if (!target_ || ClipEmpty() || nv <= 0 || ni < 3) return;
     if (static_cast<size_t>(nv) > kMax3DVertices || static_cast<size_t>(ni) > kMax3DIndices) return;
-    Setup3D(d, prog3d_);
+    if (!Setup3D(d, false)) return;
     glBindVertexArray(vao3d_);
     const size_t vOff = Write(verts3d_, v, static_cast<size_t>(nv));
     const size_t iOff = Write(idx3d_, idx, static_cast<size_t>(ni));
@@ -1591,13 +1632,13 @@ bool SameCamera(const Camera3D& a, const Camera3D& b);
 
 void Renderer::DrawStatic(const Draw3D& d, const StaticMesh& m, int firstIndex, int count) {
     if (!target_ || ClipEmpty() || count < 3) return;
-    if (grouping3D_ && prog3dGrouped_.id) {
+    if (grouping3D_ && canGroup3D_) {
         if (!held3D_.empty() && !SameCamera(heldCamera_, camera_)) SendHeld3D();
         if (held3D_.empty()) heldCamera_ = camera_;
         held3D_.push_back(Held3D{d, &m, firstIndex, count});
         return;
     }
-    Setup3D(d, prog3d_);
+    if (!Setup3D(d, false)) return;
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, count - count % 3, GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(firstIndex) * 4));
@@ -1665,8 +1706,9 @@ void Renderer::SendHeld3D() {
                 ++n;
             }
             if (n == 0) break;
-            const Program3D& p = prog3dGrouped_;
-            Setup3D(lead.d, p);
+            const Program3D* built = Setup3D(lead.d, true);
+            if (!built) continue;   // logged once
+            const Program3D& p = *built;
             glUniformMatrix4fv(p.model, n, GL_FALSE, model[0]);
             glUniformMatrix3fv(p.normal, n, GL_FALSE, normal[0]);
             glUniform4fv(p.diffuse, n, diffuse[0]);

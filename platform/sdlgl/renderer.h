@@ -341,7 +341,8 @@ private:
     void Reading(const Texture* t);
     void EnsureDepth(Texture& t);
     struct Program3D;
-    void Setup3D(const Draw3D& d, const Program3D& p);
+    // Readies a 3D draw: its program (null when that does not build), target and state.
+    const Program3D* Setup3D(const Draw3D& d, bool grouped);
     void Finish3D(const Draw3D& d);
     void SendHeld3D();
     GLuint Sampler(int filter, bool repeat) const { return samplers_[(filter ? 1 : 0) + (repeat ? 2 : 0)]; }
@@ -369,15 +370,21 @@ private:
     static constexpr int kVariants2D = 16;
     Program2D prog2d_[kVariants2D];
     const Program2D* Program2DFor(int variant, std::string* error);
-    // The 3D program, one draw at a time or in instances (the draw's own
-    // matrices and material then come from arrays, one entry an instance).
+    // The 3D programs, one draw at a time or in instances (the draw's own
+    // matrices and material then come from arrays, one entry an instance),
+    // by LIT (1), VERTEX_COLOUR (2), OPAQUE (4), ALPHA_TEST (8) and FOG (16);
+    // each is built when first drawn with.
     struct Program3D {
         GLuint id = 0;
-        GLint model, view, proj, normal, fogOn, fogColour, fogRange, lit, diffuse, ambient,
-            emissive, vertexColour, opaque, opacity, alphaRef, rect, textured;
+        GLint model = -1, view = -1, proj = -1, normal = -1, fogColour = -1, fogRange = -1,
+              diffuse = -1, ambient = -1, emissive = -1, opacity = -1, alphaRef = -1, rect = -1;
+        bool failed = false;
     };
-    Program3D prog3d_{}, prog3dGrouped_{};
-    bool LinkProgram3D(Program3D& p, bool grouped, std::string* error);
+    static constexpr int kVariants3D = 32;
+    Program3D prog3d_[2][kVariants3D];
+    bool canGroup3D_ = false;
+    static int Variant3D(const Draw3D& d, const Camera3D& camera);
+    const Program3D* Program3DFor(bool grouped, int variant, std::string* error);
     // Static draws held back for grouping.
     struct Held3D {
         Draw3D d;
