@@ -1283,21 +1283,36 @@ long Renderer::StreamBuffersRemade() const {
     return verts2d_.remade + idx2d_.remade + verts3d_.remade + idx3d_.remade;
 }
 
+namespace {
+
+// A variant's program: the version line, then each named switch defined to
+// its bit of the variant (the first name the lowest bit). A program that does
+// not build is logged once; the caller marks the variant failed.
+GLuint LinkVariant(const char* kind, int variant, std::initializer_list<const char*> switches,
+                   const std::string& more, const char* vs, const char* fs, std::string* error) {
+    std::string defines = "#version 330 core\n" + more;
+    int bit = 0;
+    for (const char* name : switches)
+        defines += std::string("#define ") + name + ((variant >> bit++ & 1) ? " 1\n" : " 0\n");
+    std::string why;
+    const GLuint id = Link((defines + vs).c_str(), (defines + fs).c_str(), &why);
+    if (!id) {
+        AppendLogLine((std::string("Renderer: a ") + kind + " shader does not build: " + why + "\n").c_str());
+        if (error) *error = why;
+    }
+    return id;
+}
+
+}  // namespace
+
 const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* error) {
     Program2D& p = prog2d_[variant];
     if (p.id) return &p;
     if (p.failed) return nullptr;
-    std::string defines = "#version 330 core\n";
-    defines += (variant & 1) ? "#define ALPHA_TEST 1\n" : "#define ALPHA_TEST 0\n";
-    defines += (variant & 2) ? "#define WRAP 1\n" : "#define WRAP 0\n";
-    defines += (variant & 4) ? "#define MULTIPLY 1\n" : "#define MULTIPLY 0\n";
-    defines += (variant & 8) ? "#define TRIMMED 1\n" : "#define TRIMMED 0\n";
-    std::string why;
-    p.id = Link((defines + kVertex2D).c_str(), (defines + kFragment2D).c_str(), &why);
+    p.id = LinkVariant("2D", variant, {"ALPHA_TEST", "WRAP", "MULTIPLY", "TRIMMED"}, "", kVertex2D, kFragment2D,
+                       error);
     if (!p.id) {
         p.failed = true;
-        AppendLogLine(("Renderer: a 2D shader does not build: " + why + "\n").c_str());
-        if (error) *error = why;
         return nullptr;
     }
     p.proj = glGetUniformLocation(p.id, "u_proj");
@@ -1498,17 +1513,11 @@ const Renderer::Program3D* Renderer::Program3DFor(bool grouped, int variant, std
     Program3D& p = prog3d_[grouped ? 1 : 0][variant];
     if (p.id) return &p;
     if (p.failed) return nullptr;
-    std::string defines = "#version 330 core\n";
-    if (grouped) defines += "#define GROUPED " + std::to_string(kInstances3D) + "\n";
-    static const char* const kNames[] = {"LIT", "VERTEX_COLOUR", "OPAQUE", "ALPHA_TEST", "FOG"};
-    for (int bit = 0; bit < 5; ++bit)
-        defines += std::string("#define ") + kNames[bit] + ((variant >> bit & 1) ? " 1\n" : " 0\n");
-    std::string why;
-    p.id = Link((defines + kVertex3D).c_str(), (defines + kFragment3D).c_str(), &why);
+    const std::string grouping = grouped ? "#define GROUPED " + std::to_string(kInstances3D) + "\n" : "";
+    p.id = LinkVariant("3D", variant, {"LIT", "VERTEX_COLOUR", "OPAQUE", "ALPHA_TEST", "FOG"}, grouping, kVertex3D,
+                       kFragment3D, error);
     if (!p.id) {
         p.failed = true;
-        AppendLogLine(("Renderer: a 3D shader does not build: " + why + "\n").c_str());
-        if (error) *error = why;
         return nullptr;
     }
     auto u = [&p](const char* n) { return glGetUniformLocation(p.id, n); };
