@@ -139,12 +139,9 @@ for kind in 1 2; do
     for (i = 2; i <= NF; ++i) { if ($i < lo) lo = $i; if ($i > hi) hi = $i }
     printf "  after the warm-up: %s -> %s MB (%+.1f), between %s and %s (spread %.1f)\n", $2, $NF, $NF - $2, lo, hi, hi - lo
     # What memory did over the soak apart from its swing from one title to the
-    # next: the least-squares line through the samples after the warm-up, from
-    # its first sample to its last. (The software GL of Mesa keeps a pool of batches
-    # of draws and takes up the first free one each time; a finished batch
-    # holds the pictures, draw targets and memory it used until it is taken up
-    # again, so after a busy stage the few batches of the title leave some of
-    # those of the stage holding theirs, more or fewer by how the stage ended.)
+    # next (the top of the heap kept for the next frame, the GL driver memory
+    # of the last frames): the least-squares line through the samples after the
+    # warm-up, from its first sample to its last.
     n = NF - 1; sx = sy = sxx = sxy = 0
     for (i = 2; i <= NF; ++i) { x = i - 2; sx += x; sy += $i; sxx += x * x; sxy += x * $i }
     if (n * sxx - sx * sx > 0)

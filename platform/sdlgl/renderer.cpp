@@ -508,6 +508,7 @@ void Renderer::Shutdown() {
     waysMet_.clear();
     firstUses_ = 0;
     white_.reset();
+    for (TexturePtr& t : batchTargets_) t.reset();
     for (Program2D& p : prog2d_) {
         if (p.id) glDeleteProgram(p.id);
         p = Program2D{};
@@ -982,6 +983,30 @@ void Renderer::Finish() {
     Flush();
     SendFill();
     glFinish();
+}
+
+void Renderer::LetGoOfFinishedBatches() {
+    // Mesa's software GL keeps its batches of draws in a pool and, for each
+    // new one, takes up the first that is free; only a batch taken up again
+    // lets go of the textures, draw targets and memory it was drawn with.
+    // After a busy scene the next one's few batches come from the front of
+    // the pool, and those further back go on holding the scene before's
+    // pictures and targets (10-15 MB on the title after a stage, and into the
+    // next stage). Small clears sent one after another, each a batch of its
+    // own (a change of draw target ends one), outrun the GL's threads: each
+    // takes up the next batch of the pool while those before it are still
+    // being done, and every batch taken up lets go of what it held.
+    constexpr int kBatches = 16, kSide = 256;
+    for (TexturePtr& t : batchTargets_)
+        if (!t) t = CreateTarget(kSide, kSide, false);
+    Texture* const selected = target_;
+    if (batchTargets_[0] && batchTargets_[1])
+        for (int i = 0; i < kBatches; ++i) {
+            SetTarget(batchTargets_[i % 2].get());
+            Clear(true, false);
+        }
+    SetTarget(selected);
+    Finish();
 }
 
 void Renderer::Reading(const Texture* t) {

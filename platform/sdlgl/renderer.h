@@ -254,6 +254,10 @@ public:
     // Sends everything held back (but a whole copy not yet needed) and waits
     // for the GL to finish it.
     void Finish();
+    // Has the GL let go of what its finished batches of draws still hold (the
+    // textures, draw targets and memory of the scene before), then waits for
+    // it. The selected target stays selected and shows what it was asked to.
+    void LetGoOfFinishedBatches();
     // A texture about to be let go (a deleted image, the old back buffer):
     // nothing held back may still need it.
     void Dropping(const Texture& t);
@@ -397,6 +401,7 @@ private:
     GLuint vao2d_ = 0, vao3d_ = 0;
     GLuint samplers_[4] = {};
     TexturePtr white_;
+    TexturePtr batchTargets_[2];   // cleared in turn by LetGoOfFinishedBatches
 
     Texture* target_ = nullptr;
     GLuint boundFbo_ = ~0u;

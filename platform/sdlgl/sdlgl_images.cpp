@@ -454,8 +454,11 @@ int SdlGlKit::UploadImagePixels(int img, int wait) {
 }
 
 void SdlGlKit::ReturnFreeMemory() {
-    // The heaps keep up to the trim threshold free at their tops for the next
-    // frame and all their free pages inside: between scenes both go back.
+    // The GL's finished batches let go of the scene before's textures and
+    // memory first. The heaps keep up to the trim threshold free at their tops
+    // for the next frame and all their free pages inside: between scenes both
+    // go back.
+    if (initialised_) renderer_.LetGoOfFinishedBatches();
     malloc_trim(0);
 }
 

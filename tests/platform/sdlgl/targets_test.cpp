@@ -255,6 +255,34 @@ TEST_F(TargetTest, HeldClearsAndWholeCopiesShowWhatWasAsked) {
     EXPECT_EQ(Pixel(source, 30, 30), 0xFF0000C8u);
 }
 
+TEST_F(TargetTest, GivingMemoryBackBetweenScenesKeepsWhatWasAsked) {
+    // Between scenes the kit has the GL let go of its finished batches of
+    // draws (by clearing targets of its own): what was drawn, held back or
+    // waiting shows as asked, and the selected target stays selected.
+    std::vector<uint32_t> px(32 * 32);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    const int pattern = Picture(32, 32, px);
+    const uint32_t red = MakeDisplayColor(200, 0, 0), blue = MakeDisplayColor(0, 0, 200);
+    const int source = Target(32, 32, false), copy = Target(32, 32, false), drawnOn = Target(32, 32, false);
+    k().SelectRenderTarget(source);
+    k().DrawImage(0, 0, pattern, 1);
+    const std::vector<uint32_t> shown = Pixels(source);
+    k().SelectRenderTarget(copy);
+    k().DrawImage(0, 0, source, 0);            // a whole copy, waiting
+    k().SelectRenderTarget(drawnOn);
+    k().DrawRectangle(0, 0, 32, 32, red, 1);   // a clear, held back
+    k().DrawImage(8, 8, pattern, 1);           // a draw, queued
+    k().ReturnFreeMemory();
+    k().ReturnFreeMemory();
+    EXPECT_EQ(k().GetRenderTarget(), drawnOn);
+    k().DrawRectangle(0, 0, 4, 4, blue, 1);
+    EXPECT_EQ(Pixels(copy), shown);
+    EXPECT_EQ(Pixel(drawnOn, 1, 1), 0xFF0000C8u);
+    EXPECT_EQ(Pixel(drawnOn, 6, 6), 0xFFC80000u);
+    EXPECT_EQ(Pixel(drawnOn, 8, 8), shown[0]);
+    EXPECT_EQ(Pixel(drawnOn, 20, 9), shown[1 * 32 + 12]);
+}
+
 TEST_F(TargetTest, SelectionAndSelfDrawRules) {
     const int pic = Solid(2, 2, 0xFFFFFFFF);
     EXPECT_EQ(k().SelectRenderTarget(pic), -1);   // a picture is not a target
