@@ -342,6 +342,7 @@ struct Renderer::WarmUpKit {
         uint8_t opaque = 0;
         bool grouped = false, depth = false;
         bool lit = false, fog = false;   // a 3D step's light and fog; opaque: the dome's way
+        bool covers = false;             // a 3D step as a solid picture's model draws
         // A 2D step's draw: a texel on a pixel's centre (1), or stretched over
         // two pixels (2): a bilinear draw is read both ways, each its own code.
         uint8_t size = 1;
@@ -1119,15 +1120,17 @@ bool Renderer::WarmUpStep() {
             dome.opaque = 255;
             w->steps.push_back(dome);
             for (bool fog : {false, true})
-                for (bool depth : {false, true}) {
-                    Step model{tex, true};
-                    model.alphaRef = 128;
-                    model.grouped = true;
-                    model.depth = depth;
-                    model.lit = true;
-                    model.fog = fog;
-                    w->steps.push_back(model);
-                }
+                for (bool depth : {false, true})
+                    for (bool covers : {false, true}) {
+                        Step model{tex, true};
+                        model.alphaRef = 128;
+                        model.grouped = true;
+                        model.depth = depth;
+                        model.lit = true;
+                        model.fog = fog;
+                        model.covers = covers;
+                        w->steps.push_back(model);
+                    }
         }
         warm_ = std::move(w);
         warmNext_ = 0;
@@ -1154,6 +1157,7 @@ bool Renderer::WarmUpStep() {
         d.lit = step.lit;
         d.alphaRef = step.alphaRef;
         d.vertexColour = d.opaque = step.opaque != 0;
+        if (step.covers) d.opaque = true;   // the same code as a solid picture's
         camera_ = Camera3D{};
         IdentityMatrix(camera_.view);
         camera_.fog = step.fog;
@@ -1531,9 +1535,25 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     }
 }
 
-int Renderer::Variant3D(const Draw3D& d, const Camera3D& camera) {
-    return (d.lit ? 1 : 0) | (d.vertexColour ? 2 : 0) | (d.opaque ? 4 : 0) | (d.alphaRef >= 0 ? 8 : 0) |
-           (camera.fog ? 16 : 0);
+// Whether neither the model nor its material fades the draw, nor its vertices'
+// alpha (the texels' alpha aside).
+bool Renderer::Unfaded(const Draw3D& d) {
+    return d.opacity == 1.0f && (d.opaque || (!d.vertexColour && d.diffuse[3] == 1.0f));
+}
+
+// An unfaded draw whose texels (or the white one) are all opaque or count as
+// such comes out at alpha 1 in every fragment: drawn over, nothing beneath
+// shows through, and no alpha test below 255 cuts anything out.
+bool Renderer::CoversWhole(const Draw3D& d) {
+    return Unfaded(d) && (d.opaque || !d.texture || d.texture->solid);
+}
+
+int Renderer::Variant3D(const Draw3D& d, const Camera3D& camera, bool covers) {
+    // A covering draw's alpha is 1 either way; counted as opaque, it needs no
+    // test against a reference below 255.
+    const bool opaque = d.opaque || covers;
+    const bool test = d.alphaRef >= 0 && !(opaque && d.alphaRef < 255);
+    return (d.lit ? 1 : 0) | (d.vertexColour ? 2 : 0) | (opaque ? 4 : 0) | (test ? 8 : 0) | (camera.fog ? 16 : 0);
 }
 
 const Renderer::Program3D* Renderer::Program3DFor(bool grouped, int variant, std::string* error) {
@@ -1559,21 +1579,23 @@ const Renderer::Program3D* Renderer::Program3DFor(bool grouped, int variant, std
 
 // ---- 3D -----------------------------------------------------------------------
 
-const Renderer::Program3D* Renderer::Setup3D(const Draw3D& d, bool grouped) {
+const Renderer::Program3D* Renderer::Setup3D(const Draw3D& d, bool grouped, bool unfaded) {
     Flush();
-    const int variant = Variant3D(d, camera_);
+    // A model's texture coordinates span the whole picture, and repeat over it.
+    // (Held first: whether the picture is solid is known once it is in.)
+    if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
+    const bool covers = unfaded && CoversWhole(d);
+    const int variant = Variant3D(d, camera_, covers);
     const Program3D* built = Program3DFor(grouped, variant, nullptr);
     if (!built) return nullptr;   // logged once
     const Program3D& p = *built;
-    // A model's texture coordinates span the whole picture, and repeat over it.
-    if (d.texture) HoldWhole(const_cast<Texture&>(*d.texture));
     SendFill();
     SettleCopyFor(*target_, false);
     Reading(d.texture);
     if (d.depth) EnsureDepth(*target_);
     ApplyTarget();
     glScissor(clip_[0], clip_[1], clip_[2] - clip_[0], clip_[3] - clip_[1]);
-    ApplyBlend(Blend::Over);
+    ApplyBlend(Blend::Over, covers);
     if (d.depth) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -1582,6 +1604,7 @@ const Renderer::Program3D* Renderer::Setup3D(const Draw3D& d, bool grouped) {
     if (d.cull) glEnable(GL_CULL_FACE);
     glUseProgram(p.id);
     Met(1u << 31 | static_cast<uint32_t>(variant) << 11 | (grouped ? 1u : 0u) << 10 | (d.depth ? 1u : 0u) << 9 |
+        (covers ? 0u : 1u) << 8 |
         ((d.filter ? 1u : 0u) | (d.repeat ? 2u : 0u)) << 3 | TextureWay(d.texture ? *d.texture : *white_));
 
     // Projection: F pixels per unit of x / z, the vertical field of view taken
@@ -1727,6 +1750,7 @@ void Renderer::SendHeld3D() {
         size_t next = i;
         while (next < held.size()) {
             int n = 0;
+            bool unfaded = true;   // every draw of the group
             for (; next < held.size() && n < kInstances3D; ++next) {
                 const Held3D& h = held[next];
                 if (sent[next] || h.mesh != lead.mesh || h.first != lead.first || h.count != lead.count ||
@@ -1739,10 +1763,11 @@ void Renderer::SendHeld3D() {
                 std::memcpy(ambient[n], h.d.ambient, sizeof ambient[n]);
                 std::memcpy(emissive[n], h.d.emissive, sizeof emissive[n]);
                 opacity[n] = h.d.opacity;
+                unfaded = unfaded && Unfaded(h.d);
                 ++n;
             }
             if (n == 0) break;
-            const Program3D* built = Setup3D(lead.d, true);
+            const Program3D* built = Setup3D(lead.d, true, unfaded);
             if (!built) continue;   // logged once
             const Program3D& p = *built;
             glUniformMatrix4fv(p.model, n, GL_FALSE, model[0]);

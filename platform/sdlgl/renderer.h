@@ -346,7 +346,8 @@ private:
     void EnsureDepth(Texture& t);
     struct Program3D;
     // Readies a 3D draw: its program (null when that does not build), target and state.
-    const Program3D* Setup3D(const Draw3D& d, bool grouped);
+    // unfaded: false when some draw of a group is faded (see Unfaded).
+    const Program3D* Setup3D(const Draw3D& d, bool grouped, bool unfaded = true);
     void Finish3D(const Draw3D& d);
     void SendHeld3D();
     GLuint Sampler(int filter, bool repeat) const { return samplers_[(filter ? 1 : 0) + (repeat ? 2 : 0)]; }
@@ -387,7 +388,9 @@ private:
     static constexpr int kVariants3D = 32;
     Program3D prog3d_[2][kVariants3D];
     bool canGroup3D_ = false;
-    static int Variant3D(const Draw3D& d, const Camera3D& camera);
+    static int Variant3D(const Draw3D& d, const Camera3D& camera, bool covers);
+    static bool Unfaded(const Draw3D& d);
+    static bool CoversWhole(const Draw3D& d);
     const Program3D* Program3DFor(bool grouped, int variant, std::string* error);
     // Static draws held back for grouping.
     struct Held3D {
