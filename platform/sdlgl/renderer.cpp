@@ -1524,7 +1524,7 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     // next are set up. Every lump has a cost of its own on each of those
     // threads (one per batch was slower), and a lump of many draws spreads
     // over more of the target's tiles, so the threads share it more evenly:
-    // a quarter as many lumps took a busy spell's frames 15 % less time on
+    // a quarter as many lumps took a busy spell's frames 10-15 % less time on
     // seven threads and cost a stage's frames nothing.
     unflushedVertices_ += nv;
     unflushedPixels_ += CoveredPixels(v, idx, ni);
