@@ -91,6 +91,7 @@ public:
         if (frame + 1 == timelineFrame) return Timed(name, call);
         if (frame + 1 != traceFrame) return call();
         EndCount();
+        ReadCount();
         const long before = SdlGlDrawCalls(gl_);
         long trianglesBefore = 0, triangles = 0;
         double copiedBefore = 0, copied = 0;
@@ -129,6 +130,7 @@ public:
         r.frame = frame;
         r.startS = frameStart_ / 1e3;
         if (counting_) EndCount();   // a frame that drew nothing
+        ReadCount();
         const double drawStart = drawStart_ < 0 ? presentDone_ : drawStart_;
         r.updateMs = drawStart - frameStart_;
         r.drawMs = std::max(0.0, presentDone_ - drawStart - gl_.PresentWaitMs());
@@ -155,6 +157,7 @@ public:
         presentDone_ = NowMs();
         cpuDone_ = CpuMs();
         callerCpuDone_ = ThreadCpuMs();
+        ReadCount();
         // The screen image still holds the frame; read out of the timing.
         if (frame + 1 == shotFrame && !shotPath.empty()) WriteShot();
         return r;
@@ -306,15 +309,23 @@ private:
     double callerCpuStart_ = 0, callerCpuDone_ = 0;
 
     // The fragments counted so far this frame (the present's own copy is left out:
-    // the bare present in the floor stands for it).
+    // the bare present in the floor stands for it). The count ends once what the
+    // kit holds back is sent, without waiting for the GL: the game does not wait
+    // before its present either, and a wait there cost a frame 3-5 %. It is read
+    // once the frame is done.
     void EndCount() {
         if (!counting_) return;
-        SdlGlFinish(gl_);
+        SdlGlSendHeld(gl_);
         glEndQuery(GL_SAMPLES_PASSED);
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &n);
-        pixels_ = static_cast<double>(n);
         counting_ = false;
+        unread_ = true;
+    }
+    void ReadCount() {
+        if (!unread_) return;
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &n);   // waits for the draws
+        pixels_ = static_cast<double>(n);
+        unread_ = false;
     }
     // What the window shows (its first row is the bottom one).
     void WriteShot() {
@@ -332,6 +343,7 @@ private:
     bool forward_ = false;
     GLuint query_ = 0;
     bool counting_ = false;
+    bool unread_ = false;   // the count has ended and is not read yet
     double pixels_ = 0;
     double frameStart_ = 0, drawStart_ = -1, presentDone_ = 0;
     double cpuStart_ = 0, cpuDone_ = 0;

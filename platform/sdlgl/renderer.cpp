@@ -980,9 +980,13 @@ void Renderer::SettleCopyFor(const Texture& t, bool wholeColour) {
     pixelsCopied += static_cast<double>(to.w) * to.h;
 }
 
-void Renderer::Finish() {
+void Renderer::SendHeld() {
     Flush();
     SendFill();
+}
+
+void Renderer::Finish() {
+    SendHeld();
     glFinish();
 }
 

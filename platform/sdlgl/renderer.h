@@ -251,8 +251,9 @@ public:
     // shows the source itself, and the source covered whole (the next frame's
     // clear) hands the destination its storage instead of a copy.
     void Blit(const Texture& src, int sx, int sy, int w, int h, int dx, int dy);
-    // Sends everything held back (but a whole copy not yet needed) and waits
-    // for the GL to finish it.
+    // Sends everything held back (but a whole copy not yet needed) to the GL;
+    // Finish then waits for the GL to finish it.
+    void SendHeld();
     void Finish();
     // Has the GL let go of what its finished batches of draws still hold (the
     // textures, draw targets and memory of the scene before), then waits for

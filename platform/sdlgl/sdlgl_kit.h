@@ -24,6 +24,8 @@ bool SdlGlReadTargetPixels(Kit& k, int target, std::vector<uint32_t>& argb, int*
 void SdlGlGroupModels(Kit& k, bool on);
 // Waits until every GL command issued so far has finished (timing).
 void SdlGlFinish(Kit& k);
+// Sends the GL what the kit holds back, without waiting for it.
+void SdlGlSendHeld(Kit& k);
 // Has the GL build its code for every way the game draws in 2D, so that no
 // frame of play waits for it: one call once the kit is up, best while the
 // caution fades in. Milliseconds taken (-1: not the SDL/GL kit or not up).

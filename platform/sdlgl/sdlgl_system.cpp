@@ -795,3 +795,7 @@ void SdlGlFinish(Kit& k) {
     if (!s) return;
     s->renderer().Finish();
 }
+
+void SdlGlSendHeld(Kit& k) {
+    if (auto* s = dynamic_cast<sdlgl::SdlGlKit*>(&k)) s->renderer().SendHeld();
+}
