@@ -311,7 +311,7 @@ private:
     // The fragments counted so far this frame (the present's own copy is left out:
     // the bare present in the floor stands for it). The count ends once what the
     // kit holds back is sent, without waiting for the GL: the game does not wait
-    // before its present either, and a wait there cost a frame 3-5 %. It is read
+    // before its present either, and a wait there cost a frame 3-7 %. It is read
     // once the frame is done.
     void EndCount() {
         if (!counting_) return;
