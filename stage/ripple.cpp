@@ -123,12 +123,42 @@ void FreeRipple() {
     for (RippleMesh& m : RippleMeshes) m.Free();
 }
 
+// The vertex of cell (row, column) at its right or left, lower or upper corner.
+static const Vertex2D& CellCorner(const RippleMesh& m, int row, int column, bool right, bool down) {
+    const Vertex2D* cell = m.vertices + (row * RippleMesh::kColumns + column) * 6;
+    for (int k = 0; k < 6; ++k)
+        if (CornerRight(k) == right && CornerDown(row, k) == down) return cell[k];
+    return cell[0];
+}
+
+void RippleMesh::RowTriangles(Vertex2D out[kRows * 6]) const {
+    for (int i = 0; i < kRows; ++i) {
+        Vertex2D* r = out + i * 6;
+        r[0] = CellCorner(*this, i, 0, false, false);
+        r[1] = CellCorner(*this, i, 0, false, true);
+        r[2] = CellCorner(*this, i, kColumns - 1, true, false);
+        r[3] = r[2];
+        r[4] = r[1];
+        r[5] = CellCorner(*this, i, kColumns - 1, true, true);
+    }
+}
+
 void DrawRipple() {
-    RippleMesh& m = RippleMeshes[0];
+    const RippleMesh& m = RippleMeshes[0];
     if (!m.enabled || !m.vertices) return;
+    const int32_t picture = m.useScreenImage && m.screenImage > 0 ? m.screenImage : m.texture;
     kit().SetTextureWrapMode(1);
-    kit().DrawVertexArray3D(m.vertices, RippleMesh::kVertexCount, Primitive::TriangleList,
-                            m.useScreenImage && m.screenImage > 0 ? m.screenImage : m.texture, 0);
+    if (m.wrapWidth != 0) {   // seams kept apart: the grid as it stands
+        kit().DrawVertexArray3D(m.vertices, RippleMesh::kVertexCount, Primitive::TriangleList, picture, 0);
+        return;
+    }
+    // The picture lies flat over the grid, its texture coordinates following
+    // the position alone, so a row of cells draws as one pair of triangles with
+    // the row's own outline and the same picture: 56 triangles for the GL to
+    // set up instead of 1,120.
+    Vertex2D rows[RippleMesh::kRows * 6];
+    m.RowTriangles(rows);
+    kit().DrawVertexArray3D(rows, RippleMesh::kRows * 6, Primitive::TriangleList, picture, 0);
 }
 
 bool AddRipple(float time) {

@@ -35,6 +35,9 @@ struct RippleMesh {
     // time, speed, then fourteen values the mapping does not read.
     bool AddRipple(float time, float speed, const float rest[14]);
     void Free();
+    // Each row of cells as two triangles over the row's outline, their
+    // corners the grid's own (the grid's picture, while no seam is kept).
+    void RowTriangles(Vertex2D out[kRows * 6]) const;
 };
 
 extern RippleMesh RippleMeshes[3];

@@ -1514,8 +1514,9 @@ void Renderer::SendBatch(const BatchState& st, const Vertex* v, size_t nv, const
     const Texture* tex = st.texture ? st.texture : white_.get();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(tex->glTarget, tex->id);
-    // Bilinear batches that only ever read texel centres are read nearest.
-    const bool bilinear = st.filter != 0 && (st.wrap != 0 || !OnTexelCentres(*tex, v, idx, ni));
+    // Bilinear batches that only ever read texel centres are read nearest,
+    // wrapped ones too: a wrap moves a read by whole widths of the picture.
+    const bool bilinear = st.filter != 0 && !OnTexelCentres(*tex, v, idx, ni);
     glBindSampler(0, Sampler(bilinear ? 1 : 0, st.wrap != 0));
     // The blend's equation and factors count only while blending.
     Met(static_cast<uint32_t>(Variant2D(st, *tex)) << 8 | (blending_ ? 0x80u | static_cast<uint32_t>(st.blend) << 5 : 0u) |

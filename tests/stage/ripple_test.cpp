@@ -1,5 +1,7 @@
 #include "stage/ripple.h"
 
+#include <algorithm>
+
 #include "framework/image_table.h"
 #include "harness.h"
 
@@ -50,7 +52,65 @@ TEST_F(RippleTest, PictureDriftsOneTexelPerFrameOfAge) {
     DrawRipple();
     ASSERT_EQ(hk->calls.size(), 1u);
     EXPECT_EQ(hk->calls[0].op, "DrawVertexArray3D");
+    EXPECT_EQ(hk->calls[0].count, 168);   // a pair of triangles a row
+    // With a seam kept the grid draws as it stands.
+    const float rest[14] = {1.0f};
+    ASSERT_TRUE(m.AddRipple(64, 1.0f, rest));
+    hk->ClearCalls();
+    DrawRipple();
+    ASSERT_EQ(hk->calls.size(), 1u);
     EXPECT_EQ(hk->calls[0].count, 3360);
+}
+
+// Where a point lies in a triangle list: the texture coordinates there, or
+// nothing outside every triangle (points too near an edge to call are "edge").
+struct Hit {
+    enum { Outside, Inside, Edge } where = Outside;
+    float u = 0, v = 0;
+};
+Hit Locate(const Vertex2D* v, int count, float x, float y) {
+    for (int t = 0; t + 2 < count; t += 3) {
+        const Vertex2D &a = v[t], &b = v[t + 1], &c = v[t + 2];
+        const double d = (double(b.y) - c.y) * (double(a.x) - c.x) + (double(c.x) - b.x) * (double(a.y) - c.y);
+        if (d == 0) continue;
+        const double l0 = ((double(b.y) - c.y) * (x - c.x) + (double(c.x) - b.x) * (y - c.y)) / d;
+        const double l1 = ((double(c.y) - a.y) * (x - c.x) + (double(a.x) - c.x) * (y - c.y)) / d;
+        const double l2 = 1 - l0 - l1;
+        const double least = std::min({l0, l1, l2});
+        if (least < -1e-4) continue;
+        if (least < 1e-4) return Hit{Hit::Edge};
+        return Hit{Hit::Inside, float(l0 * a.u + l1 * b.u + l2 * c.u), float(l0 * a.v + l1 * b.v + l2 * c.v)};
+    }
+    return Hit{};
+}
+
+TEST_F(RippleTest, RowsCoverTheGridsOutlineWithTheGridsPicture) {
+    RippleMesh m;
+    ASSERT_TRUE(m.Create(-20, -10, 460, 560));
+    m.textureWidth = 256;
+    m.textureHeight = 256;
+    const float none[14] = {};
+    ASSERT_TRUE(m.AddRipple(1234, 1.0f, none));
+    Vertex2D rows[RippleMesh::kRows * 6];
+    m.RowTriangles(rows);
+    int inside = 0, outside = 0;
+    // Pixel centres over the grid and a margin round it, a few pixels apart.
+    for (float y = -14.5f; y < 556; y += 3)
+        for (float x = -30.5f; x < 452; x += 7) {
+            const Hit g = Locate(m.vertices, RippleMesh::kVertexCount, x, y), r = Locate(rows, 168, x, y);
+            if (g.where == Hit::Edge || r.where == Hit::Edge) continue;
+            ASSERT_EQ(g.where, r.where) << x << ", " << y;
+            if (g.where == Hit::Outside) {
+                ++outside;
+                continue;
+            }
+            ++inside;
+            EXPECT_NEAR(g.u, r.u, 1e-5) << x << ", " << y;
+            EXPECT_NEAR(g.v, r.v, 1e-5) << x << ", " << y;
+        }
+    EXPECT_GT(inside, 10000);
+    EXPECT_GT(outside, 500);   // the zigzag sides and the margin
+    m.Free();
 }
 
 TEST_F(RippleTest, WithoutItsScreenImageTheRippleDrawsItsPicture) {

@@ -277,6 +277,35 @@ TEST_F(GeometryTest, VertexArraysRepeatTextureCoordinatesOnlyWithWrapOn) {
     EXPECT_EQ(Pixel(t, 0, 0), B);
 }
 
+TEST_F(GeometryTest, WrappedArraysReadTexelsWholeOnPixelsAndSmoothBetween) {
+    // A cell of a sheet, so a read past its edge would show its neighbour.
+    int cells[2];
+    dir_->Write("sheet.png", gltest::EncodePng(4, 1, {K, W, R, R}));
+    ASSERT_EQ(k().LoadImageSheet("sheet.png", 2, 2, 1, 2, 1, cells), 0);
+    const int t = Target(8, 2, false);
+    k().SetTextureFilterMode(1);
+    k().SetTextureWrapMode(1);
+    // Row 0: the cell four times over, texel for pixel. Row 1: the same a
+    // quarter of a pixel along.
+    auto strip = [](float y, float shift) {
+        std::vector<Vertex2D> q;
+        const float xs[4] = {0, 8, 8, 0}, us[4] = {0, 4, 4, 0};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            q.push_back(Vertex2D{xs[i], y + (i < 2 ? 0.0f : 1.0f), us[i] - shift / 2, 0.5f, 255, 255, 255, 255});
+        return q;
+    };
+    auto whole = strip(0, 0), quarter = strip(1, 0.25f);
+    k().DrawVertexArray3D(whole.data(), 6, Primitive::TriangleList, cells[0], 0);
+    k().DrawVertexArray3D(quarter.data(), 6, Primitive::TriangleList, cells[0], 0);
+    k().SetTextureWrapMode(0);
+    const std::vector<std::string> want = {".W.W.W.W"};
+    EXPECT_EQ(Grid(t)[0], want[0]);
+    // A quarter of a texel to the left of each centre: a quarter of the other texel.
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 2, 1), 2), 64, 2);
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 3, 1), 2), 191, 2);
+    EXPECT_EQ(gltest::Ch(Pixel(t, 3, 1), 0), gltest::Ch(Pixel(t, 3, 1), 2)) << "grey, no red from the next cell";
+}
+
 TEST_F(GeometryTest, QuadDrawsMapCornersInOrder) {
     k().SetTextureFilterMode(0);
     const int pic = Picture(2, 2, {R, G, B, W});
