@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -406,54 +407,50 @@ WorkSent SentSoFar(Kit& gl) {
     return w;
 }
 
-// Blended, bilinear (turned) quads of one size from a picture, spread over the
-// screen image, about two million pixels a round. Adds the quickest round after
-// the first (the least the machine needs) as (triangles, pixels, ms).
+// One round of blended, bilinear (turned) quads of one size spread over the
+// screen image, about two million pixels: (triangles, pixels, ms).
+std::array<double, 3> ProbeRound(Kit& gl, int quad, int side, GLuint query) {
+    const int count = std::max(24, 2000000 / (side * side));
+    gl.SelectRenderTarget(ScreenImage);
+    gl.SetBlendMode(kBlendAlpha, 192);
+    SdlGlFinish(gl);
+    const WorkSent before = SentSoFar(gl);
+    const double t0 = NowMs();
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    for (int i = 0; i < count; ++i) {
+        const int x = side / 2 + (i * 37) % std::max(1, 800 - side), y = side / 2 + (i * 53) % std::max(1, 600 - side);
+        gl.DrawImageRotated(x, y, 1.0, 0.3 + 0.001 * (i % 100), quad, 1, 0);
+    }
+    SdlGlFinish(gl);
+    glEndQuery(GL_SAMPLES_PASSED);
+    const double ms = NowMs() - t0;
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+    gl.ResetBlendAndTint();
+    return {static_cast<double>(SentSoFar(gl).triangles - before.triangles), static_cast<double>(n), ms};
+}
+
+// Adds the quickest of rounds 2 to 5 of quads of one size (the least the
+// machine needs) as (triangles, pixels, ms).
 void ProbeQuads(Kit& gl, int picture, int side, std::vector<std::array<double, 3>>& out) {
     const int quad = gl.CreateSubImage(0, 0, side, side, picture);
     if (quad <= 0) return;
-    const int count = std::max(24, 2000000 / (side * side));
     GLuint q = 0;
     glGenQueries(1, &q);
     std::array<double, 3> best{0, 0, 0};
     for (int round = 0; round < 5; ++round) {
-        gl.SelectRenderTarget(ScreenImage);
-        gl.SetBlendMode(kBlendAlpha, 192);
-        SdlGlFinish(gl);
-        const WorkSent before = SentSoFar(gl);
-        const double t0 = NowMs();
-        glBeginQuery(GL_SAMPLES_PASSED, q);
-        for (int i = 0; i < count; ++i) {
-            const int x = side / 2 + (i * 37) % std::max(1, 800 - side), y = side / 2 + (i * 53) % std::max(1, 600 - side);
-            gl.DrawImageRotated(x, y, 1.0, 0.3 + 0.001 * (i % 100), quad, 1, 0);
-        }
-        SdlGlFinish(gl);
-        glEndQuery(GL_SAMPLES_PASSED);
-        const double ms = NowMs() - t0;
-        GLuint64 n = 0;
-        glGetQueryObjectui64v(q, GL_QUERY_RESULT, &n);
-        if (round > 0 && (best[2] == 0 || ms < best[2]))
-            best = {static_cast<double>(SentSoFar(gl).triangles - before.triangles), static_cast<double>(n), ms};
+        const std::array<double, 3> r = ProbeRound(gl, quad, side, q);
+        if (round > 0 && (best[2] == 0 || r[2] < best[2])) best = r;
     }
     if (best[2] > 0) out.push_back(best);
     glDeleteQueries(1, &q);
-    gl.ResetBlendAndTint();
     gl.DeleteImage(quad, 0);
 }
 
-// Nanoseconds a triangle and a pixel, fitted to quads from 8 to 256 pixels a
-// side (least squares on the relative error, so small and large quads weigh
+// Nanoseconds a triangle and a pixel fitted to rounds of quads of several
+// sizes (least squares on the relative error, so small and large quads weigh
 // the same).
-void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
-    int w = 0, h = 0;
-    gl.QueryImageSize(picture, &w, &h);
-    std::vector<std::array<double, 3>> points;
-    for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
-        const size_t from = points.size();
-        ProbeQuads(gl, picture, side, points);
-        if (points.size() > from && points.back()[1] > 0)
-            r.nsPerPixelLargeQuads = points.back()[2] * 1e6 / points.back()[1];   // the largest so far
-    }
+void FitDrawn(const std::vector<std::array<double, 3>>& points, FloorRates& r) {
     double stt = 0, stp = 0, spp = 0, st = 0, sp = 0;
     for (const auto& [tri, px, ms] : points) {
         if (ms <= 0) continue;
@@ -470,6 +467,74 @@ void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
         r.nsPerPixel = spp > 0 ? sp / spp * 1e6 : 0;
     }
 }
+
+// The rates from quads from 8 to 256 pixels a side.
+void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
+    int w = 0, h = 0;
+    gl.QueryImageSize(picture, &w, &h);
+    std::vector<std::array<double, 3>> points;
+    for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
+        const size_t from = points.size();
+        ProbeQuads(gl, picture, side, points);
+        if (points.size() > from && points.back()[1] > 0)
+            r.nsPerPixelLargeQuads = points.back()[2] * 1e6 / points.back()[1];   // the largest so far
+    }
+    FitDrawn(points, r);
+}
+
+// The floor probed through the run as well: after every few frames, in the
+// pause before the next one, one round of quads of the next size. Each frame's
+// floor is then fitted to the quickest round of each size in the frames round
+// it, so a host that slows down or speeds up in a run moves the frame and its
+// floor together.
+struct FloorThroughRun {
+    static constexpr int kEvery = 4;      // frames between rounds
+    static constexpr int kReach = 120;    // frames either side whose rounds count
+    struct Round {
+        int frame, side;
+        std::array<double, 3> figures;
+    };
+    std::vector<std::pair<int, int>> quads;   // (side, picture part)
+    std::vector<int> sides;                   // kept once the quads go
+    std::vector<Round> rounds;
+    GLuint query = 0;
+
+    void Start(Kit& gl, int picture) {
+        int w = 0, h = 0;
+        gl.QueryImageSize(picture, &w, &h);
+        for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
+            const int quad = gl.CreateSubImage(0, 0, side, side, picture);
+            if (quad > 0) quads.emplace_back(side, quad), sides.push_back(side);
+        }
+        glGenQueries(1, &query);
+    }
+    void AfterFrame(Kit& gl, int frame) {
+        if (quads.empty() || frame % kEvery != 0) return;
+        const auto& [side, quad] = quads[static_cast<size_t>(frame / kEvery) % quads.size()];
+        rounds.push_back({frame, side, ProbeRound(gl, quad, side, query)});
+    }
+    void Stop(Kit& gl) {
+        for (const auto& q : quads) gl.DeleteImage(q.second, 0);
+        quads.clear();
+        if (query) glDeleteQueries(1, &query);
+        query = 0;
+    }
+    // The rates round a frame (false: too few rounds there to fit).
+    bool RatesAt(int frame, FloorRates& r) const {
+        std::vector<std::array<double, 3>> best;
+        for (int side : sides) {
+            std::array<double, 3> b{0, 0, 0};
+            for (const Round& round : rounds)
+                if (round.side == side && std::abs(round.frame - frame) <= kReach &&
+                    (b[2] == 0 || round.figures[2] < b[2]))
+                    b = round.figures;
+            if (b[2] > 0) best.push_back(b);
+        }
+        if (best.size() < sides.size() || best.size() < 2) return false;
+        FitDrawn(best, r);
+        return true;
+    }
+};
 
 // Nanoseconds a copied pixel (the quickest round): an opaque target copied
 // over the screen image, as the game copies its panel backdrop, layers and the
@@ -568,6 +633,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     kit.timelineFrame = po.timelineFrame;
     const std::string gameDir = std::filesystem::absolute(o.gameDir).string();
     FloorRates rates;
+    FloorThroughRun through;
     std::vector<FrameRecord> frames;
     o.kit = &kit;
     double warmUpMs = 0;
@@ -581,6 +647,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         ProbeDrawn(*gl, ImageTable.Of(Pic::DistantField), rates);
         rates.nsPerCopiedPixel = ProbeCopy(*gl);
         rates.presentMs = BarePresentMs(*gl);
+        if (po.paced) through.Start(*gl, ImageTable.Of(Pic::DistantField));
         kit.StartFrame();
         return true;
     };
@@ -588,12 +655,14 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         ++kit.frame;
         frames.push_back(kit.EndFrame(kit.frame));
         gl->PumpWindowMessages();
+        through.AfterFrame(*gl, kit.frame);
         if (po.paced) SleepUntilMs(kit.FrameStart() + 17);
         kit.StartFrame();
     };
     SimResult result;
     const bool ok = RunSim(o, result, error);
     kit.EndFrame(0);
+    through.Stop(*gl);
     ScreenImage = 0;
     SetKit(gl.get());
     gl->ShutdownSystem();
@@ -608,27 +677,43 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     if (frames.size() <= kWarmUp) return 1;
 
     auto floorMs = [&](const FrameRecord& f) { return rates.Ms(f.triangles, f.pixels, f.copied); };
+    // The floor probed through the run (the one taken before the first frame
+    // where there were too few rounds round a frame).
+    std::vector<double> throughFloor(frames.size());
+    double leastTri = 0, mostTri = 0, leastPx = 0, mostPx = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        FloorRates r = rates;
+        if (through.RatesAt(frames[i].frame, r) && i >= kWarmUp) {
+            if (leastPx == 0 || r.nsPerPixel < leastPx) leastPx = r.nsPerPixel;
+            if (r.nsPerPixel > mostPx) mostPx = r.nsPerPixel;
+            if (leastTri == 0 || r.nsPerTriangle < leastTri) leastTri = r.nsPerTriangle;
+            if (r.nsPerTriangle > mostTri) mostTri = r.nsPerTriangle;
+        }
+        throughFloor[i] = r.Ms(frames[i].triangles, frames[i].pixels, frames[i].copied);
+    }
     // The floor as the bench used to take it: drawn pixels at the rate of large
     // quads, and the present with one copy of the screen.
     auto largeQuadFloorMs = [&](const FrameRecord& f) {
         return (f.pixels * rates.nsPerPixelLargeQuads + 800.0 * 600 * rates.nsPerCopiedPixel) / 1e6 + rates.presentMs;
     };
-    std::vector<double> total, update, draw, calls, ratio, largeQuadRatio, cpu, callerCpu;
+    std::vector<double> total, update, draw, calls, ratio, throughRatio, largeQuadRatio, cpu, callerCpu;
     const FrameRecord* busiest = &frames[kWarmUp];
     const FrameRecord* fullest = busiest;
     const FrameRecord* mostCalls = busiest;
     int over60 = 0;
-    for (const FrameRecord& f : frames) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const FrameRecord& f = frames[i];
         if (timesOut)
-            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.3f %.6f\n", f.frame, f.updateMs,
-                         f.drawMs, f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs, f.triangles,
-                         f.copied / 1e6, f.callerCpuMs, f.startS);
+            std::fprintf(timesOut, "%d %.3f %.3f %ld %.3f %.3f %.2f %.3f %.0f %.3f %.3f %.6f %.2f\n", f.frame,
+                         f.updateMs, f.drawMs, f.calls, f.pixels / 1e6, floorMs(f), f.drawMs / floorMs(f), f.cpuMs,
+                         f.triangles, f.copied / 1e6, f.callerCpuMs, f.startS, f.drawMs / throughFloor[i]);
         if (static_cast<size_t>(f.frame) <= kWarmUp) continue;
         total.push_back(f.TotalMs());
         update.push_back(f.updateMs);
         draw.push_back(f.drawMs);
         calls.push_back(static_cast<double>(f.calls));
         ratio.push_back(f.drawMs / floorMs(f));
+        throughRatio.push_back(f.drawMs / throughFloor[i]);
         largeQuadRatio.push_back(f.drawMs / largeQuadFloorMs(f));
         cpu.push_back(f.cpuMs);
         callerCpu.push_back(f.callerCpuMs);
@@ -654,6 +739,11 @@ int RunPlayFrames(const PlayFramesOptions& po) {
                 "%.2f/%.2f/%.2f)\n",
                 Rank(ratio, 0.5), Rank(ratio, 0.99), Rank(ratio, 1), Rank(largeQuadRatio, 0.5),
                 Rank(largeQuadRatio, 0.99), Rank(largeQuadRatio, 1));
+    if (!through.rounds.empty())
+        std::printf("draw and present / floor probed through the run p50/p99/max: %.2f/%.2f/%.2f (%zu rounds of "
+                    "quads between frames; a triangle %.1f-%.1f ns, a pixel drawn %.2f-%.2f ns)\n",
+                    Rank(throughRatio, 0.5), Rank(throughRatio, 0.99), Rank(throughRatio, 1), through.rounds.size(),
+                    leastTri, mostTri, leastPx, mostPx);
     std::printf("processor ms per frame, every thread, p50/p99/max: %.2f/%.2f/%.2f; the drawing thread's own "
                 "%.2f/%.2f/%.2f\n",
                 Rank(cpu, 0.5), Rank(cpu, 0.99), Rank(cpu, 1), Rank(callerCpu, 0.5), Rank(callerCpu, 0.99),
