@@ -131,16 +131,40 @@ static const Vertex2D& CellCorner(const RippleMesh& m, int row, int column, bool
     return cell[0];
 }
 
-void RippleMesh::RowTriangles(Vertex2D out[kRows * 6]) const {
-    for (int i = 0; i < kRows; ++i) {
-        Vertex2D* r = out + i * 6;
-        r[0] = CellCorner(*this, i, 0, false, false);
-        r[1] = CellCorner(*this, i, 0, false, true);
-        r[2] = CellCorner(*this, i, kColumns - 1, true, false);
-        r[3] = r[2];
-        r[4] = r[1];
-        r[5] = CellCorner(*this, i, kColumns - 1, true, true);
-    }
+// A vertex at one vertex's x (and u) and another's y (and v): the picture
+// follows the position, so the point gets the grid's own coordinates there.
+static Vertex2D Across(const Vertex2D& alongX, const Vertex2D& alongY) {
+    Vertex2D v = alongX;
+    v.y = alongY.y;
+    v.v = alongY.v;
+    return v;
+}
+
+int RippleMesh::OutlineTriangles(Vertex2D out[kOutlineVertices]) const {
+    // Every other line of the grid starts a quarter of a cell further in: the
+    // rectangle between the inner ends, then each row's two zigzag ends.
+    const int last = kColumns - 1;
+    const Vertex2D& top = CellCorner(*this, 0, 0, false, false);
+    const Vertex2D& bottom = CellCorner(*this, kRows - 1, 0, false, true);
+    const Vertex2D& innerLeft = CellCorner(*this, 0, 0, false, true);   // line 1 starts further in
+    const Vertex2D& innerRight = CellCorner(*this, 0, last, true, false);   // line 0 ends further in
+    int n = 0;
+    const Vertex2D tl = Across(innerLeft, top), tr = Across(innerRight, top);
+    const Vertex2D bl = Across(innerLeft, bottom), br = Across(innerRight, bottom);
+    for (const Vertex2D& v : {tl, bl, tr, tr, bl, br}) out[n++] = v;
+    for (int i = 0; i < kRows; ++i)
+        for (int side = 0; side < 2; ++side) {
+            const int column = side == 0 ? 0 : last;
+            const Vertex2D& up = CellCorner(*this, i, column, side == 1, false);
+            const Vertex2D& down = CellCorner(*this, i, column, side == 1, true);
+            const bool upOuter = side == 0 ? up.x < down.x : up.x > down.x;
+            const Vertex2D& outer = upOuter ? up : down;
+            const Vertex2D& inner = upOuter ? down : up;
+            out[n++] = outer;
+            out[n++] = inner;
+            out[n++] = Across(inner, outer);
+        }
+    return n;
 }
 
 void DrawRipple() {
@@ -153,12 +177,12 @@ void DrawRipple() {
         return;
     }
     // The picture lies flat over the grid, its texture coordinates following
-    // the position alone, so a row of cells draws as one pair of triangles with
-    // the row's own outline and the same picture: 56 triangles for the GL to
-    // set up instead of 1,120.
-    Vertex2D rows[RippleMesh::kRows * 6];
-    m.RowTriangles(rows);
-    kit().DrawVertexArray3D(rows, RippleMesh::kRows * 6, Primitive::TriangleList, picture, 0);
+    // the position alone, so the grid draws as its outline: 58 triangles for
+    // the GL to set up instead of 1,120, and one diagonal across the field (a
+    // software GL fills the blocks of pixels along a seam once a triangle).
+    Vertex2D outline[RippleMesh::kOutlineVertices];
+    const int n = m.OutlineTriangles(outline);
+    kit().DrawVertexArray3D(outline, n, Primitive::TriangleList, picture, 0);
 }
 
 bool AddRipple(float time) {

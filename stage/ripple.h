@@ -35,9 +35,10 @@ struct RippleMesh {
     // time, speed, then fourteen values the mapping does not read.
     bool AddRipple(float time, float speed, const float rest[14]);
     void Free();
-    // Each row of cells as two triangles over the row's outline, their
-    // corners the grid's own (the grid's picture, while no seam is kept).
-    void RowTriangles(Vertex2D out[kRows * 6]) const;
+    // The grid's outline as triangles (the grid's picture, while no seam is
+    // kept): its inner rectangle and each row's zigzag ends. The vertex count.
+    static constexpr int kOutlineVertices = (2 + 2 * kRows) * 3;   // 174
+    int OutlineTriangles(Vertex2D out[kOutlineVertices]) const;
 };
 
 extern RippleMesh RippleMeshes[3];

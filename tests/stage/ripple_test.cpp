@@ -52,7 +52,7 @@ TEST_F(RippleTest, PictureDriftsOneTexelPerFrameOfAge) {
     DrawRipple();
     ASSERT_EQ(hk->calls.size(), 1u);
     EXPECT_EQ(hk->calls[0].op, "DrawVertexArray3D");
-    EXPECT_EQ(hk->calls[0].count, 168);   // a pair of triangles a row
+    EXPECT_EQ(hk->calls[0].count, RippleMesh::kOutlineVertices);
     // With a seam kept the grid draws as it stands.
     const float rest[14] = {1.0f};
     ASSERT_TRUE(m.AddRipple(64, 1.0f, rest));
@@ -84,20 +84,21 @@ Hit Locate(const Vertex2D* v, int count, float x, float y) {
     return Hit{};
 }
 
-TEST_F(RippleTest, RowsCoverTheGridsOutlineWithTheGridsPicture) {
+TEST_F(RippleTest, TheOutlineCoversTheGridWithTheGridsPicture) {
     RippleMesh m;
     ASSERT_TRUE(m.Create(-20, -10, 460, 560));
     m.textureWidth = 256;
     m.textureHeight = 256;
     const float none[14] = {};
     ASSERT_TRUE(m.AddRipple(1234, 1.0f, none));
-    Vertex2D rows[RippleMesh::kRows * 6];
-    m.RowTriangles(rows);
+    Vertex2D outline[RippleMesh::kOutlineVertices];
+    const int n = m.OutlineTriangles(outline);
+    ASSERT_EQ(n, RippleMesh::kOutlineVertices);
     int inside = 0, outside = 0;
     // Pixel centres over the grid and a margin round it, a few pixels apart.
     for (float y = -14.5f; y < 556; y += 3)
         for (float x = -30.5f; x < 452; x += 7) {
-            const Hit g = Locate(m.vertices, RippleMesh::kVertexCount, x, y), r = Locate(rows, 168, x, y);
+            const Hit g = Locate(m.vertices, RippleMesh::kVertexCount, x, y), r = Locate(outline, n, x, y);
             if (g.where == Hit::Edge || r.where == Hit::Edge) continue;
             ASSERT_EQ(g.where, r.where) << x << ", " << y;
             if (g.where == Hit::Outside) {
