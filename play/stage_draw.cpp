@@ -22,6 +22,17 @@ constexpr int32_t kMenuBackdropX = 350, kMenuBackdropY = 30, kMenuBackdropW = 42
 
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// The glowing frame round the field's window, seven lines fading inwards from
+// its outer corner at (x, y).
+void DrawFieldFrame(int32_t x, int32_t y) {
+    Kit& k = kit();
+    for (int32_t i = 0; i < 7; ++i) {
+        k.SetBlendMode(kBlendAlpha, 255 - 30 * i);
+        k.DrawRectangle(x + i, y + i, x + 420 - i, y + 540 - i, MakeDisplayColor(255, 191, 155), 0);
+    }
+    k.SetBlendMode(kBlendNone, 255);
+}
+
 void Text(int32_t x, int32_t y, const char* s, uint32_t colour) {
     kit().DrawTextWithFont(x, y, s, colour, FontHandles.font24, Edge());
 }
@@ -56,6 +67,13 @@ void Scene_Stage::Draw() const {
         background.SetupCamera(0, 0);
         DrawBackground();
         DrawObjects();
+        if (playing) {
+            // In play the frame goes over the field in its own image, where the
+            // window shows it: the screen then has nothing to draw after the
+            // field is copied in, and its present waits for the GL once less.
+            k.SetClipRect(10, 10, 430, 550);
+            DrawFieldFrame(10, 10);
+        }
         k.SelectRenderTarget(ScreenImage);
     }
 
@@ -78,11 +96,7 @@ void Scene_Stage::Draw() const {
         k.SetBlendMode(kBlendNone, 255);
         DrawMenu();
     }
-    for (int32_t i = 0; i < 7; ++i) {
-        k.SetBlendMode(kBlendAlpha, 255 - 30 * i);
-        k.DrawRectangle(350 + i, 30 + i, 770 - i, 570 - i, MakeDisplayColor(255, 191, 155), 0);
-    }
-    k.SetBlendMode(kBlendNone, 255);
+    if (!playing) DrawFieldFrame(350, 30);
     k.SetClipRect(0, 0, 800, 600);
     globalInfoList.ForEach([](const GlobalInfo& info) { info.Draw(); });
 }

@@ -51,6 +51,7 @@ TEST_F(StageFrameTest, PanelFieldAndShipWhereTheyBelong) {
     EXPECT_ARGB_NEAR(at(790, 300), 255, 0x20, 0xA0, 0x40, 2);   // panel right of the field
     EXPECT_ARGB_NEAR(at(345, 300), 255, 0x20, 0xA0, 0x40, 2);   // field margin clipped away
     EXPECT_ARGB_NEAR(at(350, 300), 255, 255, 191, 155, 2);      // the frame's outer line
+    EXPECT_ARGB_NEAR(at(356, 300), 255, 75, 56, 45, 2);         // its innermost over the empty field
     EXPECT_ARGB_NEAR(at(400, 100), 255, 0, 0, 0, 2);            // empty field
     EXPECT_ARGB_NEAR(at(560, 520), 255, 255, 0, 0, 2);          // the ship at (210, 490)
     EXPECT_ARGB_NEAR(at(560, 478), 255, 0, 0, 0, 2);            // above its 80 px picture
@@ -68,6 +69,10 @@ TEST_F(StageFrameTest, HeldMenuFieldLooksAsComposed) {
     stage.menuPage = 0;
     stage.Draw();
     const std::vector<uint32_t> composed = Pixels(ScreenImage);
+    // The frame's lines over the darkened field: the outer one whole, the
+    // innermost (alpha 75) over what the blurred copies left of the panel.
+    EXPECT_ARGB_NEAR(composed.at(300 * 800 + 350), 255, 255, 191, 155, 2);
+    EXPECT_ARGB_NEAR(composed.at(300 * 800 + 356), 255, 76, 63, 49, 2);
     ASSERT_GT(stage.menuBackdrop, 0);
     ASSERT_EQ(stage.menuBackdropStep, stage.playSteps);
     ++stage.frameCount;
