@@ -62,7 +62,11 @@ constexpr size_t kSegment3DIndices = 1u << 13;
 
 // The 2D shader comes in variants by #define: WRAP (coordinates repeat inside
 // the image's rectangle), ALPHA_TEST, MULTIPLY (output for the multiply
-// blend) and TRIMMED (a rectangle texture holding the picture's top left).
+// blend), TRIMMED (a rectangle texture holding the picture's top left) and
+// SMOOTH_COLOUR (vertex colours blended across a triangle; without it each
+// triangle takes one vertex's colour, which a software GL then need not set
+// up and interpolate: every draw but a vertex array of several colours gives
+// its triangles one colour).
 // Without WRAP the texture coordinate is interpolated directly and only
 // clamped per fragment. A trimmed picture is read at the clamped coordinate
 // times the picture's whole size: the same product a whole texture's read
@@ -82,7 +86,11 @@ flat out vec4 v_rect;
 noperspective out vec2 v_tc;
 flat out vec4 v_clamp;
 #endif
+#if SMOOTH_COLOUR
 noperspective out vec4 v_colour;
+#else
+flat out vec4 v_colour;
+#endif
 flat out float v_opaque;
 void main() {
     gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
@@ -119,7 +127,11 @@ flat in vec4 v_rect;
 noperspective in vec2 v_tc;
 flat in vec4 v_clamp;
 #endif
+#if SMOOTH_COLOUR
 noperspective in vec4 v_colour;
+#else
+flat in vec4 v_colour;
+#endif
 flat in float v_opaque;
 out vec4 o_colour;
 void main() {
@@ -1342,7 +1354,7 @@ const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* erro
     Program2D& p = prog2d_[variant];
     if (p.id) return &p;
     if (p.failed) return nullptr;
-    p.id = LinkVariant("2D", variant, {"ALPHA_TEST", "WRAP", "MULTIPLY", "TRIMMED"}, "", kVertex2D, kFragment2D,
+    p.id = LinkVariant("2D", variant, {"ALPHA_TEST", "WRAP", "MULTIPLY", "TRIMMED", "SMOOTH_COLOUR"}, "", kVertex2D, kFragment2D,
                        error);
     if (!p.id) {
         p.failed = true;
@@ -1361,7 +1373,7 @@ namespace {
 
 int Variant2D(const BatchState& st, const Texture& tex) {
     return (st.alphaRef >= 0 ? 1 : 0) | (st.wrap ? 2 : 0) | (st.blend == Blend::Multiply ? 4 : 0) |
-           (tex.Trimmed() ? 8 : 0);
+           (tex.Trimmed() ? 8 : 0) | (st.smooth ? 16 : 0);
 }
 
 }  // namespace

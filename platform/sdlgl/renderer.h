@@ -111,9 +111,12 @@ struct BatchState {
     // A picture held in several parts: how far the part drawn lies closed up
     // in the texture (read in texels, less this and storedX, storedY).
     int16_t shiftX = 0, shiftY = 0;
+    // Vertex colours differ across a triangle and are blended over it; else
+    // each triangle is drawn in one colour.
+    uint8_t smooth = 0;
     bool operator==(const BatchState& o) const {
         return texture == o.texture && blend == o.blend && filter == o.filter && wrap == o.wrap &&
-               alphaRef == o.alphaRef && shiftX == o.shiftX && shiftY == o.shiftY;
+               alphaRef == o.alphaRef && shiftX == o.shiftX && shiftY == o.shiftY && smooth == o.smooth;
     }
 };
 
@@ -371,9 +374,10 @@ private:
         GLint proj = -1, texSize = -1, alphaRef = -1, origin = -1;
         bool failed = false;
     };
-    // By ALPHA_TEST (1), WRAP (2), MULTIPLY (4) and TRIMMED (8); each is built
-    // when first drawn with (a program costs memory in a software GL).
-    static constexpr int kVariants2D = 16;
+    // By ALPHA_TEST (1), WRAP (2), MULTIPLY (4), TRIMMED (8) and SMOOTH_COLOUR
+    // (16); each is built when first drawn with (a program costs memory in a
+    // software GL).
+    static constexpr int kVariants2D = 32;
     Program2D prog2d_[kVariants2D];
     const Program2D* Program2DFor(int variant, std::string* error);
     // The 3D programs, one draw at a time or in instances (the draw's own

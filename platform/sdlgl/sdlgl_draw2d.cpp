@@ -575,11 +575,17 @@ int SdlGlKit::DrawVertexArray3D(const Vertex2D* v, int n, Primitive prim, int te
     if (!v || n < 3 || !Drawing()) return 0;
     const Texture* tex = im ? im->tex.get() : renderer_.White();
     const bool wrap = wrap_ != 0 && im;
-    const BatchState st = im ? StateFor(*im, wrap) : StateFor(tex, wrap);
+    BatchState st = im ? StateFor(*im, wrap) : StateFor(tex, wrap);
+    const bool opaque = !transparent || (im && !im->tex->alpha);
+    // Colours blended across a triangle only where its vertices differ.
+    auto colourOf = [opaque](const Vertex2D& s) {
+        return static_cast<uint32_t>(s.r) << 24 | s.g << 16 | s.b << 8 | (opaque ? 255u : s.a);
+    };
+    for (int i = 0; i + 2 < n && !st.smooth; i += 3)
+        st.smooth = colourOf(v[i]) != colourOf(v[i + 1]) || colourOf(v[i]) != colourOf(v[i + 2]);
     const float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
     const float rx = im ? im->x / tw : 0, ry = im ? im->y / th : 0;
     const float rw = im ? im->w / tw : 1, rh = im ? im->h / th : 1;
-    const bool opaque = !transparent || (im && !im->tex->alpha);
     const int triangles = n / 3;
     constexpr int kChunk = 8190;   // triangles per batch piece
     for (int first = 0; first < triangles; first += kChunk) {

@@ -277,6 +277,40 @@ TEST_F(GeometryTest, VertexArraysRepeatTextureCoordinatesOnlyWithWrapOn) {
     EXPECT_EQ(Pixel(t, 0, 0), B);
 }
 
+TEST_F(GeometryTest, VertexArrayColoursBlendAcrossATriangleOnlyWhereTheyDiffer) {
+    const int t = Target(8, 2, false);
+    auto quad = [](float y, uint8_t left, uint8_t right) {
+        std::vector<Vertex2D> q;
+        const float xs[4] = {0, 8, 8, 0};
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            const uint8_t c = xs[i] == 0 ? left : right;
+            q.push_back(Vertex2D{xs[i], y + (i < 2 ? 0.0f : 1.0f), 0, 0, c, c, c, 255});
+        }
+        return q;
+    };
+    // Row 0: black on the left, white on the right, blended between.
+    auto ramp = quad(0, 0, 255);
+    k().DrawVertexArray3D(ramp.data(), 6, Primitive::TriangleList, kNoTexture, 0);
+    // Row 1: two one-coloured quads in one array, red on the left, blue on
+    // the right (a vertex's bytes are blue, green, red, alpha).
+    std::vector<Vertex2D> two;
+    const float xs[4] = {0, 4, 4, 0};
+    for (int half = 0; half < 2; ++half)
+        for (int i : {0, 1, 2, 0, 2, 3})
+            two.push_back(Vertex2D{xs[i] + 4 * half, 1.0f + (i < 2 ? 0.0f : 1.0f), 0, 0,
+                                   static_cast<uint8_t>(half ? 255 : 0), 0, static_cast<uint8_t>(half ? 0 : 255), 255});
+    k().DrawVertexArray3D(two.data(), 12, Primitive::TriangleList, kNoTexture, 0);
+    int last = -1;
+    for (int x = 0; x < 8; ++x) {
+        const int grey = gltest::Ch(Pixel(t, x, 0), 0);
+        EXPECT_GT(grey, last) << "rises along the row at x " << x;
+        last = grey;
+    }
+    EXPECT_NEAR(gltest::Ch(Pixel(t, 4, 0), 0), 143, 2);   // 4.5 pixels of 8 along
+    const std::vector<std::string> want = {"RRRRBBBB"};
+    EXPECT_EQ(Grid(t)[1], want[0]);
+}
+
 TEST_F(GeometryTest, WrappedArraysReadTexelsWholeOnPixelsAndSmoothBetween) {
     // A cell of a sheet, so a read past its edge would show its neighbour.
     int cells[2];
