@@ -468,12 +468,19 @@ void FitDrawn(const std::vector<std::array<double, 3>>& points, FloorRates& r) {
     }
 }
 
-// The rates from quads from 8 to 256 pixels a side.
-void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
+// The sizes of the floor's quads: 8 to 256 pixels a side, as far as the picture goes.
+std::vector<int> QuadSides(Kit& gl, int picture) {
     int w = 0, h = 0;
     gl.QueryImageSize(picture, &w, &h);
+    std::vector<int> sides;
+    for (int side = 8; side <= std::min({256, w, h}); side *= 2) sides.push_back(side);
+    return sides;
+}
+
+// The rates from quads of every size.
+void ProbeDrawn(Kit& gl, int picture, FloorRates& r) {
     std::vector<std::array<double, 3>> points;
-    for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
+    for (int side : QuadSides(gl, picture)) {
         const size_t from = points.size();
         ProbeQuads(gl, picture, side, points);
         if (points.size() > from && points.back()[1] > 0)
@@ -500,9 +507,7 @@ struct FloorThroughRun {
     GLuint query = 0;
 
     void Start(Kit& gl, int picture) {
-        int w = 0, h = 0;
-        gl.QueryImageSize(picture, &w, &h);
-        for (int side = 8; side <= std::min({256, w, h}); side *= 2) {
+        for (int side : QuadSides(gl, picture)) {
             const int quad = gl.CreateSubImage(0, 0, side, side, picture);
             if (quad > 0) quads.emplace_back(side, quad), sides.push_back(side);
         }

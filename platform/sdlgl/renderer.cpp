@@ -1354,8 +1354,8 @@ const Renderer::Program2D* Renderer::Program2DFor(int variant, std::string* erro
     Program2D& p = prog2d_[variant];
     if (p.id) return &p;
     if (p.failed) return nullptr;
-    p.id = LinkVariant("2D", variant, {"ALPHA_TEST", "WRAP", "MULTIPLY", "TRIMMED", "SMOOTH_COLOUR"}, "", kVertex2D, kFragment2D,
-                       error);
+    p.id = LinkVariant("2D", variant, {"ALPHA_TEST", "WRAP", "MULTIPLY", "TRIMMED", "SMOOTH_COLOUR"}, "", kVertex2D,
+                       kFragment2D, error);
     if (!p.id) {
         p.failed = true;
         return nullptr;
