@@ -52,7 +52,8 @@ void ShrinkInPlace(std::vector<uint8_t>& rgba, size_t bytes);
 // pixels (texels that do not show are zero) but one: GL 3.3 takes any texture
 // size, so a sheet padded out to a power of two need not hold its padding.
 // storedW x storedH is what is left (one empty texel when nothing shows). An
-// unknown mask (every texel opaque) leaves the pixels whole.
+// unknown mask (every texel opaque), or margins of a tenth of the picture or
+// less, leave the pixels whole.
 void DropEmptyMargins(std::vector<uint8_t>& rgba, int w, int h, const CoverageMask& coverage,
                       int& storedW, int& storedH);
 

@@ -563,6 +563,8 @@ TEST(PicturePixels, EmptyMarginsAreDroppedButOneTexel) {
         {"shows in the last row: height kept", 9, 3, 0, 2, false, 2, 3},
         {"every texel opaque: kept whole", 9, 3, -1, -1, true, 9, 3},
         {"nine wide: the mask's second byte counts", 17, 1, 9, 0, false, 11, 1},
+        {"margins of a tenth: kept whole", 20, 10, 16, 9, false, 20, 10},
+        {"margins of more than a tenth: dropped", 20, 10, 15, 9, false, 17, 10},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> p(static_cast<size_t>(c.w) * c.h * 4, c.opaque ? 255 : 0);
