@@ -39,6 +39,9 @@
 // picture, --trace-frame N every kit call of frame N that sent GL draws,
 // --timeline-frame N when each kit call of frame N returned (nothing waited
 // for on the way); --unpaced runs the frames back to back instead of 17 ms apart.
+// The pixels are counted first, in a run of this program of its own (the same
+// play, with --count-into FILE), so that the timed run draws only what the
+// game draws.
 #include <png.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
         else if (a == "--unpaced") play.paced = false;
         else if (a == "--trace-frame" && i + 1 < argc) play.traceFrame = std::atoi(argv[++i]);
         else if (a == "--timeline-frame" && i + 1 < argc) play.timelineFrame = std::atoi(argv[++i]);
+        else if (a == "--count-into" && i + 1 < argc) play.countPath = argv[++i];
         else if (a == "--play") playing = true;
         else if (playing) play.simArgs.push_back(argv[i]);
         else if (a == "--help") help = true;

@@ -7,9 +7,19 @@
 // count of the fragments that passed) at the rates of quads drawn in the same
 // run, the pixels it copied between targets at the rate of a copy, and a bare
 // present.
+//
+// The pixels are counted in a run of their own, the same play drawn the same
+// way, before the timed one: a count spanning a frame makes a software GL
+// hand its threads two more batches a frame (one where the count starts, one
+// where it ends), which the game never does, and on the machine these figures
+// were taken on that cost a frame about 0.4 ms. The timed run then draws
+// exactly what the game draws, and each of its frames must match the counting
+// run's in triangles, copies and draw calls.
 #include "play_frames.h"
 
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "archive/archive_routing.h"
@@ -77,10 +88,12 @@ public:
     ~GlPlayKit() override { glDeleteQueries(1, &query_); }
     void Forward(bool on) { forward_ = on; }
     int shotFrame = 0, frame = 0;
+    // Whether each frame's filled pixels are counted (the counting run).
+    bool countPixels = false;
     std::string shotPath;
     // This frame's kit calls that sent GL draws, copied or cleared go to stderr
     // with what the draws filled, drew and copied and the time until they were
-    // done (the frame's own count of pixels then stops).
+    // done (each waited for: the frame's own time is then no measure).
     int traceFrame = 0;
     // This frame's kit calls with the time each returned at and the drawing
     // thread's processor time by then, unfinished: a call that waits for the
@@ -121,8 +134,10 @@ public:
         cpuStart_ = CpuMs();
         callerCpuStart_ = ThreadCpuMs();
         drawStart_ = -1;
-        glBeginQuery(GL_SAMPLES_PASSED, query_);
-        counting_ = true;
+        if (countPixels) {
+            glBeginQuery(GL_SAMPLES_PASSED, query_);
+            counting_ = true;
+        }
         callsBefore_ = SdlGlDrawCalls(gl_);
         SdlGlWorkSent(gl_, &trianglesBefore_, &copiedBefore_);
     }
@@ -580,6 +595,68 @@ double BarePresentMs(Kit& gl) {
     return *std::min_element(ms.begin(), ms.end());
 }
 
+// What the counting run found for a frame, and what the timed run's frame
+// must match.
+struct Counted {
+    double pixels = 0, triangles = 0, copied = 0;
+    long calls = 0;
+};
+
+bool WriteCounts(const std::string& path, const std::vector<FrameRecord>& frames) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    for (const FrameRecord& r : frames)
+        std::fprintf(f, "%d %.0f %.0f %.0f %ld\n", r.frame, r.pixels, r.triangles, r.copied, r.calls);
+    return std::fclose(f) == 0;
+}
+
+// The counting run: this program again, in a process of its own, with the
+// same play and the pixels counted into a temporary file.
+bool CountInOwnRun(const PlayFramesOptions& po, std::map<int, Counted>& out, std::string& error) {
+    char path[] = "/tmp/velmora-counts-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        error = "cannot make a file for the counting run";
+        return false;
+    }
+    close(fd);
+    std::vector<std::string> args = {"draw_bench", "--count-into", path, "--play"};
+    args.insert(args.end(), po.simArgs.begin(), po.simArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    const bool ran = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::FILE* f = ran ? std::fopen(path, "r") : nullptr;
+    if (f) {
+        int frame = 0;
+        Counted c;
+        while (std::fscanf(f, "%d %lf %lf %lf %ld", &frame, &c.pixels, &c.triangles, &c.copied, &c.calls) == 5)
+            out[frame] = c;
+        std::fclose(f);
+    }
+    std::remove(path);
+    if (!ran || out.empty()) error = "the counting run failed";
+    return error.empty();
+}
+
+// The counted pixels into the timed frames; false (and the first frame that
+// differs in the error) when the two runs did not draw the same frames.
+bool TakeCounts(std::vector<FrameRecord>& frames, const std::map<int, Counted>& counts, std::string& error) {
+    for (FrameRecord& f : frames) {
+        const auto c = counts.find(f.frame);
+        if (c == counts.end() || c->second.triangles != f.triangles || c->second.copied != f.copied ||
+            c->second.calls != f.calls) {
+            error = "frame " + std::to_string(f.frame) + " was drawn otherwise in the counting run";
+            return false;
+        }
+        f.pixels = c->second.pixels;
+    }
+    return true;
+}
+
 double Rank(std::vector<double> v, double share) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -617,6 +694,12 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         return 2;
     }
     o.draw = true;
+    const bool counting = !po.countPath.empty();
+    std::map<int, Counted> counts;
+    if (!counting && !CountInOwnRun(po, counts, error)) {
+        std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
+        return 1;
+    }
     const std::string shotPath = po.shotPath.empty() ? "" : std::filesystem::absolute(po.shotPath).string();
     std::FILE* timesOut = po.timesPath.empty() ? nullptr : std::fopen(po.timesPath.c_str(), "w");
     if (!po.timesPath.empty() && !timesOut) {
@@ -632,6 +715,7 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         return 1;
     }
     GlPlayKit kit(*gl);
+    kit.countPixels = counting;
     kit.shotFrame = po.shotFrame;
     kit.shotPath = shotPath;
     kit.traceFrame = po.traceFrame;
@@ -649,6 +733,10 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         // Every picture goes to the GL before anything is timed.
         gl->SelectRenderTarget(ScreenImage);
         for (int32_t h : ImageTable.pic) if (h > 0) gl->DrawImage(0, 0, h, 1);
+        if (counting) {
+            kit.StartFrame();
+            return true;
+        }
         ProbeDrawn(*gl, ImageTable.Of(Pic::DistantField), rates);
         rates.nsPerCopiedPixel = ProbeCopy(*gl);
         rates.presentMs = BarePresentMs(*gl);
@@ -660,6 +748,10 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         ++kit.frame;
         frames.push_back(kit.EndFrame(kit.frame));
         gl->PumpWindowMessages();
+        if (counting) {
+            kit.StartFrame();
+            return;
+        }
         through.AfterFrame(*gl, kit.frame);
         if (po.paced) SleepUntilMs(kit.FrameStart() + 17);
         kit.StartFrame();
@@ -672,10 +764,12 @@ int RunPlayFrames(const PlayFramesOptions& po) {
     SetKit(gl.get());
     gl->ShutdownSystem();
     SetKit(nullptr);
-    if (!ok) {
+    if (ok && counting && !WriteCounts(po.countPath, frames)) error = "cannot write " + po.countPath;
+    if (!ok || (counting && !error.empty()) || (!counting && !TakeCounts(frames, counts, error))) {
         std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
         return 1;
     }
+    if (counting) return 0;
     // The first frames make the stage's own pictures and fill the GL's caches:
     // written to the times file, left out of the figures.
     constexpr size_t kWarmUp = 10;

@@ -16,6 +16,10 @@ struct PlayFramesOptions {
     int traceFrame = 0;                 // this frame's kit calls that sent GL draws, to stderr
     int timelineFrame = 0;              // this frame's kit calls as they returned, to stderr
     bool paced = true;                  // frames start 17 ms apart, as in the game
+    // Set, the run only counts each frame's filled pixels (with its triangles,
+    // copies and draw calls) into this file: the counting run the timed one
+    // starts first.
+    std::string countPath;
 };
 
 // Runs the play and prints the summary. 0 on success, 2 for bad arguments.
