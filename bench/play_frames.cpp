@@ -733,14 +733,13 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         // Every picture goes to the GL before anything is timed.
         gl->SelectRenderTarget(ScreenImage);
         for (int32_t h : ImageTable.pic) if (h > 0) gl->DrawImage(0, 0, h, 1);
-        if (counting) {
-            kit.StartFrame();
-            return true;
+        // The counting run needs no floor.
+        if (!counting) {
+            ProbeDrawn(*gl, ImageTable.Of(Pic::DistantField), rates);
+            rates.nsPerCopiedPixel = ProbeCopy(*gl);
+            rates.presentMs = BarePresentMs(*gl);
+            if (po.paced) through.Start(*gl, ImageTable.Of(Pic::DistantField));
         }
-        ProbeDrawn(*gl, ImageTable.Of(Pic::DistantField), rates);
-        rates.nsPerCopiedPixel = ProbeCopy(*gl);
-        rates.presentMs = BarePresentMs(*gl);
-        if (po.paced) through.Start(*gl, ImageTable.Of(Pic::DistantField));
         kit.StartFrame();
         return true;
     };
@@ -748,24 +747,26 @@ int RunPlayFrames(const PlayFramesOptions& po) {
         ++kit.frame;
         frames.push_back(kit.EndFrame(kit.frame));
         gl->PumpWindowMessages();
-        if (counting) {
-            kit.StartFrame();
-            return;
+        if (!counting) {
+            through.AfterFrame(*gl, kit.frame);
+            if (po.paced) SleepUntilMs(kit.FrameStart() + 17);
         }
-        through.AfterFrame(*gl, kit.frame);
-        if (po.paced) SleepUntilMs(kit.FrameStart() + 17);
         kit.StartFrame();
     };
     SimResult result;
-    const bool ok = RunSim(o, result, error);
+    bool ok = RunSim(o, result, error);
     kit.EndFrame(0);
     through.Stop(*gl);
     ScreenImage = 0;
     SetKit(gl.get());
     gl->ShutdownSystem();
     SetKit(nullptr);
-    if (ok && counting && !WriteCounts(po.countPath, frames)) error = "cannot write " + po.countPath;
-    if (!ok || (counting && !error.empty()) || (!counting && !TakeCounts(frames, counts, error))) {
+    if (ok && counting && !WriteCounts(po.countPath, frames)) {
+        error = "cannot write " + po.countPath;
+        ok = false;
+    }
+    if (ok && !counting) ok = TakeCounts(frames, counts, error);
+    if (!ok) {
         std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
         return 1;
     }
