@@ -103,7 +103,8 @@ void Tengu2::Update() {
     }
 }
 
-bool Tengu2::IsAlive() const { return state >= 2 ? !(y < -50) : IsInField(); }
+// Leaving, it flies out sideways: gone once past the field's side, or above its top.
+bool Tengu2::IsAlive() const { return state >= 2 ? IsInField() && !(y < -50) : IsInField(); }
 
 void Tengu2::Fire(int32_t c) {
     const Tengu2Row& row = kTengu2[Level()];

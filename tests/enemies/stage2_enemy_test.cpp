@@ -226,6 +226,35 @@ TEST_F(Stage2EnemyTest, TheTenguTakesItsAimAndItsDamageBySide) {
     }
 }
 
+TEST_F(Stage2EnemyTest, TheTenguLeavesSidewaysAndIsGoneOnceOffTheField) {
+    // After its hold it flies out level at 1.5 a frame, back the way it came: it
+    // must leave the pool (and stop being a homing target) once past the field's
+    // side, not linger off-screen to the stage's end.
+    for (const bool fromRight : {false, true}) {
+        SCOPED_TRACE(fromRight ? "from the right" : "from the left");
+        stage->enemyList.Clear();
+        g_gameState.difficulty = 5;
+        Enemy* e = Create(2010, fromRight ? 270 : 150, 100, fromRight ? 1 : 0);
+        ASSERT_NE(e, nullptr);
+        const Handle<Character> handle = Handle<Character>::Of(e);
+        auto* tengu = static_cast<Tengu2*>(e);
+        while (tengu->state < 2) EnemyFrame();
+        EXPECT_EQ(tengu->vx, fromRight ? -1.5f : 1.5f);
+        EXPECT_EQ(tengu->vy, 0);
+        int frames = 0;
+        float lastX = tengu->x;
+        while (const Character* live = handle.Get()) {
+            lastX = live->x;
+            ASSERT_LT(++frames, 1000) << "still in the pool at x " << lastX;
+            EnemyFrame();
+        }
+        // Gone just past the field's side (the alive test's margin), on the side it left by.
+        if (fromRight) EXPECT_LT(lastX, -120);
+        else EXPECT_GT(lastX, 540);
+        EXPECT_EQ(stage->enemyList.Count(), 0);
+    }
+}
+
 TEST_F(Stage2EnemyTest, TheCartsArmsFireHalfAPeriodApartAndTurnOn) {
     // Difficulty 0: each arm fires a volley of five rings of five, a frame apart,
     // every 120 frames; the second arm half a period after the first.
