@@ -114,12 +114,13 @@ void Tengu2::Fire(int32_t c) {
         const int32_t sigma = rings % 2 == 1 ? 1 : -1;
         const double o = rings % 2 == 0 ? 0.5 : 0;
         const float half = Div(row.rows - 1, 2);
+        const float sTurn = Mul(s, vmath::kTwoPi);   // a whole turn, signed, as a float
         for (int32_t r = 0; r < row.rows; ++r) {
             const float off = Mul(Sub(r, half), row.rowTurn);
             const float b = Add(storedAngle, Mul(off, sigma));
             const float end = Add(row.endSpeed, Mul(r, row.endStep));
             for (int32_t j = 0; j < row.ringSize; ++j) {
-                const float turn = Mul(s * vmath::kTwoPi, j + o);
+                const float turn = Mul(sTurn, j + o);
                 const float angle = Add(b, Div(turn, row.ringSize));
                 SpawnEShot(Decelerating(*this, 5, ByFlag(*this, 201, 202), angle, 10, end));
             }
