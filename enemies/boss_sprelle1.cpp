@@ -299,9 +299,7 @@ void Boss_Sprelle1::Pattern2() {
     const int32_t total = vmath::TruncToInt(Mul(r.rate, kDoubleSweepFrames));
     if (c == 0) {
         // Three eighths of a turn past the ship.
-        const MyShip* ship = Field().Ship();
-        const double aim = ship ? vmath::Atan2(Sub(ship->x, x), Sub(ship->y, y)) : 0.0;
-        baseAngle = Add(aim, 2.3561925);
+        baseAngle = Add(AimAtShip(x, y), 2.3561925);
         difficulty = g_gameState.difficulty;
         // Drawn for the sequence's sake; the attack does not use it.
         patternCounter = GetRandomUpTo(2 * g_gameState.difficulty + 3);

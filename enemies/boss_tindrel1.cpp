@@ -208,7 +208,8 @@ void Boss_Tindrel1::PatternWebsAndFans() {
         ++patternCounter;
     }
     if (attackFrame % t.fanPeriod == 1) {
-        const float aim = AngleToShip(x, y);
+        // The aim enters each bullet's angle unrounded.
+        const double aim = AimAtShip(x, y);
         for (int32_t i = 0; i < t.fanCount; ++i) {
             const float a = Add(aim, Mul(i - (t.fanCount - 1) / 2.0, t.fanStep));
             SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), 115, MoveType::kStraight, 4));

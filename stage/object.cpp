@@ -62,6 +62,12 @@ float AngleToShip(float x, float y) {
     return GetAngleTo(x, y, ship->x, ship->y);
 }
 
+double AimAtShip(float x, float y) {
+    const MyShip* ship = Field().Ship();
+    if (!ship) return 0;
+    return vmath::Atan2(Sub(ship->x, x), Sub(ship->y, y));
+}
+
 float DistanceToShip(float x, float y) {
     const MyShip* ship = Field().Ship();
     if (!ship) return GetDistance(x, y, x, y);

@@ -80,6 +80,8 @@ bool IsInsideField(float x, float y, float margin);
 bool IsHeadingIntoField(float x, float y, float vx, float vy, float margin);
 // atan2(ship.x - x, ship.y - y); 0 with no ship.
 float AngleToShip(float x, float y);
+// The same angle unrounded, for a pattern that adds to it within one step.
+double AimAtShip(float x, float y);
 // sqrt(max(dx^2 + dy^2, 0.0001)) to the ship.
 float DistanceToShip(float x, float y);
 // GameState.difficulty clamped to 0..5.

@@ -61,7 +61,7 @@ TEST_F(BossTraceTest, PatternsFollowTheirGoldenTraces) {
         {"Vessane spell 3", 2, 4, 3, 560, 0xa9c61cdf888f282eULL},
         {"Vessane spell 3", 2, 4, 4, 560, 0x0bd9f28576fcd24eULL},
         {"Tindrel attack 0", 3, 0, 1, 400, 0x7ea0b5f944ee8623ULL},
-        {"Tindrel attack 0", 3, 0, 5, 400, 0x52e17382aa250b4eULL},
+        {"Tindrel attack 0", 3, 0, 5, 400, 0x063b0298b526f4efULL},
         {"Tindrel spell 4", 3, 1, 0, 400, 0xf5c8a81b69c1935eULL},
         {"Tindrel spell 4", 3, 1, 4, 400, 0x7ec93d806e90c96bULL},
         {"Sprelle attack 0", 4, 0, 0, 420, 0xa5f0a84cfbb4a06eULL},
