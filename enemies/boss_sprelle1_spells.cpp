@@ -241,8 +241,10 @@ void Boss_Sprelle1::Pattern1() {
                 const float v = Mul(Add(t.speed, Mul(t.speedLoss, j)), m);
                 for (int32_t side = -1; side <= 1; side += 2) {
                     const float b = Add(a, Mul(Mul(t.armSpread, j), side));
-                    // Above the middle difficulty they come back once through the edge they leave by.
+                    // Every one carries its graphic as the one after a bounce; only
+                    // above the middle difficulty do they bounce.
                     EShotParam p = EShotAlong(ox, oy, b, v, graphic, MoveType::kStraight, 5);
+                    p.iparam1 = graphic;
                     if (d > 2) p.SetMove(MoveReflectAsGraphic(graphic));
                     p.target = me;
                     SpawnEShot(p);

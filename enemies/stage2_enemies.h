@@ -146,6 +146,7 @@ class Elf2Generator : public Enemy {
 public:
     Elf2Generator(float x, float y, uint8_t type, uint8_t flag);
     void Update() override;
+    int32_t ScoreValue() const override { return 0; }
     bool IsAlive() const override { return spawned < total; }
 
     uint8_t elfVariant = 0;
@@ -161,6 +162,7 @@ public:
     // instead of 20.
     Kedama2Generator(float x, uint8_t patternBits, uint8_t count, uint8_t flag);
     void Update() override;
+    int32_t ScoreValue() const override { return 0; }
     bool IsAlive() const override { return spawned < count; }
 
     uint8_t count = 0;

@@ -730,6 +730,8 @@ TEST_F(Stage2BossTest, SprelleSpell5VolleysRingAndDarkness) {
     stage->eshotList.ForEach([&](const EShot& e) {
         if (e.graphic == 416 || e.graphic == 417) all.push_back({e.x, e.y, e.vx, e.vy});
         EXPECT_EQ(e.movement == 0 || e.graphic < 416, true);
+        // Straight here, but each carries its graphic as its look after a bounce.
+        if (e.graphic >= 416) EXPECT_EQ(e.iparam1, e.graphic);
     });
     int pairs = 0;
     for (size_t i = 0; i < all.size(); ++i)

@@ -134,6 +134,32 @@ TEST_F(Stage2EnemyTest, ASpiritThatKillsItselfPaysAsIfShot) {
     }
 }
 
+TEST_F(Stage2EnemyTest, EveryClassKillsForItsTablesRadiusScoreDropAndBurst) {
+    struct Case {
+        uint16_t id;
+        float radius;
+        int32_t score, drop, effect;
+    };
+    const Case cases[] = {
+        {1001, 10, 2000, 1, 11},  {1002, 10, 3000, 1, 13}, {1003, 10, 1000, 1, 12}, {1004, 25, 5000, 3, 17},
+        {1005, 25, 6000, 2, 6},   {1006, 10, 3000, 1, 4},  {1007, 25, 15000, 2, 15}, {1008, 25, 10000, 2, 14},
+        {2001, 25, 5000, 3, 16},  {2002, 10, 1000, 1, 12}, {2003, 10, 1000, 1, 13}, {2004, 10, 1000, 1, 10},
+        {2005, 25, 6000, 2, 6},   {2006, 10, 3000, 1, 4},  {2007, 10, 1000, 1, 11},
+        {2008, 0, 0, 0, 0},       {2009, 0, 0, 0, 0},   // the spawners: nothing to hit, nothing paid
+        {2010, 25, 10000, 4, 14}, {2011, 75, 30000, 4, 9}, {2012, 25, 2000, 1, 1}, {2015, 25, 2000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        stage->enemyList.Clear();
+        const Enemy* e = Create(c.id, 210, 100, 1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->HitRadius(), c.radius);
+        EXPECT_EQ(e->ScoreValue(), c.score);
+        EXPECT_EQ(e->DropKind(), c.drop);
+        EXPECT_EQ(e->DeathEffect(), c.effect);
+    }
+}
+
 TEST_F(Stage2EnemyTest, SpawnersKeepTheirRhythmAndSides) {
     g_gameState.difficulty = 2;
     // A type outside 1..4 ends on its first frame without spawning.
