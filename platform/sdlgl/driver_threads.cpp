@@ -34,7 +34,7 @@ std::vector<Placed> g_threads;
 std::string g_prefix;            // the rasterisers' names ("" before any placement)
 bool g_yielded = false;          // placed once, now left to the system while others are busy
 int64_t g_lastLookNs = 0;        // when the watch last looked
-uint64_t g_lastBusyTicks = 0;    // the allowed cores' busy time then (/proc/stat)
+uint64_t g_lastBusyNs = 0;       // the allowed cores' busy time then
 uint64_t g_lastOwnNs = 0;        // the process's own processor time then
 int g_calmLooks = 0;             // looks in a row that found the cores free since the yield
 
@@ -96,43 +96,40 @@ std::vector<std::pair<int, pid_t>> FindNumberedThreads(const char* prefix) {
     return found;
 }
 
-// A thread's time waiting for a core it could run on (the kernel's run-queue
-// wait, the second figure of its schedstat); 0 if unknown.
-uint64_t RunQueueWaitNs(pid_t tid) {
-    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/schedstat";
+// A file of /proc whole ("" if unreadable): they show no size, so read to the end.
+std::string ReadProcFile(const std::string& path) {
+    std::string text;
     FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return 0;
-    unsigned long long run = 0, wait = 0;
-    const bool read = std::fscanf(f, "%llu %llu", &run, &wait) == 2;
+    if (!f) return text;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
     std::fclose(f);
-    return read ? wait : 0;
+    return text;
 }
 
-// The busy time (clock ticks, everything but idle and waiting for disks) of
-// the allowed cores since boot, from /proc/stat; 0 if unknown.
-uint64_t BusyTicks(const cpu_set_t& cores) {
-    FILE* f = std::fopen("/proc/stat", "r");
-    if (!f) return 0;
-    uint64_t busy = 0;
-    char line[512];
-    while (std::fgets(line, sizeof line, f)) {
-        int cpu = -1;
-        unsigned long long v[8] = {};
-        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2], &v[3],
-                        &v[4], &v[5], &v[6], &v[7]) != 9)
-            continue;
-        if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &cores)) continue;
-        busy += v[0] + v[1] + v[2] + v[5] + v[6] + v[7];   // user nice system irq softirq steal
+// The machine as /proc shows it.
+class ProcCoreReading final : public CoreReading {
+public:
+    uint64_t RunQueueWaitNs(pid_t tid) override {
+        return RunQueueWaitIn(ReadProcFile("/proc/self/task/" + std::to_string(tid) + "/schedstat"));
     }
-    std::fclose(f);
-    return busy;
-}
+    uint64_t CoresBusyNs(const std::vector<int>& cpus) override {
+        const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+        if (ticksPerSecond <= 0) return 0;
+        return BusyTicksIn(ReadProcFile("/proc/stat"), cpus) * static_cast<uint64_t>(1000000000 / ticksPerSecond);
+    }
+    uint64_t OwnNs() override { return static_cast<uint64_t>(ClockNs(CLOCK_PROCESS_CPUTIME_ID)); }
+};
+
+ProcCoreReading g_procReading;
+CoreReading* g_reading = &g_procReading;
 
 void ForgetLooksLocked(int64_t nowNs) {
     g_lastLookNs = nowNs;
-    for (Placed& p : g_threads) p.waitNs = RunQueueWaitNs(p.tid);
-    g_lastBusyTicks = BusyTicks(g_allowed);
-    g_lastOwnNs = static_cast<uint64_t>(ClockNs(CLOCK_PROCESS_CPUTIME_ID));
+    for (Placed& p : g_threads) p.waitNs = g_reading->RunQueueWaitNs(p.tid);
+    g_lastBusyNs = g_reading->CoresBusyNs(CpusOf(g_allowed));
+    g_lastOwnNs = g_reading->OwnNs();
     g_calmLooks = 0;
 }
 
@@ -230,19 +227,18 @@ void WatchDriverThreads(int64_t nowNs) {
     double othersCores = 0;
     if (g_placed) {
         for (Placed& p : g_threads) {
-            const uint64_t w = RunQueueWaitNs(p.tid);
+            const uint64_t w = g_reading->RunQueueWaitNs(p.tid);
             waits.push_back(w > p.waitNs ? w - p.waitNs : 0);
             p.waitNs = w;
         }
     } else {
         // Others' work on the game's cores: their busy time less the game's own.
-        const uint64_t busy = BusyTicks(g_allowed);
-        const uint64_t own = static_cast<uint64_t>(ClockNs(CLOCK_PROCESS_CPUTIME_ID));
-        const double tickNs = 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
-        const double busyNs = static_cast<double>(busy - std::min(busy, g_lastBusyTicks)) * tickNs;
+        const uint64_t busy = g_reading->CoresBusyNs(CpusOf(g_allowed));
+        const uint64_t own = g_reading->OwnNs();
+        const double busyNs = static_cast<double>(busy - std::min(busy, g_lastBusyNs));
         othersCores = std::max(0.0, busyNs - static_cast<double>(own - std::min(own, g_lastOwnNs))) /
                       static_cast<double>(elapsed);
-        g_lastBusyTicks = busy;
+        g_lastBusyNs = busy;
         g_lastOwnNs = own;
     }
     g_lastLookNs = nowNs;
@@ -262,6 +258,38 @@ void WatchDriverThreads(int64_t nowNs) {
         PlaceLocked(g_prefix.c_str());
         break;
     }
+}
+
+void UseCoreReading(CoreReading* reading) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_reading = reading ? reading : &g_procReading;
+}
+
+uint64_t RunQueueWaitIn(const std::string& schedstat) {
+    unsigned long long run = 0, wait = 0;
+    return std::sscanf(schedstat.c_str(), "%llu %llu", &run, &wait) == 2 ? wait : 0;
+}
+
+uint64_t BusyTicksIn(const std::string& procStat, const std::vector<int>& cpus) {
+    uint64_t busy = 0;
+    size_t at = 0;
+    while (at < procStat.size()) {
+        size_t end = procStat.find('\n', at);
+        if (end == std::string::npos) end = procStat.size();
+        const std::string line = procStat.substr(at, end - at);
+        at = end + 1;
+        // "cpu3 ..." lines only: the first line, "cpu  ...", sums every core.
+        if (line.compare(0, 3, "cpu") != 0 || line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[3])))
+            continue;
+        int cpu = -1;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line.c_str() + 3, "%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5], &v[6], &v[7]) != 9)
+            continue;
+        if (std::find(cpus.begin(), cpus.end(), cpu) == cpus.end()) continue;
+        busy += v[0] + v[1] + v[2] + v[5] + v[6] + v[7];   // user nice system irq softirq steal
+    }
+    return busy;
 }
 
 void LetThreadRoam() {

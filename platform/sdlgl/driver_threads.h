@@ -60,6 +60,29 @@ PlacementLook LookAtPlacement(bool placed, const std::vector<uint64_t>& waitsNs,
                               int calmLooks);
 void WatchDriverThreads(int64_t nowNs);
 
+// What the watch reads of the machine, each figure a running total: the game
+// reads /proc; a test gives its own reading to say when the cores are crowded
+// and when they are calm.
+class CoreReading {
+public:
+    virtual ~CoreReading() = default;
+    // How long a thread of this process has waited for a core it could run on.
+    virtual uint64_t RunQueueWaitNs(pid_t tid) = 0;
+    // Every program's busy time on these cores.
+    virtual uint64_t CoresBusyNs(const std::vector<int>& cpus) = 0;
+    // This process's own processor time.
+    virtual uint64_t OwnNs() = 0;
+};
+// The placement and its watch read `reading` from now on (nullptr: /proc
+// again); the caller keeps it alive until it is replaced.
+void UseCoreReading(CoreReading* reading);
+
+// The files /proc's reading parses, 0 where a figure is missing: the run-queue
+// wait (the second figure of a thread's schedstat), and the busy clock ticks
+// (user, nice, system, irq, softirq, steal) of the given cores in /proc/stat.
+uint64_t RunQueueWaitIn(const std::string& schedstat);
+uint64_t BusyTicksIn(const std::string& procStat, const std::vector<int>& cpus);
+
 // Threads started by the game's thread after the placement inherit its single
 // core: the game's worker threads call this first, to run on any allowed core
 // but the game's thread's (a picture decoded beside a loading step would

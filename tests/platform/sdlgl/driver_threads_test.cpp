@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,11 +70,7 @@ public:
                 tids_[i] = static_cast<pid_t>(syscall(SYS_gettid));
                 ++named_;
                 changed_.notify_all();
-                changed_.wait(lock, [this, i] { return done_ || spin_ == i; });
-                if (done_) return;
-                lock.unlock();
-                while (!stopSpinning_.load()) {
-                }
+                changed_.wait(lock, [this] { return done_; });
             });
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return named_ == count; });
@@ -84,25 +80,16 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             done_ = true;
         }
-        stopSpinning_ = true;
         changed_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
     pid_t Tid(int i) const { return tids_[i]; }
-    // Thread i keeps its core busy until the end.
-    void Spin(int i) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        spin_ = i;
-        changed_.notify_all();
-    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int named_ = 0;
     bool done_ = false;
-    int spin_ = -1;
-    std::atomic<bool> stopSpinning_{false};
     pid_t tids_[8] = {};
     std::vector<std::thread> threads_;
 };
@@ -211,51 +198,144 @@ TEST(DriverThreads, LookYieldsToOthersAndPlacesAgainWhenCalm) {
         EXPECT_EQ(LookAtPlacement(c.placed, c.waits, c.others, c.elapsed, c.calm), c.want) << c.what;
 }
 
-// A placed rasteriser that has to share its core with a busy thread sends every
-// thread back to every core; calm looks later they are placed again.
+// The machine as a test tells it: running totals it moves on between looks.
+class ToldReading : public sdlgl::CoreReading {
+public:
+    std::map<pid_t, uint64_t> waitNs;
+    uint64_t busyNs = 0;
+    uint64_t ownNs = 0;
+    std::vector<int> busyCpusAsked;
+
+    uint64_t RunQueueWaitNs(pid_t tid) override { return waitNs[tid]; }
+    uint64_t CoresBusyNs(const std::vector<int>& cpus) override {
+        busyCpusAsked = cpus;
+        return busyNs;
+    }
+    uint64_t OwnNs() override { return ownNs; }
+};
+
+// The watch reads `reading` for the test's length; every thread goes back
+// to every core at its end, whatever the test's outcome.
+class ReadingForTest {
+public:
+    explicit ReadingForTest(sdlgl::CoreReading& reading) { sdlgl::UseCoreReading(&reading); }
+    ~ReadingForTest() {
+        sdlgl::ReleaseDrawingCore();
+        sdlgl::UseCoreReading(nullptr);
+    }
+};
+
+// A placed thread kept waiting for its core sends every thread back to every
+// core; after five calm looks in a row (the game's own work not counted)
+// they are placed again, and watched again from there.
 TEST(DriverThreads, WatchGivesCoresBackWhenCrowdedAndPlacesAgain) {
+    constexpr uint64_t kMs = 1000000;
+    constexpr uint64_t kSecondNs = static_cast<uint64_t>(sdlgl::kLookEveryNs);
     const std::vector<int> allowed = AffinityOf(0);
+    ToldReading told;
+    ReadingForTest reading(told);
     NamedThreads rasterisers("vtest-rast-", 2);
     if (sdlgl::PlaceThreadsNamed("vtest-rast-").empty()) {
         EXPECT_LT(allowed.size(), 3u);
         return;
     }
-    const std::vector<int> first = AffinityOf(rasterisers.Tid(0));
-    ASSERT_EQ(first.size(), 1u);
-    // The rasteriser and another thread on its one core, both wanting all of it.
-    rasterisers.Spin(0);
-    std::atomic<bool> stop{false};
-    std::thread other([&] {
-        const cpu_set_t one = [&] {
-            cpu_set_t s;
-            CPU_ZERO(&s);
-            CPU_SET(first[0], &s);
-            return s;
-        }();
-        sched_setaffinity(0, sizeof one, &one);
-        while (!stop.load()) {
-        }
-    });
-    usleep(1100000);
-    sdlgl::WatchDriverThreads(sdlgl::MonotonicNs());
-    stop = true;
-    other.join();
-    EXPECT_EQ(AffinityOf(0), allowed);
-    EXPECT_EQ(AffinityOf(rasterisers.Tid(0)), allowed);
-    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)), allowed);
-    // Looks a second apart (as the game's presents make them) with the cores
-    // free again: the fifth places the threads once more.
+    const pid_t game = static_cast<pid_t>(syscall(SYS_gettid));
+    const auto placed = [&] {
+        return AffinityOf(0).size() == 1 && AffinityOf(rasterisers.Tid(0)).size() == 1 &&
+               AffinityOf(rasterisers.Tid(1)).size() == 1;
+    };
+    const auto everywhere = [&] {
+        return AffinityOf(0) == allowed && AffinityOf(rasterisers.Tid(0)) == allowed &&
+               AffinityOf(rasterisers.Tid(1)) == allowed;
+    };
+    ASSERT_TRUE(placed());
+    // The looks come a second apart on the game's clock, which has only to be
+    // at or past the placement's.
     int64_t now = sdlgl::MonotonicNs();
-    for (int look = 1; look <= sdlgl::kCalmLooksToPlace; ++look) {
-        EXPECT_EQ(AffinityOf(0), allowed) << look;
+
+    // A tenth of the second waited: nothing moves.
+    told.waitNs[rasterisers.Tid(0)] += 100 * kMs;
+    now += sdlgl::kLookEveryNs;
+    sdlgl::WatchDriverThreads(now);
+    EXPECT_TRUE(placed());
+    // Crowded, but half a second is too soon for a look ...
+    told.waitNs[rasterisers.Tid(0)] += 900 * kMs;
+    sdlgl::WatchDriverThreads(now + sdlgl::kLookEveryNs / 2);
+    EXPECT_TRUE(placed());
+    // ... and a second on, the rasteriser waited 0.9 s of it.
+    now += sdlgl::kLookEveryNs;
+    sdlgl::WatchDriverThreads(now);
+    EXPECT_TRUE(everywhere());
+
+    // Left to the system: what decides is others' work on the game's cores.
+    struct Look {
+        const char* what;
+        uint64_t busyNs, ownNs;   // added since the last look
+        bool wantPlaced;
+    } looks[] = {
+        {"calm", 0, 0, false},
+        {"the game's own work", 3 * kSecondNs, 3 * kSecondNs, false},
+        {"another program on a core: counting starts again", 2 * kSecondNs, kSecondNs, false},
+        {"calm 1", kSecondNs / 4, 0, false},
+        {"calm 2", 0, 0, false},
+        {"calm 3", 0, 0, false},
+        {"calm 4", 0, 0, false},
+        {"calm 5: placed again", 0, 0, true},
+    };
+    for (const Look& l : looks) {
+        told.busyNs += l.busyNs;
+        told.ownNs += l.ownNs;
         now += sdlgl::kLookEveryNs;
         sdlgl::WatchDriverThreads(now);
+        EXPECT_EQ(told.busyCpusAsked, allowed) << l.what;
+        EXPECT_TRUE(l.wantPlaced ? placed() : everywhere()) << l.what;
     }
-    EXPECT_EQ(AffinityOf(0).size(), 1u);
-    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)).size(), 1u);
-    sdlgl::ReleaseDrawingCore();
-    EXPECT_EQ(AffinityOf(0), allowed);
-    EXPECT_EQ(AffinityOf(rasterisers.Tid(1)), allowed);
+
+    // Placed again, the waits count from there: the game's thread kept
+    // waiting sends everything back once more.
+    now = std::max(now, sdlgl::MonotonicNs());
+    now += sdlgl::kLookEveryNs;
+    sdlgl::WatchDriverThreads(now);
+    EXPECT_TRUE(placed());
+    told.waitNs[game] += 200 * kMs;
+    now += sdlgl::kLookEveryNs;
+    sdlgl::WatchDriverThreads(now);
+    EXPECT_TRUE(everywhere());
+}
+
+// What the watch parses of /proc.
+TEST(DriverThreads, ReadsWaitsAndBusyTimeFromProcText) {
+    EXPECT_EQ(sdlgl::RunQueueWaitIn("8251716372 1234567 4107\n"), 1234567u);
+    EXPECT_EQ(sdlgl::RunQueueWaitIn("8251716372\n"), 0u);
+    EXPECT_EQ(sdlgl::RunQueueWaitIn(""), 0u);
+
+    // The summed first line starts with a small figure (a machine just up):
+    // it is never taken for a core's line.
+    const std::string stat =
+        "cpu  5 1 2 900 3 0 0 0 0 0\n"
+        "cpu0 100 1 20 5000 7 3 4 1 0 0\n"
+        "cpu1 200 2 30 5000 7 5 6 2 0 0\n"
+        "cpu2 300 3 40 5000 7 0 0 0 0 0\n"
+        "cpu10 1000 0 0 5000 7 0 0 0 0 0\n"
+        "intr 123456 0 0 0\n"
+        "ctxt 987654\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> cpus;
+        uint64_t want;
+    } cases[] = {
+        {"one core: idle and disk waits left out", stat, {0}, 100 + 1 + 20 + 3 + 4 + 1},
+        {"two cores", stat, {1, 2}, (200 + 2 + 30 + 5 + 6 + 2) + (300 + 3 + 40)},
+        {"core 10 is not core 1", stat, {10}, 1000},
+        {"the summed line's first figure as a core", stat, {5}, 0},
+        {"a core not listed", stat, {7}, 0},
+        {"no cores", stat, {}, 0},
+        {"a cut line", "cpu0 100 1 20\ncpu1 7 0 0 0 0 0 0 0\n", {0, 1}, 7},
+        {"no newline at the end", "cpu3 1 1 1 1 1 1 1 1", {3}, 6},
+        {"empty", "", {0}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sdlgl::BusyTicksIn(c.text, c.cpus), c.want) << c.what;
 }
 
 }  // namespace
