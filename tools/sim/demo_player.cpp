@@ -563,9 +563,12 @@ bool RunDemoPlayback(const SimOptions& o, SimResult& result, std::string& error)
     PlayerReport report;
     if (!PlayDemoFile(o, result, report, error)) return false;
     const std::string name = "demo " + std::to_string(o.playDemo);
-    if (report.livesLost > 0) {
-        error = name + ": the ship was hit at frame " + std::to_string(report.firstLoss) +
-                " and lost a life; the play no longer survives: make its input again (velmora_sim --search-demo)";
+    // A hit fails the demo even when a death bomb saves the life: a demo shows clean play.
+    if (report.hits > 0) {
+        const bool lost = report.livesLost > 0 && report.firstLoss == report.firstHit;
+        error = name + ": the ship was hit at frame " + std::to_string(report.firstHit) +
+                (lost ? " and lost a life" : "") +
+                "; the play no longer flies clear: make its input again (velmora_sim --search-demo)";
         return false;
     }
     if (report.inputRanOut) {
