@@ -170,4 +170,16 @@ TEST_F(DemoPlayerTest, WhatThePlayerPlaysIsWhatItsDemoPlaysBack) {
     EXPECT_EQ(played.finalHash, searched.finalHash);
 }
 
+TEST_F(DemoPlayerTest, AStageSearchStoppedAtItsFrameLimitSaysSoAndFails) {
+    // One decision (forks are slow under the sanitizers): far short of the clear board.
+    ::testing::internal::CaptureStderr();
+    const int status =
+        RunPlayerCommand({"--game", folder_.string(), "--search-stage", "1", "--frames", "6", "--jobs", "2"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("frames 6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("stopped at the frame limit (--frames 6) before stage 1's clear board"), std::string::npos)
+        << said;
+}
+
 }  // namespace
