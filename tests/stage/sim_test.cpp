@@ -11,6 +11,7 @@
 #include "golden_runs.h"
 #include "sim_runner.h"
 #include "sim_trace.h"
+#include "framework/scene_base.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,68 @@ TEST_F(SimTest, RunsThatBombDieAndReleasePlayBackExactly) {
             ASSERT_EQ(played.hashes[i], recorded.hashes[i]) << WhereTheyPart(recorded, played, i);
         }
     }
+}
+
+// A play restarted from a menu has no replay: the restart threw its input record
+// away (and a story game runs on from stage 1, which is not what was played). Nor
+// has a story game that used a continue, which the game would not save. --record
+// fails saying why, and leaves the file it was given as it was.
+TEST_F(SimTest, RecordingAPlayWithNoReplayFailsAndSavesNothing) {
+    auto scripted = [](const char* mode, const std::string& input, int frames) {
+        SimOptions o;
+        o.gameDir = VELMORA_GAME_DIR;
+        o.mode = mode;
+        o.seed = 77;
+        o.inputText = input;
+        o.maxFrames = frames;
+        return o;
+    };
+    // Pause, down to "restart", decide, down to "yes", decide.
+    const std::string restart = "100 pause\n110 down\n120 shot\n130 down\n140 shot\n";
+    // The ship left to its fate; the continue menu's "yes" taken when it comes.
+    std::string continued;
+    for (int f = 20; f <= 8000; f += 20) continued += std::to_string(f) + " shot\n";
+    // The whole second stage to its clear board, whose menu's first item retries.
+    SimOptions retried = GoldenOptions("stage2");
+    std::string input;
+    ASSERT_TRUE(ReadText(retried.input, input));
+    for (const char* line : {"14720 down\n", "14730 down\n"}) {
+        const size_t at = input.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        input.erase(at, std::string(line).size());
+    }
+    retried.input.clear();
+    retried.inputText = input;
+    const struct {
+        const char* name;
+        SimOptions options;
+        std::string why;
+        int32_t last;   // the scene the run left for
+    } cases[] = {
+        {"practice, the pause menu's restart", scripted("practice", restart, 400),
+         "restarted from its menu at frame 140,", SceneId::Stage},
+        // The story game runs on from its first stage.
+        {"story, the pause menu's restart", scripted("story", restart, 400), "restarted from its menu at frame 140,", 0},
+        {"stage 2 practice, retried from its clear board", retried, "restarted from its menu at frame 14740,",
+         SceneId::Stage},
+        {"story, a continue used", scripted("story", continued, 8000), "a continue was used", 0},
+    };
+    const fs::path replay = fs::temp_directory_path() / ("velmora-sim-unsaved-" + std::to_string(getpid()) + ".rpy");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(replay, std::ios::binary) << "an older file";
+        SimOptions o = c.options;
+        o.record = replay.string();
+        SimResult r;
+        std::string error;
+        EXPECT_FALSE(RunSim(o, r, error));
+        EXPECT_EQ(r.lastScene, c.last);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        std::string kept;
+        ASSERT_TRUE(ReadText(replay.string(), kept));
+        EXPECT_EQ(kept, "an older file");
+    }
+    fs::remove(replay);
 }
 
 // A practice run, and the test shooter's bullets, lasers and particles. And the

@@ -1,7 +1,8 @@
 // The shipped demos and the player that makes their input: each demo plays to the
-// end of its timeline without losing a life, a demo that no longer survives names
-// the frame of the hit, the input script keeps every frame, and what the player
-// plays is exactly what its demo plays back.
+// end of its timeline without a hit, a demo that is hit names the frame of the hit
+// (even when a death bomb saves the life), the input script keeps every frame, what
+// the player plays is exactly what its demo plays back, and a stage search that
+// stops at its frame limit says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +49,7 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(DemoPlayerTest, ShippedDemosPlayToTheEndWithoutLosingALife) {
+TEST_F(DemoPlayerTest, ShippedDemosPlayToTheEndWithoutAHit) {
     for (int n : {1, 2}) {
         if (!fs::exists(fs::path(VELMORA_SOURCE_DIR) / "content" / "demo" / ("demo" + std::to_string(n) + ".txt")))
             continue;
@@ -71,9 +72,36 @@ TEST_F(DemoPlayerTest, ADemoThatNoLongerSurvivesNamesTheFrameOfTheHit) {
     ASSERT_TRUE(PlayDemoFile(DemoOptions(folder_, 1), r, report, error)) << error;
     ASSERT_GT(report.livesLost, 0);
     ASSERT_GT(report.firstLoss, 0);
+    ASSERT_EQ(report.firstHit, report.firstLoss);
     EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 1), r, error));
-    EXPECT_NE(error.find("demo 1: the ship was hit at frame " + std::to_string(report.firstLoss) + " "),
+    EXPECT_NE(error.find("demo 1: the ship was hit at frame " + std::to_string(report.firstLoss) + " and lost a life;"),
               std::string::npos)
+        << error;
+}
+
+TEST_F(DemoPlayerTest, AHitThatADeathBombAnswersFailsTheDemoAllTheSame) {
+    // Up into the first wave: the frame of the first hit.
+    Record(1, "1-3000 up\n");
+    SimResult r;
+    PlayerReport up;
+    std::string error;
+    ASSERT_TRUE(PlayDemoFile(DemoOptions(folder_, 1), r, up, error)) << error;
+    ASSERT_GT(up.firstHit, 0);
+    // The same flight, the hit answered by a death bomb on the next frame, then the
+    // rest of the timeline from below.
+    const int hit = up.firstHit;
+    auto frames = [](int from, int to) { return std::to_string(from) + "-" + std::to_string(to); };
+    Record(1, frames(1, hit) + " up\n" + std::to_string(hit + 1) + " bomb\n" + frames(hit + 2, hit + 44) +
+                  " down shot\n" + frames(hit + 45, 3000) + " shot\n");
+    PlayerReport bombed;
+    ASSERT_TRUE(PlayDemoFile(DemoOptions(folder_, 1), r, bombed, error)) << error;
+    EXPECT_EQ(bombed.firstHit, hit);
+    // No life lost, and the timeline played to its end: a check of lives alone passes it.
+    EXPECT_EQ(bombed.livesLost, 0);
+    EXPECT_FALSE(bombed.inputRanOut);
+    EXPECT_EQ(r.lastScene, SceneId::Title);
+    EXPECT_FALSE(RunDemoPlayback(DemoOptions(folder_, 1), r, error));
+    EXPECT_NE(error.find("demo 1: the ship was hit at frame " + std::to_string(hit) + ";"), std::string::npos)
         << error;
 }
 
@@ -140,6 +168,18 @@ TEST_F(DemoPlayerTest, WhatThePlayerPlaysIsWhatItsDemoPlaysBack) {
     ASSERT_TRUE(PlayDemoFile(o, r, played, error)) << error;
     EXPECT_EQ(r.frames, searched.frames);
     EXPECT_EQ(played.finalHash, searched.finalHash);
+}
+
+TEST_F(DemoPlayerTest, AStageSearchStoppedAtItsFrameLimitSaysSoAndFails) {
+    // One decision (forks are slow under the sanitizers): far short of the clear board.
+    ::testing::internal::CaptureStderr();
+    const int status =
+        RunPlayerCommand({"--game", folder_.string(), "--search-stage", "1", "--frames", "6", "--jobs", "2"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("frames 6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("stopped at the frame limit (--frames 6) before stage 1's clear board"), std::string::npos)
+        << said;
 }
 
 }  // namespace

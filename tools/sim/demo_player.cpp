@@ -353,6 +353,7 @@ bool PlayByItself(StageRun& run, const PlayerOptions& o, bool endlessLives, std:
         watch.After(run.scene(), frame, report);
     }
     report.frames = frame;
+    report.stoppedAtLimit = run.next() == 0 && !run.scene().ClearBoardRuns();
     report.grazes = g_gameState.grazeStage;
     report.absorbs = g_gameState.absorbStage;
     report.seconds = Seconds() - start;
@@ -563,9 +564,12 @@ bool RunDemoPlayback(const SimOptions& o, SimResult& result, std::string& error)
     PlayerReport report;
     if (!PlayDemoFile(o, result, report, error)) return false;
     const std::string name = "demo " + std::to_string(o.playDemo);
-    if (report.livesLost > 0) {
-        error = name + ": the ship was hit at frame " + std::to_string(report.firstLoss) +
-                " and lost a life; the play no longer survives: make its input again (velmora_sim --search-demo)";
+    // A hit fails the demo even when a death bomb saves the life: a demo shows clean play.
+    if (report.hits > 0) {
+        const bool lost = report.livesLost > 0 && report.firstLoss == report.firstHit;
+        error = name + ": the ship was hit at frame " + std::to_string(report.firstHit) +
+                (lost ? " and lost a life" : "") +
+                "; the play no longer flies clear: make its input again (velmora_sim --search-demo)";
         return false;
     }
     if (report.inputRanOut) {
@@ -673,5 +677,13 @@ int RunPlayerCommand(const std::vector<std::string>& args) {
                  "absorbs %d\ndecisions %d\nseconds %.1f\n",
                  report.frames, report.hits, report.livesLost, report.bombs, report.firstHit, report.switches,
                  report.grazes, report.absorbs, report.decisions, report.seconds);
+    // The figures of a stage search cover the whole stage, or the search fails.
+    if (command == "--search-stage" && report.stoppedAtLimit) {
+        std::fprintf(stderr,
+                     "velmora_sim: stopped at the frame limit (--frames %d) before stage %d's clear board: "
+                     "the figures above cover only the frames played\n",
+                     po.maxFrames, which);
+        return 1;
+    }
     return 0;
 }

@@ -35,7 +35,10 @@ struct PlayerOptions {
     int step = 6;       // frames between decisions
     int window = 48;    // frames each candidate is played ahead
     int jobs = 4;       // candidates played at once
-    int maxFrames = 20000;
+    // Frames before the search stops. Past the longest stage's end: stage 2's waves
+    // take 12,000 frames and its two bosses, every attack run to its time limit,
+    // 23,100 more, besides their talks.
+    int maxFrames = 60000;
     int progressEvery = 0;   // a progress line on stderr every N frames (0: none)
 };
 
@@ -53,13 +56,15 @@ struct PlayerReport {
     double seconds = 0;
     uint64_t finalHash = 0;   // the stage's state hash after the last frame
     bool inputRanOut = false; // demo playback: frames were played past the recorded input
+    bool stoppedAtLimit = false;   // the search stopped at maxFrames before the stage's end
 };
 
 // Plays demo `demo`'s timeline by itself and returns the input script it played.
 bool SearchDemoInput(const std::string& gameDir, int demo, const PlayerOptions& options,
                      std::string& script, PlayerReport& report, std::string& error);
-// Plays a whole stage in stage practice by itself with endless lives (the figure
-// of its skill: how often it is hit).
+// Plays a whole stage in stage practice by itself with endless lives, up to its
+// clear board (the figure of its skill: how often it is hit). A search that stops
+// at options.maxFrames first sets report.stoppedAtLimit.
 bool SearchStage(const std::string& gameDir, int stage, int difficulty, int character, int32_t seed,
                  const PlayerOptions& options, PlayerReport& report, std::string& error);
 

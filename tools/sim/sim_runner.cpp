@@ -55,7 +55,21 @@ std::string LastLogLine() {
     return Readable(line);
 }
 
-bool SaveRecordedReplay(const SimOptions& o, std::string& error) {
+// restartFrame: the frame a menu restarted the play on (0: never).
+bool SaveRecordedReplay(const SimOptions& o, int restartFrame, std::string& error) {
+    // A restart throws the stage's input record away and starts a new play; the game
+    // never saves the play that went before it, and a replay holds one play from its
+    // start: what was played has no replay.
+    if (restartFrame > 0) {
+        error = "--record: the play was restarted from its menu at frame " + std::to_string(restartFrame) +
+                ", and a replay cannot hold a play with a restart in it; nothing was saved to " + o.record;
+        return false;
+    }
+    if (!g_gameState.replaySavable) {
+        error = "--record: the game would not save this play as a replay (a continue was used, or its input "
+                "outgrew what a replay holds); nothing was saved to " + o.record;
+        return false;
+    }
     // The replay is put together as the replay screen saves one, on a fixed date.
     ReplayInfo info;
     if (!BuildReplayInfo(g_gameState, 20260101, info)) {
@@ -218,6 +232,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     if (o.testBoss) standIn.emplace();
     int stagesPlayed = 0;
     int stepBase = 0;   // play steps of the stages before this one
+    int restartFrame = 0;   // the frame a menu restarted the play on (0: never)
     const double start = Seconds();
     for (;;) {
         auto scene = std::make_unique<Scene_Stage>();
@@ -226,6 +241,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
             return false;
         }
         ++stagesPlayed;
+        const uint16_t stageAtEntry = gs.stage;
         int32_t next = 0;
         int32_t shotAt = -1;   // the play step the shooter last acted for
         while (next == 0 && result.frames < o.maxFrames) {
@@ -263,6 +279,9 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
         scene->Leave();
         scene.reset();
         result.lastScene = next;
+        // The stage again without moving on to the next one: the menu's restart
+        // (practice: the same stage; story: the first).
+        if (next == SceneId::Stage && gs.stage <= stageAtEntry && restartFrame == 0) restartFrame = result.frames;
         // A story game runs on into its next stage; a story replay plays its stages in turn.
         if (next == SceneId::Stage && gs.mode == GameMode::Story) continue;
         if (next == SceneId::Replay && storyStages > stagesPlayed) {
@@ -274,7 +293,7 @@ bool RunSim(const SimOptions& options, SimResult& result, std::string& error) {
     }
     result.playSteps = stepBase;
     result.seconds = Seconds() - start;
-    if (!o.record.empty() && !playback && !SaveRecordedReplay(o, error)) return false;
+    if (!o.record.empty() && !playback && !SaveRecordedReplay(o, restartFrame, error)) return false;
     return true;
 }
 
