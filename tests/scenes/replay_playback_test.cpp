@@ -33,6 +33,7 @@
 #include "scenes/replay.h"
 #include "scenes/result.h"
 #include "scenes/spell.h"
+#include "stage/effects/messages.h"
 #include "sim_runner.h"
 
 namespace {
@@ -463,6 +464,41 @@ TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnI
     EXPECT_EQ(list.spellCursor.current, 2);
     EXPECT_EQ(list.difficultyCursor.current, 4);
     EXPECT_EQ(list.characterCursor.current, 0);
+}
+
+// The music title each timeline shows names the music its stage plays: the
+// stages their own theme, both demos the music every demo plays. The titles run
+// in the order of the music from string line 120.
+TEST_F(PlaythroughTest, EachTimelinesMusicTitleNamesTheMusicThatPlays) {
+    for (const char* file : {"string.dat", "demo1.rpy", "demo2.rpy"})
+        fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / file, fs::path(dir->path()) / "dat" / file);
+    ASSERT_TRUE(LoadStringTable());
+    struct Case {
+        uint16_t mode, stage;
+    } cases[] = {{GameMode::StagePractice, 1}, {GameMode::StagePractice, 2}, {GameMode::DemoPlay, 1}, {GameMode::DemoPlay, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stage " << c.stage);
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.mode = c.mode;
+        gs.stage = c.stage;
+        Scene_Stage s;
+        ASSERT_TRUE(s.Enter(false));
+        int32_t title = -1;
+        for (int f = 0; f < 300 && title < 0; ++f) {
+            RunSceneFrames(s, 1, false);
+            s.informationList.ForEach([&](const Information& i) {
+                if (i.kind == 110) title = i.value;
+            });
+        }
+        int playing = -1;
+        for (int b = 0; b < kBgmCount; ++b)
+            if (hk->FindSound(SoundTable.bgm[b].handle)->playing) playing = b;
+        ASSERT_GE(title, 0) << "no music title";
+        ASSERT_GE(playing, 0) << "no music";
+        EXPECT_STREQ(StringTable[120 + title], StringTable[120 + playing]) << "music " << playing;
+        EXPECT_TRUE(s.Leave());
+    }
 }
 
 // The ending with the fourth button held: it runs fast to its last page.
