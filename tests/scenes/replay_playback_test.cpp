@@ -285,6 +285,11 @@ protected:
         return next;
     }
 
+    // From the title, where no spell was practised yet, the spell practice list
+    // starts stage 2's third spell (Sprelle's first) at difficulty 4 with the
+    // first character.
+    void ChooseASpellOfStage2();
+
     // The hashes of a playback agree with the recording's, step for step, but for
     // the last one: playback ends in the step where the clear board has counted,
     // and marks the replay finished there.
@@ -443,13 +448,18 @@ uint32_t BackToTheList(Scene_Base& s, int f) {
     return st.menuCursor.current != 2 ? Tap(f, kDown) : Tap(f + 2, kDecide);
 }
 
-TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnIt) {
+void PlaythroughTest::ChooseASpellOfStage2() {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
     gs.mode = GameMode::ReplayBrowse;   // as the title leaves for the list
     g_scoreData.unlock[UnlockFlag::Stage2] = 1;
     g_spellResults.gameAttempts[SpellResults::Index(1, 6, 4)] = 1;
     ASSERT_EQ(Run(SceneId::Spell, SpellPicker), SceneId::Stage);
+}
+
+TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnIt) {
+    GameState& gs = g_gameState;
+    ChooseASpellOfStage2();
     EXPECT_EQ(gs.mode, GameMode::SpellPractice);
     EXPECT_EQ(gs.practiceSpell, 6);
     EXPECT_EQ(gs.difficulty, 4);
@@ -499,6 +509,30 @@ TEST_F(PlaythroughTest, EachTimelinesMusicTitleNamesTheMusicThatPlays) {
         EXPECT_STREQ(StringTable[120 + title], StringTable[120 + playing]) << "music " << playing;
         EXPECT_TRUE(s.Leave());
     }
+}
+
+// A stage-2 spell practised from the title, where no spell was practised yet:
+// the stage begins with stage 2's pictures held, its boss's picture and the
+// part of the boss's title picture among them, and stage 1's bosses let go, so
+// no picture is decoded as the spell starts.
+TEST_F(PlaythroughTest, ASpellPractisedFromTheTitleBeginsWithItsStagesPictures) {
+    GameState& gs = g_gameState;
+    ChooseASpellOfStage2();
+    ASSERT_EQ(gs.practiceSpell, 6);
+    ASSERT_EQ(gs.practiceSection, 0);
+    // As the dispatcher begins the stage.
+    KeepPicturesFor(PictureSceneOf(SceneId::Stage, gs));
+    Scene_Stage stage;
+    ASSERT_TRUE(stage.Enter(false));
+    ASSERT_EQ(gs.practiceSection, 4);   // Sprelle's
+    auto held = [&](Pic p) { return hk->releasedImages.count(ImageTable.Of(p)) == 0; };
+    EXPECT_TRUE(held(Pic::BSprelle));
+    EXPECT_TRUE(held(Pic::CSpell));
+    const CellRectT title = CellRect(Cell::SpellPictureSprelle);
+    EXPECT_EQ(hk->preparedParts[ImageTable.Of(Pic::CSpell)], (std::vector<int>{title.x, title.y, title.w, title.h}));
+    EXPECT_FALSE(held(Pic::BOrbelk));
+    EXPECT_FALSE(held(Pic::BVessane));
+    EXPECT_TRUE(stage.Leave());
 }
 
 // The ending with the fourth button held: it runs fast to its last page.
