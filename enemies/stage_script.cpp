@@ -97,15 +97,9 @@ bool StageScript::Load(const uint8_t* entry, size_t size) {
 }
 
 bool StageScript::MakeSpellPractice(int32_t spellIndex) {
-    struct Entry {
-        int32_t section, spell;
-    };
-    static const Entry kTable[22] = {{1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {4, 2}, {4, 3},
-                                     {4, 4}, {5, 1}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {7, 1}, {8, 1},
-                                     {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}};
     Clear();
-    if (spellIndex < 0 || spellIndex > 21) return false;
-    const Entry& e = kTable[spellIndex];
+    PracticeSpellPlace e;
+    if (!FindPracticeSpell(spellIndex, e)) return false;
     items.assign(10, StageEvent{});
     g_gameState.practiceSection = e.section;
     StageEvent& boss = items[0];

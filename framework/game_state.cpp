@@ -71,3 +71,19 @@ void PrimeGameState(GameState& state, uint16_t difficulty) {
     state.practiceSection = 0;
     ResetGameState(state, true);
 }
+
+bool FindPracticeSpell(int32_t spellIndex, PracticeSpellPlace& out) {
+    static const PracticeSpellPlace kPlaces[22] = {
+        {1, 1}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {5, 1}, {6, 1},
+        {6, 2}, {6, 3}, {6, 4}, {7, 1}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 6}, {8, 7}};
+    out = {};
+    if (spellIndex < 0 || spellIndex > 21) return false;
+    out = kPlaces[spellIndex];
+    return true;
+}
+
+int32_t PracticeSpellStage(int32_t spellIndex) {
+    PracticeSpellPlace place;
+    // Two boss sections a stage: the mid-boss's, then the stage boss's.
+    return FindPracticeSpell(spellIndex, place) ? (place.section + 1) / 2 : 0;
+}

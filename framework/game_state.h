@@ -66,3 +66,14 @@ void PrimeGameState(GameState& state, uint16_t difficulty);
 // Moves a story game to its next stage: stage + 1, the per-stage counters and the
 // seed cleared; score, stage score, stock, power, gauge and game totals kept.
 void AdvanceStage(GameState& state);
+
+// Where a spell of the spell practice (0..21) is fought: the boss section that
+// brings it (1..8, two a stage) and its place among that section's attacks.
+struct PracticeSpellPlace {
+    int32_t section = 0;
+    int32_t spell = 0;
+};
+// False (and a zero place) for an index outside 0..21.
+bool FindPracticeSpell(int32_t spellIndex, PracticeSpellPlace& out);
+// The stage whose boss fights the practised spell; 0 outside 0..21.
+int32_t PracticeSpellStage(int32_t spellIndex);

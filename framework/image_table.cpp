@@ -135,8 +135,9 @@ bool ComposeImages() {
 }
 
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs) {
-    // Two boss sections a stage.
-    const int stage = gs.mode == GameMode::SpellPractice ? (gs.practiceSection + 1) / 2 : gs.stage;
+    // A spell practice plays the stage of the spell chosen (the section it last
+    // practised may be another stage's, or none yet when it comes from the title).
+    const int stage = gs.mode == GameMode::SpellPractice ? PracticeSpellStage(gs.practiceSpell) : gs.stage;
     switch (sceneId) {
         case SceneId::Title:
         case SceneId::Spell:

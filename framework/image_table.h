@@ -47,7 +47,7 @@ bool LoadPictureFiles(PictureScene heldFor = PictureScene::None);
 void PrepareComposition();
 bool ComposeImages();
 // The kind of the scene with that id, a stage scene playing the stage the
-// game state names (a spell practice: the stage of its boss section).
+// game state names (a spell practice: the stage of the practised spell).
 PictureScene PictureSceneOf(int32_t sceneId, const GameState& gs);
 bool SceneDraws(PictureScene scene, Pic p);
 // Whether a scene keeps a picture from its start with the character played,

@@ -2,6 +2,7 @@
 // credits' timing and fast-forward. Drawing is in ending_draw.cpp.
 #include "scenes/ending.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,12 +29,15 @@ constexpr int32_t kWaitFirstCredit = 41, kWaitLongCredit = 120, kWaitMarkedCredi
                   kWaitCredit = 80;
 constexpr int32_t kEndCountdown = 60;
 
-// Reads at most `lines` lines into the table; the count read goes to `read`.
+// Reads at most `lines` lines into the table; the count read goes to `read`. False
+// when the file cannot be read whole (missing, not a file, past the size cap) or
+// holds a NUL byte, which no text has.
 bool LoadLines(const char* gamePath, char (*table)[Scene_Ending::kLineBytes], int32_t& read) {
     std::memset(table, 0, sizeof(char) * Scene_Ending::kMaxLines * Scene_Ending::kLineBytes);
     read = 0;
     std::vector<uint8_t> bytes;
     if (!ReadDataFile(gamePath, bytes, 1u << 20)) return false;
+    if (std::find(bytes.begin(), bytes.end(), uint8_t{0}) != bytes.end()) return false;
     TextLineReader reader(std::move(bytes));
     std::string line;
     while (read < Scene_Ending::kMaxLines && reader.Next(line, Scene_Ending::kLineBytes - 1)) {
@@ -67,26 +71,40 @@ bool Scene_Ending::Enter(bool allowSkip) {
     const int32_t character = g_gameState.character;
     if (character < 0 || character > 1) {
         // The third character has no ending of her own.
-        nextScene = SceneId::Result;
-        leaveFrames = kFadeFrames;
+        SkipToResult();
         return true;
     }
+    // A text that cannot be shown skips the ending, never the game it ends: the
+    // result screen still takes the score, the name and the replay.
     char path[64];
     std::snprintf(path, sizeof path, "dat\\ending_story%1d.dat", character + 1);
     if (!LoadStory(path)) {
         AppendLogLine("エンディングストーリーの読み込みに失敗しました。\n");
-        return false;
+        SkipToResultWithout(path);
+        return true;
     }
     AppendLogLine("エンディングストーリーを読み込みました。\n");
-    if (!LoadCredits("dat\\ending_credit.dat")) {
+    if (!LoadCredits(kCreditPath)) {
         AppendLogLine("クレジットの読み込みに失敗しました。\n");
-        return false;
+        SkipToResultWithout(kCreditPath);
+        return true;
     }
     AppendLogLine("クレジットを読み込みました。\n");
     page = -1;
     NextPage();
     AppendLogLine("エンディングの初期化を終了しました。\n");
     return true;
+}
+
+void Scene_Ending::SkipToResult() {
+    nextScene = SceneId::Result;
+    leaveFrames = kFadeFrames;
+}
+
+void Scene_Ending::SkipToResultWithout(const char* gamePath) {
+    const std::string line = std::string(gamePath) + " を読み込めないため、エンディングを飛ばしてリザルト画面へ進みます。\n";
+    AppendLogLine(line.c_str());
+    SkipToResult();
 }
 
 bool Scene_Ending::Leave() {

@@ -3,7 +3,8 @@
 // fading in beside it, and a closing page; then on to the result screen. The story
 // is "dat\ending_story1.dat" or "dat\ending_story2.dat" (by character), the credits
 // "dat\ending_credit.dat": plain text files, one line a line. The third character
-// has no ending and goes straight to the result screen.
+// has no ending and goes straight to the result screen, as does a game whose
+// ending texts are missing or damaged (with a log line naming the file).
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,11 @@ public:
     static const int32_t kStoryLines[2][17];
     static const int32_t kCreditLines[17];
 
-    // Loads both texts and opens the logo page; false (after a log line) when a text
-    // is missing. The third character leaves at once for the result screen.
+    static constexpr const char* kCreditPath = "dat\\ending_credit.dat";
+
+    // Loads both texts and opens the logo page. The third character, and a game
+    // whose texts are missing or damaged (a log line names the file), leave at once
+    // for the result screen; never false.
     bool Enter(bool skipAllowed) override;
     bool Leave() override;
     int32_t Update() override;
@@ -35,7 +39,7 @@ public:
 
     // Reads a text file of the current folder into a table, one line a slot (cut at
     // a character boundary when longer than a slot), at most 100 lines. False when
-    // the file cannot be opened.
+    // the file cannot be read or is damaged (past 1 MiB, or holding a NUL byte).
     bool LoadStory(const char* gamePath);
     bool LoadCredits(const char* gamePath);
     // Moves to the next page: the bases step past the lines of the page left.
@@ -70,6 +74,9 @@ public:
     char creditLines[kMaxLines][kLineBytes] = {};
 
 private:
+    // Leaves for the result screen on the first update, the fade already over.
+    void SkipToResult();
+    void SkipToResultWithout(const char* gamePath);
     void StepStory(int32_t step);
     void StepCredits(int32_t step);
     void DrawStory() const;

@@ -10,6 +10,7 @@
 #include "framework/records.h"
 #include "framework/resources.h"
 #include "framework/scene_base.h"
+#include "scenes/ending.h"
 #include "scenes/title.h"
 #include "demo_fixture.h"
 #include "harness.h"
@@ -381,6 +382,22 @@ TEST_F(StartupTest, TheNextScenesPicturesComeBackBeforeItBegins) {
     EXPECT_TRUE(released(begun, Pic::BOrbelk)) << "stage 1's boss";
     EXPECT_TRUE(released(begun, Pic::EndingLogo));
     EXPECT_TRUE(released(begun, Pic::DistantForest)) << "brought back by the background for its section";
+}
+
+// A cleared story game whose ending text is missing: the program goes on from
+// the ending to the result screen rather than ending with an error.
+TEST_F(StartupTest, AnEndingWithoutItsTextGoesOnToTheResult) {
+    script.scenes.push_back([] {
+        g_gameState.stage = 3;   // both stages cleared
+        return new ScriptedScene(SceneId::Ending, 1);
+    });
+    script.scenes.push_back([] { return new Scene_Ending; });
+    script.scenes.push_back([] { return new ScriptedScene(SceneId::Quit, 1); });
+    EXPECT_EQ(GameMain(), 0);
+    EXPECT_EQ(script.requested, (std::vector<int32_t>{SceneId::Title, SceneId::Ending, SceneId::Result}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("dat\\ending_story1.dat を読み込めないため"), std::string::npos);
+    EXPECT_EQ(log.find("何らかのエラー"), std::string::npos);
 }
 
 TEST_F(StartupTest, FreshInstallWritesScoresAndStartsTheDemo) {

@@ -147,30 +147,35 @@ TEST_F(ResourcesTest, ImagesAreCutFromTheManifestAndMissingFilesAreLogged) {
 }
 
 // Which kind of scene, by the pictures it draws, a scene id starts: a stage by
-// the stage it plays, a spell practice by the stage of its boss section.
+// the stage it plays, a spell practice by the stage of the spell chosen, whatever
+// section was practised before (none yet, coming from the title).
 TEST(PictureScenes, SceneIdsAndStagesGiveTheirKind) {
     struct Case {
         int32_t scene;
         uint16_t mode, stage;
-        int32_t section;
+        int32_t spell, section;
         PictureScene kind;
     };
     const Case cases[] = {
-        {SceneId::Title, GameMode::Story, 1, 0, PictureScene::Menus},
-        {SceneId::Result, GameMode::Story, 2, 0, PictureScene::Menus},
-        {SceneId::Stage, GameMode::Story, 1, 0, PictureScene::Stage1},
-        {SceneId::Stage, GameMode::Story, 2, 0, PictureScene::Stage2},
-        {SceneId::Stage, GameMode::SpellPractice, 1, 3, PictureScene::Stage2},
-        {SceneId::Stage, GameMode::SpellPractice, 2, 2, PictureScene::Stage1},
-        {SceneId::Ending, GameMode::Story, 3, 0, PictureScene::Ending},
-        {SceneId::Quit, GameMode::Story, 1, 0, PictureScene::None},
+        {SceneId::Title, GameMode::Story, 1, 0, 0, PictureScene::Menus},
+        {SceneId::Result, GameMode::Story, 2, 0, 0, PictureScene::Menus},
+        {SceneId::Stage, GameMode::Story, 1, 6, 4, PictureScene::Stage1},
+        {SceneId::Stage, GameMode::Story, 2, 0, 0, PictureScene::Stage2},
+        {SceneId::Stage, GameMode::SpellPractice, 1, 4, 0, PictureScene::Stage2},   // the mid-boss's
+        {SceneId::Stage, GameMode::SpellPractice, 1, 8, 1, PictureScene::Stage2},
+        {SceneId::Stage, GameMode::SpellPractice, 2, 3, 4, PictureScene::Stage1},
+        {SceneId::Stage, GameMode::SpellPractice, 2, 0, 0, PictureScene::Stage1},
+        {SceneId::Ending, GameMode::Story, 3, 0, 0, PictureScene::Ending},
+        {SceneId::Quit, GameMode::Story, 1, 0, 0, PictureScene::None},
     };
     for (const Case& c : cases) {
         GameState gs;
         gs.mode = c.mode;
         gs.stage = c.stage;
+        gs.practiceSpell = c.spell;
         gs.practiceSection = c.section;
-        EXPECT_EQ(PictureSceneOf(c.scene, gs), c.kind) << c.scene << " " << c.stage << " " << c.section;
+        EXPECT_EQ(PictureSceneOf(c.scene, gs), c.kind)
+            << c.scene << " stage " << c.stage << " spell " << c.spell << " section " << c.section;
     }
     EXPECT_TRUE(SceneDraws(PictureScene::Stage2, Pic::DistantForest));
     EXPECT_FALSE(SceneDraws(PictureScene::Stage1, Pic::DistantForest));

@@ -1,10 +1,17 @@
 #include "scenes/ending.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
+#include "framework/replay_file.h"
 #include "menu_scene_fixture.h"
 #include "scenes/menu_draw.h"
+#include "scenes/replay.h"
+#include "scenes/result.h"
 
 namespace {
 
@@ -47,6 +54,30 @@ protected:
         for (const DrawCall& c : calls)
             if (c.op == "DrawText" && c.text == text) found = &c;
         return found;
+    }
+    // The play state and the per-stage records of a story game that cleared both
+    // stages at difficulty 3 with 1,234,560 points, the best of its table.
+    void ClearedStoryGame(uint16_t character) {
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 3);
+        gs.character = character;
+        gs.stage = 3;
+        gs.scoreLow = 1234560;
+        gs.seed = 4321;
+        for (int s = 1; s <= 2; ++s) {
+            StageStartRecord start;
+            start.scoreLow = 300000 * (s - 1);
+            start.lives = 3;
+            start.seed = 10 + s;
+            ASSERT_TRUE(WriteStageStart(StageStartPath(s).c_str(), start));
+            const std::vector<ReplayRun> runs(3, ReplayRun{static_cast<uint8_t>(s), 127, 127, 9});
+            ASSERT_TRUE(WriteInputRecord(s, 300000 + 60000 * (s - 1), 0, runs.data(), 3));
+        }
+    }
+    static std::string MapPath(const std::string& gamePath) {
+        std::string path;
+        MapGamePath(gamePath.c_str(), path);
+        return path;
     }
     void Step(Scene_Ending& e, int frames) {
         hk->padButtons = 0;
@@ -203,25 +234,92 @@ TEST_F(EndingTest, TheLineBeingTypedShowsItsTypedCharacters) {
     EXPECT_NE(FindText(calls, "あいうえ"), nullptr);
 }
 
-TEST_F(EndingTest, MissingTextsFailTheEntryAndTheThirdCharacterGoesStraightToTheResult) {
-    {
-        Scene_Ending e;
-        EXPECT_FALSE(e.Enter(false));
-        EXPECT_TRUE(Logged("エンディングストーリーの読み込みに失敗しました。"));
+// A cleared story game whose ending text is missing or damaged: the ending is
+// skipped, never the game. The scene enters as the dispatcher makes it, leaves
+// for the result screen at its first update with a log line naming the file,
+// and the result screen and the replay screen then keep the score with its name
+// and save the replay of both stages.
+TEST_F(EndingTest, AMissingOrDamagedTextGoesStraightToTheResultAndKeepsTheGame) {
+    const std::string story1 = "dat\\ending_story1.dat", story2 = "dat\\ending_story2.dat",
+                      credit = Scene_Ending::kCreditPath;
+    enum Damage { Missing, AFolder, TooLong, NulByte };
+    struct Case {
+        const char* name;
+        uint16_t character;
+        std::string file;
+        Damage damage;
+    } cases[] = {
+        {"first story missing", 0, story1, Missing},
+        {"second story missing", 1, story2, Missing},
+        {"credits missing", 0, credit, Missing},
+        {"a folder in the first story's place", 0, story1, AFolder},
+        {"credits past 1 MiB", 1, credit, TooLong},
+        {"second story holding a NUL", 1, story2, NulByte},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateLogFile();
+        g_scoreData.Reset();
+        DeleteDataFile(ScoreData::kPath);
+        DeleteDataFile(ReplaySlotPath(1).c_str());
+        WriteTexts(75, 48);
+        std::remove(MapPath(c.file).c_str());
+        if (c.damage == AFolder) ASSERT_TRUE(CreateDataFolder(c.file.c_str()));
+        if (c.damage == TooLong) dir->Write(c.file, std::string((1u << 20) + 1, 'a'));
+        if (c.damage == NulByte) dir->Write(c.file, Lines({"あい", std::string("う\0え", 4)}));
+        ClearedStoryGame(c.character);
+
+        std::unique_ptr<Scene_Base> ending(CreateScene(SceneId::Ending));
+        ASSERT_NE(ending, nullptr);
+        ASSERT_TRUE(ending->Enter(false));
+        EXPECT_EQ(FramesToLeave(static_cast<Scene_Ending&>(*ending), 0, 5), 1);
+        EXPECT_EQ(ending->nextScene, SceneId::Result);
+        EXPECT_TRUE(ending->Leave());
+        EXPECT_TRUE(Logged(c.file + " を読み込めないため、エンディングを飛ばしてリザルト画面へ進みます。"));
+        if (c.damage == AFolder) std::filesystem::remove(MapPath(c.file));
+
+        // The result screen: rank 1 of the character's table, the name "ABC".
+        Scene_Result result;
+        ASSERT_TRUE(result.Enter(false));
+        ASSERT_EQ(result.rank, 1);
+        while (result.frameCount < Scene_Result::kFadeFrames - 1) Frame(result);
+        for (const uint32_t key : {kDecide, kRight, kDecide, kRight, kDecide, kSlow, kDecide, kDecide})
+            Press(result, key);
+        ASSERT_EQ(result.nextScene, SceneId::Replay);
+        FramesUntilLeave(result);
+        ASSERT_TRUE(result.Leave());
+        ScoreData saved;
+        ASSERT_TRUE(saved.Load());
+        const ScoreEntry& entry = saved.ranking[ScoreData::RankingIndex(c.character, 3, 1)];
+        EXPECT_EQ(entry.scoreLow, 1234560);
+        EXPECT_EQ(entry.stage, 3);
+        EXPECT_EQ(std::vector<int32_t>(entry.name, entry.name + 4), (std::vector<int32_t>{1, 2, 3, 0}));
+
+        // The replay screen: yes, the first slot, the name "A".
+        Scene_Replay replay;
+        ASSERT_TRUE(replay.Enter(false));
+        ASSERT_EQ(replay.state, ReplayMenuState::AskSave);
+        for (const uint32_t key : {kDecide, kDecide, kDecide, kSlow, kDecide}) Press(replay, key);
+        EXPECT_EQ(replay.saveAttempted, 1);
+        ReplayFile file;
+        ASSERT_TRUE(LoadReplayFile(ReplaySlotPath(1).c_str(), file));
+        EXPECT_EQ(file.header.mode, ReplayMode::Story);
+        EXPECT_EQ(file.header.stage, 3);
+        EXPECT_EQ(file.header.character, c.character);
+        EXPECT_EQ(file.header.name[0], 1);
+        EXPECT_EQ(file.story.scoreLow[2], 1234560);
+        EXPECT_EQ(file.stageCount, 2);
+        EXPECT_TRUE(replay.Leave());
     }
-    dir->Write("dat\\ending_story1.dat", Lines({"あい"}));
-    {
-        Scene_Ending e;
-        EXPECT_FALSE(e.Enter(false));
-        EXPECT_TRUE(Logged("クレジットの読み込みに失敗しました。"));
-    }
-    // No texts needed for the third character: the result screen at the first frame.
-    dir->Write("dat\\ending_story1.dat", "");
+}
+
+TEST_F(EndingTest, TheThirdCharacterGoesStraightToTheResultWithoutTexts) {
     g_gameState.character = 2;
     Scene_Ending e;
     ASSERT_TRUE(e.Enter(false));
     EXPECT_EQ(FramesToLeave(e, 0, 5), 1);
     EXPECT_EQ(e.nextScene, SceneId::Result);
+    EXPECT_FALSE(Logged("読み込めないため"));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "scenes/replay.h"
 #include "scenes/result.h"
 #include "scenes/spell.h"
+#include "stage/effects/messages.h"
 #include "sim_runner.h"
 
 namespace {
@@ -284,6 +285,11 @@ protected:
         return next;
     }
 
+    // From the title, where no spell was practised yet, the spell practice list
+    // starts stage 2's third spell (Sprelle's first) at difficulty 4 with the
+    // first character.
+    void ChooseASpellOfStage2();
+
     // The hashes of a playback agree with the recording's, step for step, but for
     // the last one: playback ends in the step where the clear board has counted,
     // and marks the replay finished there.
@@ -442,13 +448,18 @@ uint32_t BackToTheList(Scene_Base& s, int f) {
     return st.menuCursor.current != 2 ? Tap(f, kDown) : Tap(f + 2, kDecide);
 }
 
-TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnIt) {
+void PlaythroughTest::ChooseASpellOfStage2() {
     GameState& gs = g_gameState;
     PrimeGameState(gs, 2);
     gs.mode = GameMode::ReplayBrowse;   // as the title leaves for the list
     g_scoreData.unlock[UnlockFlag::Stage2] = 1;
     g_spellResults.gameAttempts[SpellResults::Index(1, 6, 4)] = 1;
     ASSERT_EQ(Run(SceneId::Spell, SpellPicker), SceneId::Stage);
+}
+
+TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnIt) {
+    GameState& gs = g_gameState;
+    ChooseASpellOfStage2();
     EXPECT_EQ(gs.mode, GameMode::SpellPractice);
     EXPECT_EQ(gs.practiceSpell, 6);
     EXPECT_EQ(gs.difficulty, 4);
@@ -463,6 +474,65 @@ TEST_F(PlaythroughTest, ASpellChosenFromTheListIsPractisedAndTheListComesBackOnI
     EXPECT_EQ(list.spellCursor.current, 2);
     EXPECT_EQ(list.difficultyCursor.current, 4);
     EXPECT_EQ(list.characterCursor.current, 0);
+}
+
+// The music title each timeline shows names the music its stage plays: the
+// stages their own theme, both demos the music every demo plays. The titles run
+// in the order of the music from string line 120.
+TEST_F(PlaythroughTest, EachTimelinesMusicTitleNamesTheMusicThatPlays) {
+    for (const char* file : {"string.dat", "demo1.rpy", "demo2.rpy"})
+        fs::copy_file(fs::path(VELMORA_GAME_DIR) / "dat" / file, fs::path(dir->path()) / "dat" / file);
+    ASSERT_TRUE(LoadStringTable());
+    struct Case {
+        uint16_t mode, stage;
+    } cases[] = {{GameMode::StagePractice, 1}, {GameMode::StagePractice, 2}, {GameMode::DemoPlay, 1}, {GameMode::DemoPlay, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " stage " << c.stage);
+        GameState& gs = g_gameState;
+        PrimeGameState(gs, 2);
+        gs.mode = c.mode;
+        gs.stage = c.stage;
+        Scene_Stage s;
+        ASSERT_TRUE(s.Enter(false));
+        int32_t title = -1;
+        for (int f = 0; f < 300 && title < 0; ++f) {
+            RunSceneFrames(s, 1, false);
+            s.informationList.ForEach([&](const Information& i) {
+                if (i.kind == 110) title = i.value;
+            });
+        }
+        int playing = -1;
+        for (int b = 0; b < kBgmCount; ++b)
+            if (hk->FindSound(SoundTable.bgm[b].handle)->playing) playing = b;
+        ASSERT_GE(title, 0) << "no music title";
+        ASSERT_GE(playing, 0) << "no music";
+        EXPECT_STREQ(StringTable[120 + title], StringTable[120 + playing]) << "music " << playing;
+        EXPECT_TRUE(s.Leave());
+    }
+}
+
+// A stage-2 spell practised from the title, where no spell was practised yet:
+// the stage begins with stage 2's pictures held, its boss's picture and the
+// part of the boss's title picture among them, and stage 1's bosses let go, so
+// no picture is decoded as the spell starts.
+TEST_F(PlaythroughTest, ASpellPractisedFromTheTitleBeginsWithItsStagesPictures) {
+    GameState& gs = g_gameState;
+    ChooseASpellOfStage2();
+    ASSERT_EQ(gs.practiceSpell, 6);
+    ASSERT_EQ(gs.practiceSection, 0);
+    // As the dispatcher begins the stage.
+    KeepPicturesFor(PictureSceneOf(SceneId::Stage, gs));
+    Scene_Stage stage;
+    ASSERT_TRUE(stage.Enter(false));
+    ASSERT_EQ(gs.practiceSection, 4);   // Sprelle's
+    auto held = [&](Pic p) { return hk->releasedImages.count(ImageTable.Of(p)) == 0; };
+    EXPECT_TRUE(held(Pic::BSprelle));
+    EXPECT_TRUE(held(Pic::CSpell));
+    const CellRectT title = CellRect(Cell::SpellPictureSprelle);
+    EXPECT_EQ(hk->preparedParts[ImageTable.Of(Pic::CSpell)], (std::vector<int>{title.x, title.y, title.w, title.h}));
+    EXPECT_FALSE(held(Pic::BOrbelk));
+    EXPECT_FALSE(held(Pic::BVessane));
+    EXPECT_TRUE(stage.Leave());
 }
 
 // The ending with the fourth button held: it runs fast to its last page.
