@@ -256,8 +256,8 @@ void Crow2::Fire(int32_t c) {
 }
 
 void Crow2::OnDeath() {
-    SpawnBomb(18, x, y, group, nullptr);
-    SpawnBomb(3, 0, 0, 30, nullptr);
+    SpawnBomb(MyBombKind::Group, x, y, group, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 30, nullptr);
 }
 
 void Crow2::DrawInLayer(int32_t) const {
@@ -324,7 +324,7 @@ void Ghost2::SpawnSpirits() {
     }
 }
 
-void Ghost2::OnDeath() { SpawnBomb(13, x, y, 120, nullptr); }
+void Ghost2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 120, nullptr); }
 
 void Ghost2::DrawInLayer(int32_t) const { DrawGhost(*this); }
 
@@ -396,7 +396,7 @@ void Elf2::Fire() {
                    0);
 }
 
-void Elf2::OnDeath() { SpawnBomb(13, x, y, 2 * (15 - Level()), nullptr); }
+void Elf2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 2 * (15 - Level()), nullptr); }
 
 void Elf2::DrawInLayer(int32_t) const { DrawElf(*this); }
 

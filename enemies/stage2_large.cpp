@@ -141,7 +141,7 @@ void Tengu2::Fire(int32_t c) {
     }
 }
 
-void Tengu2::OnDeath() { SpawnBomb(13, x, y, 120, nullptr); }
+void Tengu2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 120, nullptr); }
 
 void Tengu2::DrawInLayer(int32_t) const { DrawTengu(*this); }
 

@@ -266,7 +266,7 @@ void Scene_Stage::CollideBombsEnemies() {
     bool silent = false;
     WalkUntil(enemyList, [&](Enemy& e) {
         WalkUntil(myBombList, [&](MyBomb& bomb) {
-            if (bomb.kind == 2) silent = true;
+            if (bomb.kind == MyBombKind::Silent) silent = true;
             if (!HitBombTarget(bomb, e)) return false;
             e.Explode(silent);
             e.OnDeath();

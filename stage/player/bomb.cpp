@@ -35,17 +35,18 @@ void SpawnValuedParticle(int32_t kind, float x, float y, int32_t valueRange) {
 }  // namespace
 
 int32_t MyBomb::Lifetime() const {
+    using K = MyBombKind;
     switch (kind) {
-    case 0: case 1: case 2: case 3: case 6: case 7: return duration;
-    case 10: case 11: case 12: case 13: return 30;
-    case 18: return 2;
-    case 20: return 360;
-    case 21: return 300;
-    case 22: return 240;
-    case 23: return 180;
-    case 24: return 150;
-    default: return 0;
+    case K::Erase: case K::Silent: case K::Collect: case K::AttackEnd: case K::ShipDeath: return duration;
+    case K::Release: case K::PolarityA: case K::PolarityB: case K::Both: return 30;
+    case K::Group: return 2;
+    case K::Bravika: return 360;
+    case K::Peldrin: return 300;
+    case K::Quorra: return 240;
+    case K::Fenwyl: return 180;
+    case K::Dallimer: return 150;
     }
+    return 0;
 }
 
 bool MyBomb::Update() {
@@ -245,11 +246,11 @@ bool MyBomb::CutGenerator(PLaserGenerator& g) const {
     return true;
 }
 
-void SpawnStageBomb(int32_t kind, float x, float y, int32_t duration) {
+void SpawnStageBomb(MyBombKind kind, float x, float y, int32_t duration) {
     Field().myBombList.Spawn(kind, x, y, duration);
 }
 
-void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character* owner) {
+void SpawnBomb(MyBombKind kind, float x, float y, int32_t duration, const Character* owner) {
     if (owner && (kind == MyBombKind::AttackEnd || kind == MyBombKind::ShipDeath)) {
         // The clear of a finished attack or a dying ship grows from where its owner stands.
         x = owner->x;

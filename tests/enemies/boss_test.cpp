@@ -113,7 +113,7 @@ TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     // The attack's bullets are cleared by a wave centred on the boss, made collectable,
     // and swept at the boss.
     std::vector<std::tuple<int32_t, float, float>> bombs;
-    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({m.kind, m.x, m.y}); });
+    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({KindNumber(m.kind), m.x, m.y}); });
     EXPECT_EQ(bombs, (std::vector<std::tuple<int32_t, float, float>>{
                          {6, Boss()->x, Boss()->y}, {3, 0.0f, 0.0f}, {2, Boss()->x, Boss()->y}}));
     EXPECT_EQ(Boss()->phaseKind, PhaseKinds::Pause);
