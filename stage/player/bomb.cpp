@@ -25,7 +25,7 @@ float MinF(float a, float b) { return a < b ? a : b; }
 float AbsF(float v) { return v < 0 ? -v : v; }
 
 // Takes a particle slot first; only when one is free draws its value and makes it.
-void SpawnValuedParticle(int32_t kind, float x, float y, int32_t valueRange) {
+void SpawnValuedParticle(ParticleKind kind, float x, float y, int32_t valueRange) {
     StageField& s = Field();
     if (!s.particleList.HasFreeSlot()) return;
     const int32_t value = GetRandomUpTo(valueRange);
@@ -125,7 +125,11 @@ void MyBomb::MakeEffects() {
     case MyBombKind::Fenwyl: {
         if (age <= 140) break;
         // Debris thrown up the beam from below.
-        static const int32_t kDebris[3][2] = {
+        struct Debris {
+            ParticleKind kind;
+            int32_t spread;
+        };
+        static const Debris kDebris[3] = {
             {ParticleKind::kDebris, 8}, {ParticleKind::kDebrisFloating, 12}, {ParticleKind::kDebrisFast, 20}};
         const float rise = static_cast<float>(54 * (150 - age));
         for (int32_t i = 1; i <= 3; ++i) {
@@ -134,9 +138,9 @@ void MyBomb::MakeEffects() {
                 const float r1 = RandomSigned();
                 const float r2 = RandomSigned();
                 const int32_t c = GetRandomUpTo(299);
-                const float px = Add(x, Mul(static_cast<float>(i * d[1]), r2));
+                const float px = Add(x, Mul(static_cast<float>(i * d.spread), r2));
                 const float py = Add(rise, Mul(30.0, r1));
-                s.particleList.Spawn(d[0], px, py, 0.0f, 0.0f, c);
+                s.particleList.Spawn(d.kind, px, py, 0.0f, 0.0f, c);
             }
         }
         break;

@@ -129,7 +129,8 @@ TEST_F(Stage2EnemyTest, ASpiritThatKillsItselfPaysAsIfShot) {
         EXPECT_EQ(g_gameState.scoreLow, 3000);
         EXPECT_EQ(stage->itemList.Count(), 1);
         int bursts = 0;
-        stage->particleList.ForEach([&](const Particle& p) { bursts += p.kind == 28 ? 1 : 0; });
+        stage->particleList.ForEach(
+            [&](const Particle& p) { bursts += p.kind == ParticleKind::kDeathSpiritFade ? 1 : 0; });
         EXPECT_EQ(bursts, 1);
     }
 }

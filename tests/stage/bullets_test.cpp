@@ -166,7 +166,7 @@ TEST_F(BulletTest, ACollectedPointIsPaidWithinFifteenPixels) {
     // The first point is level 1: a level marker on the ship.
     int markers = 0;
     stage->particleList.ForEach([&](const Particle& p) {
-        if (p.kind == 24 && p.value == 1 && p.owner.Get() == stage->Ship()) ++markers;
+        if (p.kind == ParticleKind::kAbsorbLevel && p.value == 1 && p.owner.Get() == stage->Ship()) ++markers;
     });
     EXPECT_EQ(markers, 1);
     Step();
@@ -338,7 +338,7 @@ TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
     for (int32_t value = 1; value < 1000 && !ray; ++value) {
         heading = vmath::Div(vmath::Mul(value, 6.28318), 1000);
         if (HeadingWhereRoundingShows(1.7058823, {heading}) != heading) continue;
-        ray = stage->particleList.Spawn(10, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
+        ray = stage->particleList.Spawn(ParticleKind::kBombStreak, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
     }
     ASSERT_NE(ray, nullptr);
     UpdateTaskList(stage->particleList);
@@ -615,7 +615,7 @@ TEST_F(BulletTest, RandomDrawsOfTheRandomTypes) {
 
 TEST_F(BulletTest, TargetsThatAreGoneKeepTheirLastPlace) {
     // A bullet circling a particle keeps circling where the particle was.
-    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
     EShotParam p;
     p.movement = 60;
     p.param2 = 50;
@@ -646,7 +646,7 @@ TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
         SCOPED_TRACE(c.name);
         stage->eshotList.Clear();
         stage->particleList.Clear();
-        Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+        Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
         EShotParam p;
         p.x = c.x;
         p.y = 100;
@@ -677,7 +677,7 @@ TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
     }
     // A replacement that circles its target circles where the target was.
     stage->eshotList.Clear();
-    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
     EShotParam p;
     p.x = 100;
     p.y = 100;

@@ -215,7 +215,7 @@ TEST_F(StageSceneTest, FieldLimitsAndDifficultyClamp) {
                           {100, -500, 0, -1, true}, {-513, 100, 1, 0, false}, {933, 100, -1, 0, false},
                           {100, -513, 0, 1, false}, {100, 1053, 0, -1, false}};
     for (const Case& c : cases) {
-        Particle p(0, c.x, c.y, c.vx, c.vy);
+        Particle p(ParticleKind::kNone, c.x, c.y, c.vx, c.vy);
         EXPECT_EQ(p.IsInField(), c.inField) << c.x << "," << c.y << " moving " << c.vx << "," << c.vy;
     }
     for (auto [stored, index] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{6, 5}, std::pair{65535, 5}}) {
