@@ -284,7 +284,7 @@ int32_t SuccessorKind(int32_t kind) {
 EShot* AnchorBullet(float x, float y, float vx, float vy) {
     if (!EShotSlotFree()) return nullptr;
     return SpawnEShot(
-        {.x = x, .y = y, .vx = vx, .vy = vy, .graphic = BulletGraphic::kAnchor, .movement = MoveType::kStraight});
+        {.x = x, .y = y, .vx = vx, .vy = vy, .graphic = BulletFamily::kAnchor, .movement = MoveType::kStraight});
 }
 
 }  // namespace

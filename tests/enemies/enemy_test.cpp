@@ -161,7 +161,7 @@ TEST_F(EnemyTest, ProtectionsAndLifeSpansOfTheStage1Classes) {
     for (int f = 0; f < 61; ++f) EnemyFrame();
     EXPECT_EQ(spirit->flags, 0);
     ASSERT_EQ(stage->eshotList.Count(), 12);   // 6 rays in 2 layers on difficulty 2
-    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic, 231); });
+    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic.Number(), 231); });
     stage->enemyList.Clear();
 
     // A large fluff ball takes half damage while it comes in, full once it holds.

@@ -245,8 +245,8 @@ TEST_F(Stage2EnemyTest, TheCartsArmsFireHalfAPeriodApartAndTurnOn) {
         int seen = 0;
         stage->eshotList.ForEach([&](const EShot& b) {
             if (seen++ != before) return;
-            const int arm = b.graphic == 251 ? 0 : 1;
-            EXPECT_EQ(b.graphic, arm == 0 ? 251 : 252);
+            const int arm = b.graphic.Number() == 251 ? 0 : 1;
+            EXPECT_EQ(b.graphic.Number(), arm == 0 ? 251 : 252);
             EXPECT_EQ((f - 122) / 60 % 2, arm) << "frame " << f;
             if ((f - 122) % 60 == 0) volleyAngles[arm].push_back(vmath::Atan2(b.vx, b.vy));
         });
@@ -423,7 +423,7 @@ TEST_F(Stage2EnemyTest, TheFlagOfTheFanTargetOnlyChangesItsColour) {
         for (int f = 0; f < 300; ++f) EnemyFrame();
         ASSERT_GT(stage->eshotList.Count(), 0);
         stage->eshotList.ForEach([&](const EShot& b) {
-            EXPECT_EQ(b.graphic, flag ? 202 : 201);
+            EXPECT_EQ(b.graphic.Number(), flag ? 202 : 201);
             traces[flag] += std::to_string(b.vx) + "," + std::to_string(b.vy) + ";";
         });
     }
@@ -453,8 +453,8 @@ TEST_F(Stage2EnemyTest, ATestTimelinePlacesTheFiveTestEnemies) {
     int fans = 0;
     stage->eshotList.ForEach([&](const EShot& b) {
         fountain += b.movement == 17 ? 1 : 0;
-        if (b.graphic == 251 || b.graphic == 252) ++rings[b.graphic - 251];
-        fans += b.graphic == 202 ? 1 : 0;
+        if (b.graphic.Number() == 251 || b.graphic.Number() == 252) ++rings[b.graphic.Number() - 251];
+        fans += b.graphic.Number() == 202 ? 1 : 0;
     });
     EXPECT_EQ(fountain, 2 * 12);
     EXPECT_GT(rings[0], 0);

@@ -98,7 +98,8 @@ TEST_F(BulletDrawTest, SeeThroughChoosesLayerCellAndAlpha) {
 TEST_F(BulletDrawTest, EveryGraphicWithALookDrawsItFromTheManifest) {
     const std::set<int> drawless = {0, 1, 2, 421, 422, 423, 454, 455, 900, 901, 902};
     for (int g = 0; g < 1024; ++g) {
-        if (EShotGraphicOf(static_cast<uint16_t>(g)).radius == 0 && g != 336 && g != 0) continue;
+        const EShotGraphic& look = EShotGraphicOf(BulletGraphic::FromNumber(static_cast<uint16_t>(g)));
+        if (look.radius == 0 && g != 336 && g != 0) continue;
         stage->eshotList.Clear();
         EShot* b = Fire(200, 300, 1, 2, 0, static_cast<uint16_t>(g));
         b->age = 9;
@@ -138,7 +139,7 @@ TEST_F(BulletDrawTest, SpecialCasesOfTheLooks) {
         EShotParam p;
         p.x = 210;
         p.y = 490 - distance;
-        p.graphic = 402;
+        p.graphic = BulletGraphic::FromNumber(402);
         p.target = Handle<Character>::Of(boss);
         Fire(p);
         const std::vector<DrawCall> d = Layer(8);

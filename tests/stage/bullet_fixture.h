@@ -50,7 +50,7 @@ protected:
         p.vx = vx;
         p.vy = vy;
         p.movement = movement;
-        p.graphic = graphic;
+        p.graphic = BulletGraphic::FromNumber(graphic);
         return Fire(p);
     }
 

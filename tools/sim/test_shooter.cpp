@@ -111,7 +111,7 @@ EShotParam SampleParam(const Scene_Stage& stage, const MovementSample& s) {
     p.param3 = s.p3;
     p.iparam1 = s.i1;
     p.iparam2 = s.i2;
-    p.graphic = s.graphic;
+    p.graphic = BulletGraphic::FromNumber(s.graphic);
     p.delay = s.delay;
     if (s.targetShip) {
         const Character* ship = stage.Ship();
@@ -163,7 +163,7 @@ void RunTestShooter(Scene_Stage& stage, int32_t step) {
         a.y = 200;
         a.vx = -4;
         a.vy = -1;
-        a.graphic = 900;
+        a.graphic = BulletFamily::kAnchor;
         a.movement = 0;
         EShotParam b = a;
         b.x = 70;
@@ -214,7 +214,7 @@ void FillPeakLoad(Scene_Stage& stage) {
         EShotParam p;
         const int32_t m = kMoves[Next(7)];
         p.movement = m;
-        p.graphic = kGraphics[Next(26)];
+        p.graphic = BulletGraphic::FromNumber(kGraphics[Next(26)]);
         p.x = sx + static_cast<float>(Next(400) - 200);
         p.y = sy - static_cast<float>(Next(400));
         p.vx = static_cast<float>(Next(200) - 100) / 100;

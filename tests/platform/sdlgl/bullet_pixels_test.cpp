@@ -110,7 +110,7 @@ TEST_F(BulletPixelsTest, EveryFamilyLightsItsPlace) {
         p.x = 200;
         p.y = c.graphic == 336 ? 300 : 250;
         p.vy = 1;
-        p.graphic = c.graphic;
+        p.graphic = BulletGraphic::FromNumber(c.graphic);
         EShot* b = stage->eshotList.Spawn<EShot>(p, 1, nullptr);
         b->age = 9;
         const Lit lit = Draw(p.x, p.y);
