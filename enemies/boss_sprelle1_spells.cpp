@@ -420,7 +420,7 @@ void Boss_Sprelle1::Pattern4() {
         // their kinds swap at each pair.
         const bool even = f % (2 * t.laserPeriod) <= 10;
         for (int32_t s = -1; s <= 1; s += 2) {
-            boss_shots::LaserHead g;
+            LaserHead g;
             g.x = Add(x, Mul(Sub(t.ex, 20.0), s));
             g.y = Sub(y, t.ey);
             g.heading = Mul(2.513272, s);
@@ -433,7 +433,7 @@ void Boss_Sprelle1::Pattern4() {
             g.polarityA = g.kind == 4 ? 1 : 0;
             g.polarityB = g.kind == 5 ? 1 : 0;
             g.cooldown = 15;
-            boss_shots::SpawnGenerator(g);
+            SpawnGenerator(g);
         }
         PlaySe(SE_Laser2, true);
     }

@@ -24,25 +24,6 @@ using boss_shots::RayX;
 using boss_shots::RayY;
 using G = BulletFamily;
 
-PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
-    PLaserGenerator* g = Field().generatorList.Spawn();
-    if (!g) return nullptr;
-    g->x = head.x;
-    g->y = head.y;
-    g->heading = head.heading;
-    g->speed = head.speed;
-    g->kind = head.kind;
-    g->nodeMode = head.nodeMode;
-    g->pathMode = head.pathMode;
-    g->step = head.step;
-    g->duration = head.duration;
-    g->cooldown = head.cooldown;
-    g->endLength = 30;
-    g->polarityA = head.polarityA;
-    g->polarityB = head.polarityB;
-    return g;
-}
-
 namespace {
 
 using PK = int32_t;
@@ -374,7 +355,7 @@ void Boss_Vessane1::Pattern0() {
     // An aimed laser.
     if (f % t.laserPeriod == 1) {
         const float a = AngleToShip(x, y);
-        boss_shots::LaserHead g;
+        LaserHead g;
         g.x = RayX(x, a, 50);
         g.y = RayY(y, a, 50);
         g.heading = a;
@@ -383,7 +364,7 @@ void Boss_Vessane1::Pattern0() {
         g.nodeMode = 4;
         g.duration = t.laserDuration;
         g.cooldown = static_cast<uint16_t>(t.laserCooldown);
-        boss_shots::SpawnGenerator(g);
+        SpawnGenerator(g);
     }
 }
 

@@ -122,7 +122,7 @@ void Boss_Vessane1::Pattern3() {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
                 const float a = laserAngle(side, j);
-                boss_shots::LaserHead gen;
+                LaserHead gen;
                 gen.x = RayX(anchorX, a, 40);
                 gen.y = RayY(anchorY, a, 40);
                 gen.heading = a;
@@ -132,7 +132,7 @@ void Boss_Vessane1::Pattern3() {
                 gen.duration = t.laserTime;
                 gen.cooldown = 80;
                 gen.polarityB = 1;
-                boss_shots::SpawnGenerator(gen);
+                SpawnGenerator(gen);
             }
         }
     }
@@ -187,7 +187,7 @@ void Boss_Vessane1::Pattern3Hard() {
     if (g == 1) {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
-                boss_shots::LaserHead gen;
+                LaserHead gen;
                 gen.x = laserX(side, j);
                 gen.y = 20;
                 gen.heading = 0;
@@ -197,7 +197,7 @@ void Boss_Vessane1::Pattern3Hard() {
                 gen.duration = 180;
                 gen.cooldown = 80;
                 gen.polarityA = 1;
-                boss_shots::SpawnGenerator(gen);
+                SpawnGenerator(gen);
             }
         }
     }
