@@ -412,7 +412,7 @@ void Boss::DefeatEffect() {
         const float py = Add(y, Mul(Mul(0.8, dist), vmath::Cos(a)));
         SpawnParticle(ParticleKind::kDeathExplosion, px, py, 0, 0, 0);
     }
-    auto debris = [&](int32_t kind, int32_t offset) {
+    auto debris = [&](ParticleKind kind, int32_t offset) {
         if (!Field().particleList.HasFreeSlot()) return;
         const int32_t value = GetRandomUpTo(6) + offset;
         SpawnParticle(kind, x, y, 0, 0, value);

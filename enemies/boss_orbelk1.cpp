@@ -1,12 +1,12 @@
 #include "enemies/boss_orbelk1.h"
 
-#include "enemies/boss_shots.h"
 #include "framework/game_state.h"
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/attack.h"
 #include "stage/player/bomb.h"
 #include "stage/player/item.h"
 #include "stage/field.h"
@@ -15,6 +15,7 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
+using G = BulletFamily;
 
 namespace {
 
@@ -137,13 +138,13 @@ void Boss_Orbelk1::PatternRings() {
     if (phaseFrame % t.first.period == 1) {
         for (int32_t i = 0; i < t.first.count; ++i) {
             const float a = Add(Div(Mul(vmath::kTwoPi, i), t.first.count), ringAngleA);
-            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.first.endSpeed), 40, a, 251, 0, 0);
+            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.first.endSpeed), 40, a, PairA(G::kSpin), 0, 0);
         }
     }
     if (phaseFrame % t.second.period == 1) {
         for (int32_t i = 0; i < t.second.count; ++i) {
             const float a = Add(Div(Mul(vmath::kTwoPi, i), t.second.count), ringAngleB);
-            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.second.endSpeed), 40, a, 252, 0, 0);
+            FireAccelEShot(*this, 4, 0.1f, vmath::F(t.second.endSpeed), 40, a, PairB(G::kSpin), 0, 0);
         }
         PlaySe(SE_EShot_Normal2, true);
     }
@@ -164,7 +165,7 @@ void Boss_Orbelk1::PatternRain() {
             EShotParam p{.x = bx,
                          .y = static_cast<float>(20 + (r3 - 50)),
                          .vx = Div(Mul(t.drift, r2 - 50), 50.0),
-                         .graphic = static_cast<uint16_t>(patternCounter % 3 == 1 ? 235 : 231),
+                         .graphic = patternCounter % 3 == 1 ? PairA(G::kOrbBig) : PairA(G::kOrb),
                          .valueClass = 4};
             const float fall = Add(t.fall, Div(Mul(t.fallSpread, r4 - 50), 50.0));
             const float limit = Add(t.limit, Div(Mul(t.limitSpread, r5 - 50), 50.0));
@@ -181,7 +182,7 @@ void Boss_Orbelk1::PatternRain() {
                 const double u = i - (t.cols - 1) / 2.0;
                 const double au = u < 0 ? -u : u;
                 const float a = Add(aim, Mul(t.spread, u));
-                const uint16_t graphic = j == 0 && 0.4 < au && au < 1.1 ? 502 : 236;
+                const BulletGraphic graphic = j == 0 && 0.4 < au && au < 1.1 ? PairB(G::kStar) : PairB(G::kOrbBig);
                 FireAccelEShot(*this, 12, 10.0f, end, 10, a, graphic, 0, 0);
             }
         }
@@ -281,7 +282,7 @@ void Orbelk1_Spirit::Fire() {
         const int32_t ri = GetRandomUpTo(100);
         const float dx = Mul(i - (count - 1) / 2.0, t.gap);
         const float dy = Div(static_cast<float>(t.jitter * (ri - 50)), 50.0);
-        FireEShot(*this, v, 0, 202, 7, dx, dy, 0);
+        FireEShot(*this, v, 0, PairB(G::kRice), 7, dx, dy, 0);
     }
 }
 

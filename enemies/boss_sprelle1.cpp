@@ -16,6 +16,7 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
+using G = BulletFamily;
 
 namespace {
 
@@ -89,7 +90,7 @@ constexpr int32_t kDoubleSweepFrames = 120;
 
 // A bullet of the sweeps: it slows to rest by its frame 120, then speeds up along the
 // same angle by `gain` a frame over 30 frames.
-void SweepBullet(float x, float y, float angle, float startSpeed, float gain, uint16_t graphic,
+void SweepBullet(float x, float y, float angle, float startSpeed, float gain, BulletGraphic graphic,
                  int32_t valueClass) {
     EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = valueClass};
     p.SetMove(MoveBurstThenAccelerate(angle, startSpeed, gain, 120, 30));
@@ -280,10 +281,10 @@ void Boss_Sprelle1::Pattern0() {
     for (int32_t k = from; k < to; ++k) {
         const float share = Add(r.from, Div(Mul(span, k), total));
         const float angle = Add(baseAngle, Mul(s, Mul(vmath::kPi, share)));
-        uint16_t graphic;
-        if (k % 2 == 1) graphic = sideFlag == 0 ? 108 : 114;
-        else graphic = sideFlag == 0 ? 113 : 107;
-        const int32_t valueClass = graphic == 113 || graphic == 114 ? 7 : DarkValueClass();
+        BulletGraphic graphic;
+        if (k % 2 == 1) graphic = sideFlag == 0 ? PairB(G::kMedium) : PairB(G::kLarge);
+        else graphic = sideFlag == 0 ? PairA(G::kLarge) : PairA(G::kMedium);
+        const int32_t valueClass = graphic == PairA(G::kLarge) || graphic == PairB(G::kLarge) ? 7 : DarkValueClass();
         const float gain = Div(r.endSpeed, 30.0);
         for (int32_t j = 0; j < r.count; ++j)
             SweepBullet(x, y, angle, Add(r.speed, Mul(r.speedStep, j)), gain, graphic, valueClass);
@@ -308,9 +309,7 @@ void Boss_Sprelle1::Pattern2() {
     const int32_t to = vmath::TruncToInt(Mul(r.rate, c + 1));
     for (int32_t s = -1; s <= 1; s += 2) {
         for (int32_t k = from; k < to; ++k) {
-            uint16_t graphic;
-            if (s < 0) graphic = k % 2 == 1 ? 108 : 107;
-            else graphic = k % 2 == 1 ? 114 : 113;
+            const BulletGraphic graphic = PairMember(s < 0 ? G::kMedium : G::kLarge, k % 2 == 1);
             const int32_t valueClass = s < 0 ? DarkValueClass() : 7;
             const float sweep = Div(Mul(Mul(r.reach, vmath::kPi), k), total);
             // The right arm ends 2 pixels a frame faster than the left.

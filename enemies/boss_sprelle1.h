@@ -14,6 +14,7 @@
 
 #include "enemies/boss.h"
 #include "enemies/enemy.h"
+#include "stage/bullets/eshot_param.h"
 #include "stage/effects/barrier.h"
 
 // A turning spray of her sixth spell on one difficulty: bullets a frame, angle
@@ -100,7 +101,7 @@ private:
     void Pattern3();
     void Spell6Ring();
     // One turning spray of spell 6 (the spray, or the counter-spray).
-    void Spray(const SprelleSpray& row, float& angle, uint16_t graphic, bool clockwise);
+    void Spray(const SprelleSpray& row, float& angle, BulletGraphic graphic, bool clockwise);
     // Spell 7: turning lasers, side streams, two timed rings and aimed volleys.
     void Pattern4();
     void Spell7Volleys();

@@ -10,6 +10,8 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/attack.h"
+#include "stage/bullets/laser.h"
 #include "stage/effects/barrier.h"
 #include "stage/field.h"
 #include "stage/player/ship.h"
@@ -18,6 +20,7 @@ using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
+using G = BulletFamily;
 
 namespace {
 
@@ -228,7 +231,7 @@ void Boss_Sprelle1::Pattern1() {
         baseAngle = Add(baseAngle, Mul(s, t.turn));
         PlaySe(SE_EShot_Normal, true);
         const bool flag = f % (2 * t.period) < 2;
-        const uint16_t graphic = flag ? 416 : 417;
+        const BulletGraphic graphic = PairMember(G::kFadeRice, !flag);
         const Handle<Character> me = Handle<Character>::Of(this);
         for (int32_t i = 0; i < t.arms; ++i) {
             const float r1 = RandomSigned();
@@ -244,7 +247,7 @@ void Boss_Sprelle1::Pattern1() {
                     // Every one carries its graphic as the one after a bounce; only
                     // above the middle difficulty do they bounce.
                     EShotParam p = EShotAlong(ox, oy, b, v, graphic, MoveType::kStraight, 5);
-                    p.iparam1 = graphic;
+                    p.iparam1 = graphic.Number();
                     if (d > 2) p.SetMove(MoveReflectAsGraphic(graphic));
                     p.target = me;
                     SpawnEShot(p);
@@ -299,19 +302,19 @@ void Sprelle1_Bird1::Update() {
 void Sprelle1_Bird1::Fire() {
     const BirdRow& t = kBird[GetDifficultyIndex()];
     const int32_t age0 = age + delay;
-    auto shot = [&](float angle, uint16_t graphic, int32_t valueClass) {
+    auto shot = [&](float angle, BulletGraphic graphic, int32_t valueClass) {
         EShotParam p{.x = x, .y = y, .graphic = graphic, .valueClass = valueClass};
         p.SetMove(MoveRampSpeed(angle, 0.2f, Div(Sub(0.2, t.speed), 120.0), 180));
         p.target = owner;
         SpawnEShot(p);
     };
-    const uint16_t graphic = special ? 408 : vx > 0 ? 406 : 407;
+    const BulletGraphic graphic = special ? G::kFadeMedium + 2 : PairMember(G::kFadeMedium, !(vx > 0));
     for (int32_t n = 0; n < t.shots; ++n) {
         if (age0 % t.period != 3 * n + 1) continue;
         shot(0, graphic, 1);
         shot(vmath::F(vmath::kPi), graphic, 1);
     }
-    if (special && age0 % (2 * t.period) == t.starAt) shot(0, vx > 0 ? 501 : 502, 12);
+    if (special && age0 % (2 * t.period) == t.starAt) shot(0, PairMember(G::kStar, !(vx > 0)), 12);
 }
 
 void Sprelle1_Bird1::DrawInLayer(int32_t) const {
@@ -347,7 +350,7 @@ void Boss_Sprelle1::Pattern3() {
         const float out = Mul(flip ? 0.5 : 1.5, vmath::kPi);
         float turn = Mul(flip ? -0.5 : -1.5, vmath::kPi);
         if (s && s->y < y) turn = -turn;
-        EShotParam p{.x = x, .y = y0, .graphic = 110, .valueClass = 1};
+        EShotParam p{.x = x, .y = y0, .graphic = G::kMedium + 3, .valueClass = 1};
         float speed = 0;
         for (int32_t n = 0; n < c.count; ++n) {
             speed = Add(c.speed, n % 2 == 1 ? c.oddExtra : 0.0f);
@@ -358,7 +361,7 @@ void Boss_Sprelle1::Pattern3() {
         int32_t reach = vmath::TruncToInt(c.loneReach);
         if (!flip && Add(c.loneReach, x) > 380) reach = vmath::TruncToInt(Sub(380.0, x));
         if (flip && Sub(x, c.loneReach) < 40) reach = vmath::TruncToInt(Sub(x, 40.0));
-        p.graphic = flip ? 501 : 502;
+        p.graphic = PairMember(G::kStar, !flip);
         p.SetMove(MoveBurstTurnThenGo(-out, -turn, speed, reach, 60));
         SpawnEShot(p);
     }
@@ -374,17 +377,17 @@ void Boss_Sprelle1::Pattern3() {
         const float rs = RandomSigned();
         const float px = Add(e, Mul(st.placeSpread, rx));
         const float speed = Add(st.speed, Mul(st.speedSpread, rs));
-        SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, 201, MoveType::kStraight, 1));
+        SpawnEShot(EShotAlong(px, -30, Mul(st.angleSpread, ra), speed, PairA(G::kRice), MoveType::kStraight, 1));
     }
     if (f < 300 - 20 * d) return;
-    Spray(kSpray[d], baseAngle, 202, false);
+    Spray(kSpray[d], baseAngle, PairB(G::kRice), false);
     // The counter-spray when she is hard pressed.
     const bool pressed = chainLevel >= 9 - g_gameState.difficulty || attack.timeLimit - f <= 600 ||
                          Div(static_cast<float>(hp), static_cast<float>(attack.maxHp)) <= 0.5;
-    if (pressed) Spray(kCounterSpray[d], baseAngle2, 111, true);
+    if (pressed) Spray(kCounterSpray[d], baseAngle2, G::kMedium + 4, true);
 }
 
-void Boss_Sprelle1::Spray(const SprelleSpray& row, float& angle, uint16_t graphic, bool clockwise) {
+void Boss_Sprelle1::Spray(const SprelleSpray& row, float& angle, BulletGraphic graphic, bool clockwise) {
     const int32_t f = phaseFrame;
     const int32_t from = vmath::TruncToInt(Mul(f, row.rate));
     const int32_t to = vmath::TruncToInt(Mul(f + 1, row.rate));
@@ -419,7 +422,7 @@ void Boss_Sprelle1::Pattern4() {
         // their kinds swap at each pair.
         const bool even = f % (2 * t.laserPeriod) <= 10;
         for (int32_t s = -1; s <= 1; s += 2) {
-            boss_shots::LaserHead g;
+            LaserHead g;
             g.x = Add(x, Mul(Sub(t.ex, 20.0), s));
             g.y = Sub(y, t.ey);
             g.heading = Mul(2.513272, s);
@@ -432,7 +435,7 @@ void Boss_Sprelle1::Pattern4() {
             g.polarityA = g.kind == 4 ? 1 : 0;
             g.polarityB = g.kind == 5 ? 1 : 0;
             g.cooldown = 15;
-            boss_shots::SpawnGenerator(g);
+            SpawnGenerator(g);
         }
         PlaySe(SE_Laser2, true);
     }
@@ -445,7 +448,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.ringCount; ++i) {
             const float a = Div(Mul(i, vmath::kTwoPi), t.ringCount);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Sub(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.ringSpeed), 201, MoveType::kStraight, 8));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.ringSpeed), PairA(G::kRice), MoveType::kStraight, 8));
         }
         ringTimer = GetRandomUpTo(40) + t.ringRest;
     }
@@ -459,7 +462,7 @@ void Boss_Sprelle1::Pattern4() {
         for (int32_t i = 0; i < t.aimedCount; ++i) {
             const float a = Add(Div(Mul(i, vmath::kTwoPi), t.aimedCount), baseAngle);
             const float swing = Add(Mul(vmath::Cos(Mul(2.0, Add(a, vmath::kQuarterPi))), t.ringSwing), 1.0);
-            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.aimedSpeed), 252, MoveType::kStraight, 5));
+            SpawnEShot(EShotAlong(x, y, a, Mul(swing, t.aimedSpeed), PairB(G::kSpin), MoveType::kStraight, 5));
         }
         aimedRingTimer = GetRandomUpTo(6 * g_gameState.difficulty + 30) + t.aimedRest;
     }
@@ -469,12 +472,12 @@ void Boss_Sprelle1::Pattern4() {
     if (f % 3 == 1) {
         struct Emitter {
             float ox, oy;
-            uint16_t graphic;
+            BulletGraphic graphic;
         };
-        const Emitter emitters[4] = {{Sub(20.0, t.ex), -t.ey, 202},
-                                     {Sub(-20.0, t.ex), t.ey, 201},
-                                     {Sub(t.ex, 20.0), -t.ey, 201},
-                                     {Add(t.ex, 20.0), t.ey, 202}};
+        const Emitter emitters[4] = {{Sub(20.0, t.ex), -t.ey, PairB(G::kRice)},
+                                     {Sub(-20.0, t.ex), t.ey, PairA(G::kRice)},
+                                     {Sub(t.ex, 20.0), -t.ey, PairA(G::kRice)},
+                                     {Add(t.ex, 20.0), t.ey, PairB(G::kRice)}};
         for (const Emitter& e : emitters) {
             const float ex = Add(x, e.ox);
             const float ey = Add(y, e.oy);
@@ -499,14 +502,14 @@ void Boss_Sprelle1::Spell7Volleys() {
             for (int32_t s = d <= 1 ? 1 : -1; s <= 1; s += 2) {
                 const float a =
                     Add(Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring)), Mul(Mul(v.turn, i), s));
-                SpawnEShot(EShotAlong(x, y, a, v.speed, 244, MoveType::kStraight, 12));
+                SpawnEShot(EShotAlong(x, y, a, v.speed, G::kNeedleGlow + 3, MoveType::kStraight, 12));
             }
         }
     }
     if (g == v.starAt) {
         for (int32_t j = 0; j < v.ring; ++j) {
             const float a = Add(baseAngle2, Div(Mul(j, vmath::kTwoPi), v.ring));
-            const uint16_t graphic = (patternCounter + j) % 2 == 1 ? 501 : 502;
+            const BulletGraphic graphic = PairMember(G::kStar, (patternCounter + j) % 2 != 1);
             SpawnEShot(EShotAlong(x, y, a, v.speed, graphic, MoveType::kStraight, 12));
         }
         ++patternCounter;
@@ -588,7 +591,7 @@ void Sprelle1_BlindLove::Burst() {
         const int32_t m = (q % 2 == 0) == second ? r : t.perPoint - r;
         EShotParam p{.x = Sub(x, Mul(5.0, vx)),
                      .y = Sub(y, Mul(5.0, vy)),
-                     .graphic = static_cast<uint16_t>(r == 0 ? 254 : q % 2 == 0 ? 416 : 417),
+                     .graphic = r == 0 ? G::kSpin + 3 : PairMember(G::kFadeRice, q % 2 != 0),
                      .valueClass = 8};
         const float angle = Div(Mul(k, vmath::kTwoPi), t.count);
         p.SetMove(MoveBurstTurnThenGo(angle, 0, Add(t.speed, Mul(t.step, m)), 4 * difficulty + 60, 60));
@@ -636,7 +639,7 @@ void Sprelle1_Heart::Fire() {
     const int32_t n = t.rows;
     const float w = t.spacing;
     const bool second = flags & UnitFlag::Variant;
-    auto bullet = [&](float px, float py, uint16_t graphic, int32_t valueClass, bool core) {
+    auto bullet = [&](float px, float py, BulletGraphic graphic, int32_t valueClass, bool core) {
         EShotParam p{.x = px, .y = py, .graphic = graphic, .valueClass = valueClass};
         p.SetMove(MoveCruiseThenAccelerate(0.001f, angle, Div(t.speed, 80.0), core ? 59 : 60 - age, 80));
         if (core) {
@@ -658,11 +661,11 @@ void Sprelle1_Heart::Fire() {
         // The core, behind the centre.
         const float back = Add(angle, vmath::kPi);
         const float dist = Mul(Mul(0.3, n), w);
-        bullet(boss_shots::RayX(x, back, dist), boss_shots::RayY(y, back, dist), second ? 502 : 501, 4, true);
+        bullet(boss_shots::RayX(x, back, dist), boss_shots::RayY(y, back, dist), PairMember(G::kStar, second), 4, true);
     }
     if (age % 2 != 1) return;
     const int32_t k = age / 2;
-    const uint16_t graphic = second ? 417 : 416;
+    const BulletGraphic graphic = PairMember(G::kFadeRice, second);
     float px, py;
     if (k < n) {
         // The body: a square growing row by row, one corner at the ship.

@@ -7,12 +7,14 @@
 #include "framework/random.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/attack.h"
 #include "stage/field.h"
 
 using vmath::Add;
 using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
+using G = BulletFamily;
 
 namespace {
 
@@ -90,7 +92,7 @@ Pool<Enemy>* EnemyPool() { return &Field().enemyList; }
 
 // A waiting bullet: it creeps for `wait` frames, then speeds up along `heading` by
 // `gain` a frame over `ramp` frames.
-void SpawnWaitingBullet(float x, float y, uint16_t graphic, int32_t valueClass, float heading, float gain,
+void SpawnWaitingBullet(float x, float y, BulletGraphic graphic, int32_t valueClass, float heading, float gain,
                         int32_t wait, int32_t ramp, float startSpeed) {
     EShotParam p = EShotAlong(x, y, heading, startSpeed, graphic, MoveType::kCruiseThenAccelerate, valueClass);
     if (startSpeed == 0) {
@@ -212,7 +214,7 @@ void Boss_Tindrel1::PatternWebsAndFans() {
         const double aim = AimAtShip(x, y);
         for (int32_t i = 0; i < t.fanCount; ++i) {
             const float a = Add(aim, Mul(i - (t.fanCount - 1) / 2.0, t.fanStep));
-            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), 115, MoveType::kStraight, 4));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.fanSpeed), G::kLarge + 2, MoveType::kStraight, 4));
         }
     }
 }
@@ -288,7 +290,7 @@ void Tindrel1_Web1::Update() {
     ScatterFromWeb(*this, 0.03, 0.8, clearance, [&](float px, float py, int32_t r2, int32_t r3) {
         const float heading = Add(angle, Swing(Mul(0.008, age), r2));
         const float gain = Div(Add(3.0, Swing(0.8, r3)), 80.0);
-        SpawnWaitingBullet(px, py, 203, 10, heading, gain, 240, 80, 0);
+        SpawnWaitingBullet(px, py, G::kRice + 2, 10, heading, gain, 240, 80, 0);
     });
 }
 
@@ -303,7 +305,7 @@ void Tindrel1_Web2::Update() {
     vx = Mul(vmath::Sin(angle), speed);
     vy = Mul(vmath::Cos(angle), speed);
     const float clearance = static_cast<float>(50 - 8 * g_gameState.difficulty);
-    const uint16_t graphic = (flags & UnitFlag::Variant) ? 202 : 201;
+    const BulletGraphic graphic = PairMember(G::kRice, (flags & UnitFlag::Variant) != 0);
     ScatterFromWeb(*this, t.rate, t.scatter, clearance,
                    [&](float px, float py, int32_t r2, int32_t r3) {
                        const float heading = Add(angle, Swing(Mul(t.spread, age), r2));
@@ -348,10 +350,9 @@ void Tindrel1_Spiral::Update() {
         const float r = Add(Mul(t.radiusStep, m), t.radiusBase);
         const float turn = Div(1.8, r);
         angle = side ? Sub(angle, turn) : Add(angle, turn);
-        uint16_t graphic;
-        if (k == 0) graphic = variant ? 502 : 501;
-        else if (k % t.mark == 1) graphic = 254;
-        else graphic = variant ? 202 : 201;
+        BulletGraphic graphic = PairMember(G::kRice, variant);
+        if (k == 0) graphic = PairMember(G::kStar, variant);
+        else if (k % t.mark == 1) graphic = G::kSpin + 3;
         const float gain = Div(Mul(1.2, Sub(t.launch, Mul(t.launchLoss, k))), 40.0);
         SpawnWaitingBullet(boss_shots::RayX(x, angle, r), boss_shots::RayY(y, angle, r), graphic, dd > 2 ? 2 : 5,
                            angle, gain, m, 40, 0.1f);

@@ -10,6 +10,8 @@
 #include "framework/resources.h"
 #include "framework/vmath.h"
 #include "platform/kit.h"
+#include "stage/bullets/attack.h"
+#include "stage/bullets/laser.h"
 #include "stage/effects/messages.h"
 #include "stage/field.h"
 #include "stage/player/ship.h"
@@ -20,25 +22,7 @@ using vmath::Mul;
 using vmath::Sub;
 using boss_shots::RayX;
 using boss_shots::RayY;
-
-PLaserGenerator* boss_shots::SpawnGenerator(const LaserHead& head) {
-    PLaserGenerator* g = Field().generatorList.Spawn();
-    if (!g) return nullptr;
-    g->x = head.x;
-    g->y = head.y;
-    g->heading = head.heading;
-    g->speed = head.speed;
-    g->kind = head.kind;
-    g->nodeMode = head.nodeMode;
-    g->pathMode = head.pathMode;
-    g->step = head.step;
-    g->duration = head.duration;
-    g->cooldown = head.cooldown;
-    g->endLength = 30;
-    g->polarityA = head.polarityA;
-    g->polarityB = head.polarityB;
-    return g;
-}
+using G = BulletFamily;
 
 namespace {
 
@@ -341,7 +325,7 @@ void Boss_Vessane1::Pattern0() {
                                      .y = y,
                                      .vx = Mul(vmath::Sin(Add(angleA, turn)), v),
                                      .vy = Mul(vmath::Cos(Sub(angleA, turn)), v),
-                                     .graphic = 301,
+                                     .graphic = PairA(G::kDagger),
                                      .valueClass = 1};
                         p.SetMove(MoveSlowThenReplace(60, MoveAimSpreadAtStart(vmath::F(t.p1), vmath::F(t.p2))));
                         SpawnEShot(p);
@@ -361,7 +345,7 @@ void Boss_Vessane1::Pattern0() {
         for (int32_t k = 3; k <= 5; ++k) {
             for (int32_t s = -1; s <= 1; s += 2) {
                 const float a = Add(Mul(s, spread), angleB);
-                EShotParam p = EShotAlong(x, y, a, 0.01, 302, MoveType::kBurstTurnThenGo, 1);
+                EShotParam p = EShotAlong(x, y, a, 0.01, PairB(G::kDagger), MoveType::kBurstTurnThenGo, 1);
                 const float turn = Mul(-vmath::kHalfPi, s);
                 p.SetMove(MoveBurstTurnThenGo(a, turn, vmath::F(t.fanSpeed), vmath::TruncToInt(45.0 * k), 60));
                 SpawnEShot(p);
@@ -371,7 +355,7 @@ void Boss_Vessane1::Pattern0() {
     // An aimed laser.
     if (f % t.laserPeriod == 1) {
         const float a = AngleToShip(x, y);
-        boss_shots::LaserHead g;
+        LaserHead g;
         g.x = RayX(x, a, 50);
         g.y = RayY(y, a, 50);
         g.heading = a;
@@ -380,7 +364,7 @@ void Boss_Vessane1::Pattern0() {
         g.nodeMode = 4;
         g.duration = t.laserDuration;
         g.cooldown = static_cast<uint16_t>(t.laserCooldown);
-        boss_shots::SpawnGenerator(g);
+        SpawnGenerator(g);
     }
 }
 
@@ -407,8 +391,8 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             const double w = h - (u < 0 ? -u : u);
             float turn = Mul(r.rowTurn, u);
             if (narrowed) turn = Mul(turn, r.narrow);
-            uint16_t graphic = w >= r.keep ? 254 : 252;
-            if (c == r.rows && (i == 0 || i == c - 1)) graphic = 502;
+            BulletGraphic graphic = w >= r.keep ? G::kSpin + 3 : PairB(G::kSpin);
+            if (c == r.rows && (i == 0 || i == c - 1)) graphic = PairB(G::kStar);
             SpawnEShot(EShotAlong(x, y, Add(angleA, turn), speed, graphic, MoveType::kStraight, 4));
         }
     }
@@ -420,7 +404,7 @@ void Boss_Vessane1::Spell1RowsAndRings(int32_t t, bool narrowed) {
             for (int32_t k = 0; k < r.ringCount; ++k) {
                 const float base = Add(angleA, Div(Mul(vmath::kTwoPi, k), r.ringCount));
                 const float a = Add(base, Mul(sigma * j, r.twist));
-                SpawnEShot(EShotAlong(x, y, a, speed, 108, MoveType::kStraight, 0));
+                SpawnEShot(EShotAlong(x, y, a, speed, PairB(G::kMedium), MoveType::kStraight, 0));
             }
         }
     }
@@ -439,8 +423,9 @@ void Boss_Vessane1::Spell1Flowers(int32_t t) {
                 const int32_t order = n % 2 == 0 ? r.flowerCount - b : b;
                 const float speed = Sub(waveSpeed, Mul(r.petalSlow, order));
                 const bool marked = b % r.mark == 1;
+                const BulletGraphic graphic = marked ? G::kRice + 3 : PairA(G::kRice);
                 const EShotParam p =
-                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, marked ? 204 : 201, MoveType::kStraight, 5);
+                    EShotAlong(RayX(x, a, 30), RayY(y, a, 30), a, speed, graphic, MoveType::kStraight, 5);
                 if (marked) SpawnEShot(p, 0, kMarkLayers);
                 else SpawnEShot(p);
             }
@@ -465,12 +450,12 @@ void Boss_Vessane1::Pattern2() {
                          .y = y,
                          .vx = vmath::F(vmath::Sin(a)),
                          .vy = vmath::F(vmath::Cos(a)),
-                         .graphic = 301,
+                         .graphic = PairA(G::kDagger),
                          .valueClass = 4};
             const float sway = Mul(Mul(t.turn, u), s);
             const float reach = Add(Mul(t.reach, k * k), 30.0);
             const int32_t stop = vmath::TruncToInt(Add(Mul(t.delay, k), 60.0));
-            p.SetMove(MoveBurstSwayThenFireAimed(sway, reach, vmath::F(t.speed), 251, stop));
+            p.SetMove(MoveBurstSwayThenFireAimed(sway, reach, vmath::F(t.speed), PairA(G::kSpin), stop));
             SpawnEShot(p);
         }
     }
@@ -478,7 +463,7 @@ void Boss_Vessane1::Pattern2() {
         const float aim = AngleToShip(x, y);
         for (int32_t k = 0; k < t.ringCount; ++k) {
             const float a = Add(aim, Div(Mul(vmath::kTwoPi, k), t.ringCount));
-            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), 322, MoveType::kStraight, 5));
+            SpawnEShot(EShotAlong(x, y, a, vmath::F(t.ringSpeed), PairB(G::kBigOrb), MoveType::kStraight, 5));
         }
     }
 }

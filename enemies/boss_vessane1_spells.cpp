@@ -6,6 +6,8 @@
 #include "framework/game_state.h"
 #include "framework/random.h"
 #include "framework/vmath.h"
+#include "stage/bullets/attack.h"
+#include "stage/bullets/laser.h"
 #include "stage/effects/barrier.h"
 #include "stage/field.h"
 
@@ -15,6 +17,7 @@ using vmath::Mul;
 using vmath::Sub;
 using boss_shots::RayX;
 using boss_shots::RayY;
+using G = BulletFamily;
 
 namespace {
 
@@ -73,7 +76,7 @@ constexpr Spell3Row kSpell3[6] = {
 constexpr uint8_t kRimLayers[4] = {2, 2, 1, 1};
 
 // One straight bullet with velocity (0, speed) at (x, y).
-EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t valueClass) {
+EShotParam Falling(float x, float y, float speed, BulletGraphic graphic, int32_t valueClass) {
     EShotParam p{.x = x, .y = y, .vy = speed, .graphic = graphic, .valueClass = valueClass};
     p.SetMove(MoveStraight());
     return p;
@@ -83,8 +86,8 @@ EShotParam Falling(float x, float y, float speed, uint16_t graphic, int32_t valu
 // bullets behind them, and another bullet. `at` places straight bullet number n of
 // the burst.
 template <class Place>
-void Burst(Place at, int32_t emitters, uint16_t first, uint16_t star, int32_t starValue, uint16_t emitter,
-           double e1, double e2, int32_t every, uint16_t trail) {
+void Burst(Place at, int32_t emitters, BulletGraphic first, BulletGraphic star, int32_t starValue,
+           BulletGraphic emitter, double e1, double e2, int32_t every, BulletGraphic trail) {
     SpawnEShot(at(0, first, 10));
     for (int32_t b = 0; b < emitters; ++b) {
         if (b == 0) {
@@ -119,7 +122,7 @@ void Boss_Vessane1::Pattern3() {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
                 const float a = laserAngle(side, j);
-                boss_shots::LaserHead gen;
+                LaserHead gen;
                 gen.x = RayX(anchorX, a, 40);
                 gen.y = RayY(anchorY, a, 40);
                 gen.heading = a;
@@ -129,7 +132,7 @@ void Boss_Vessane1::Pattern3() {
                 gen.duration = t.laserTime;
                 gen.cooldown = 80;
                 gen.polarityB = 1;
-                boss_shots::SpawnGenerator(gen);
+                SpawnGenerator(gen);
             }
         }
     }
@@ -141,10 +144,11 @@ void Boss_Vessane1::Pattern3() {
                 const float bx = RayX(anchorX, a, 40);
                 const float by = RayY(anchorY, a, 40);
                 const float speed = vmath::F(t.laserSpeed);
-                Burst([&](int32_t, uint16_t graphic, int32_t valueClass) {
+                Burst([&](int32_t, BulletGraphic graphic, int32_t valueClass) {
                           return EShotAlong(bx, by, a, speed, graphic, MoveType::kStraight, valueClass);
                       },
-                      t.emitters, 232, 502, 0, 2, t.emitSpeed, t.emitSpread, t.emitEvery, 232);
+                      t.emitters, PairB(G::kOrb), PairB(G::kStar), 0, PairB(G::kHidden), t.emitSpeed, t.emitSpread,
+                      t.emitEvery, PairB(G::kOrb));
             }
         }
     }
@@ -160,7 +164,7 @@ void Boss_Vessane1::Pattern3() {
                     const float a = Add(ray, Mul(turn, offset));
                     const float speed = Add(Add(t.ringSpeed, Mul(t.ringStep, q)), Mul(0.1, w - 0.5));
                     const bool star = q == t.ringRows - 1 && w == 1 && r % 2 == 0;
-                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, star ? 501 : 301,
+                    SpawnEShot(EShotAlong(RayX(x, a, 25), RayY(y, a, 25), a, speed, PairA(star ? G::kStar : G::kDagger),
                                           MoveType::kStraight, 5));
                 }
             }
@@ -183,7 +187,7 @@ void Boss_Vessane1::Pattern3Hard() {
     if (g == 1) {
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t j = 0; j < t.lasers; ++j) {
-                boss_shots::LaserHead gen;
+                LaserHead gen;
                 gen.x = laserX(side, j);
                 gen.y = 20;
                 gen.heading = 0;
@@ -193,7 +197,7 @@ void Boss_Vessane1::Pattern3Hard() {
                 gen.duration = 180;
                 gen.cooldown = 80;
                 gen.polarityA = 1;
-                boss_shots::SpawnGenerator(gen);
+                SpawnGenerator(gen);
             }
         }
     }
@@ -203,9 +207,10 @@ void Boss_Vessane1::Pattern3Hard() {
             for (int32_t j = 0; j < t.lasers; ++j) {
                 const float bx = laserX(side, j);
                 const float speed = vmath::F(t.laserSpeed);
-                Burst([&](int32_t n, uint16_t graphic,
+                Burst([&](int32_t n, BulletGraphic graphic,
                           int32_t valueClass) { return Falling(bx, kBurstY[n], speed, graphic, valueClass); },
-                      t.emitters, 231, 501, 12, 1, t.emitSpeed, t.emitSpread, 2, 231);
+                      t.emitters, PairA(G::kOrb), PairA(G::kStar), 12, PairA(G::kHidden), t.emitSpeed, t.emitSpread,
+                      2, PairA(G::kOrb));
             }
         }
     }
@@ -215,7 +220,7 @@ void Boss_Vessane1::Pattern3Hard() {
         const float lean = Add(Mul(n - (t.waves - 1) / 2.0, t.waveTurn), vmath::kHalfPi);
         for (int32_t side = -1; side <= 1; side += 2) {
             for (int32_t k = 0; k < t.ringCount; ++k) {
-                EShotParam p{.x = x, .y = y, .graphic = 202, .valueClass = 2};
+                EShotParam p{.x = x, .y = y, .graphic = PairB(G::kRice), .valueClass = 2};
                 const float angle = Add(Div(Mul(vmath::kTwoPi, k), t.ringCount), Mul(0.02, side));
                 const float turn = Mul(side, lean);
                 p.SetMove(MoveBurstTurnThenGo(angle, turn, vmath::F(t.ringSpeed), vmath::TruncToInt(t.ringRadius), 60));
@@ -235,7 +240,7 @@ void Boss_Vessane1::Pattern3Hard() {
             const double off = k - (n - 1) / 2.0;
             const bool star = w == 2 * d + 5 && (off == 1 || off == -1);
             const float a = Add(aim, Mul(k - m, step));
-            SpawnEShot(EShotAlong(x, y, a, speed, star ? 502 : 302, MoveType::kStraight, 1));
+            SpawnEShot(EShotAlong(x, y, a, speed, PairB(star ? G::kStar : G::kDagger), MoveType::kStraight, 1));
         }
     }
     KeepRing(BarrierColour::Red);
@@ -266,7 +271,7 @@ void Boss_Vessane1::Spell3Family(int32_t family) {
         return Add(Add(360.0, Mul(r, vmath::Cos(a))), Mul(fam.swirl, vmath::Cos(Add(a, 0.8))));
     };
     // It waits almost still, then speeds up toward the centre; only some bombs touch it.
-    auto rim = [&](float a, float r, uint16_t graphic, int32_t value, int32_t wait, bool ownLayers) {
+    auto rim = [&](float a, float r, BulletGraphic graphic, int32_t value, int32_t wait, bool ownLayers) {
         EShotParam p{.x = startX(a, r), .y = startY(a, r), .graphic = graphic, .valueClass = value};
         p.SetMove(MoveCruiseThenAccelerate(0.00001f, Add(a, vmath::kPi), Div(fam.speed, 75.0), wait, 75));
         EShot* b = ownLayers ? SpawnEShot(p) : SpawnEShot(p, 0, kRimLayers);
@@ -278,8 +283,8 @@ void Boss_Vessane1::Spell3Family(int32_t family) {
         const float base = Add(fam.start, Mul(turnSign, Mul(fam.turn, t)));
         for (int32_t k = 0; k < fam.rays; ++k) {
             const float a = Add(Div(Mul(vmath::kTwoPi, k), fam.rays), base);
-            if (flagged) rim(a, 380, family == 0 ? 252 : 251, 0, 10, true);
-            else rim(a, 380, family == 0 ? 242 : 241, valueClass, 10, false);
+            if (flagged) rim(a, 380, PairMember(G::kSpin, family == 0), 0, 10, true);
+            else rim(a, 380, PairMember(G::kNeedleGlow, family == 0), valueClass, 10, false);
         }
         return;
     }
@@ -293,7 +298,8 @@ void Boss_Vessane1::Spell3Family(int32_t family) {
     const float clear = static_cast<float>((8 - d) * 10);
     for (int32_t k = 0; k < fam.rays; ++k) {
         const float a = Add(Div(Mul(vmath::kTwoPi, k), fam.rays), base);
-        if (DistanceToShip(startX(a, r), startY(a, r)) > clear) rim(a, r, family == 0 ? 242 : 241, valueClass, 10 + w, false);
+        if (DistanceToShip(startX(a, r), startY(a, r)) > clear)
+            rim(a, r, PairMember(G::kNeedleGlow, family == 0), valueClass, 10 + w, false);
     }
 }
 
@@ -316,7 +322,7 @@ void Boss_Vessane1::Spell3BossRings() {
             const int32_t every = ring.count / 5;
             for (int32_t k = 0; k < ring.count; ++k) {
                 const float angle = Div(Mul(vmath::kTwoPi, k), ring.count);
-                const uint16_t graphic = static_cast<uint16_t>((k % every == 0 ? 501 : 201) + i);
+                const BulletGraphic graphic = (k % every == 0 ? G::kStar : G::kRice) + i;
                 SpawnEShot(EShotAlong(bx, by, angle, vmath::F(ring.speed), graphic, MoveType::kStraight, 1));
             }
         }
@@ -334,8 +340,8 @@ void Boss_Vessane1::Spell3BossRings() {
             for (int32_t q = 0; q < wave.rows; ++q) {
                 const double off = q - (wave.rows - 1) / 2.0;
                 const float a0 = Add(Mul(off, 0.03), base);
-                uint16_t graphic = 202;
-                if (s == 0) graphic = (off < 0 ? -off : off) < 0.1 ? 501 : 201;
+                BulletGraphic graphic = PairB(G::kRice);
+                if (s == 0) graphic = PairA((off < 0 ? -off : off) < 0.1 ? G::kStar : G::kRice);
                 for (int32_t k = 0; k < wave.count; ++k) {
                     const float angle = Add(Div(Mul(vmath::kTwoPi, k), wave.count), a0);
                     SpawnEShot(EShotAlong(x, y, angle, vmath::F(wave.speed), graphic, MoveType::kStraight, 1));
@@ -353,8 +359,8 @@ void Boss_Vessane1::Spell3BossRings() {
         for (int32_t k = 0; k < n; ++k) {
             const float angle = Add(Div(Mul(k + 0.5, vmath::kTwoPi), n), tilt);
             const bool even = k % 2 == 0;
-            uint16_t graphic = even ? 202 : 201;
-            if (moveFrame == 1) graphic = (even != four) ? 502 : 501;
+            BulletGraphic graphic = PairMember(G::kRice, even);
+            if (moveFrame == 1) graphic = PairMember(G::kStar, even != four);
             EShotParam p = EShotAlong(x, y, angle, speed, graphic, MoveType::kBounce, 4);
             p.SetMove(MoveBounce(20));
             SpawnEShot(p);

@@ -31,14 +31,14 @@ namespace {
 
 bool Room() { return Field().particleList.HasFreeSlot(); }
 
-void Put(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy) {
+void Put(ParticleKind kind, float x, float y, int32_t age, int32_t value, float vx, float vy) {
     Field().particleList.Spawn(kind, x, y, age, value, vx, vy);
 }
 
-void Still(int32_t kind, float x, float y, int32_t value) { Put(kind, x, y, 0, value, 0, 0); }
+void Still(ParticleKind kind, float x, float y, int32_t value) { Put(kind, x, y, 0, value, 0, 0); }
 
 // Speed s along angle a: standard (s sin a, s cos a) or crossed (s cos a, s sin a).
-void Moving(int32_t kind, float x, float y, int32_t value, float s, float a, bool crossed) {
+void Moving(ParticleKind kind, float x, float y, int32_t value, float s, float a, bool crossed) {
     const float sinPart = Mul(s, vmath::Sin(a));
     const float cosPart = Mul(s, vmath::Cos(a));
     Put(kind, x, y, 0, value, crossed ? cosPart : sinPart, crossed ? sinPart : cosPart);
@@ -78,7 +78,7 @@ struct Set {
 };
 
 // Three values w(k) = f + draw(9) + 10k, drawn before their particles.
-void Glows(int32_t first, int32_t second, float x, float y, int32_t f) {
+void Glows(ParticleKind first, ParticleKind second, float x, float y, int32_t f) {
     int32_t w[3];
     for (int32_t k = 0; k < 3; ++k) w[k] = f + GetRandomUpTo(9) + 10 * k;
     for (int32_t k = 0; k < 3; ++k) Still(first, x, y, w[k]);
@@ -89,7 +89,7 @@ void Glows(int32_t first, int32_t second, float x, float y, int32_t f) {
 // per set at the set's offset.
 template <int N>
 void OffsetSets(float x, float y, double reach, double base, double spread, double step, double wobble,
-                int32_t valueRange, int32_t valueAdd, const int32_t* kinds, int32_t kindCount, bool crossed) {
+                int32_t valueRange, int32_t valueAdd, const ParticleKind* kinds, int32_t kindCount, bool crossed) {
     Set sets[N];
     for (int32_t k = 0; k < N; ++k) {
         const float ux = RandomSigned();
@@ -107,7 +107,7 @@ void OffsetSets(float x, float y, double reach, double base, double spread, doub
 
 // Particles that fly from a jittered point: o = (u, u), then a flight, then the
 // value once a slot is taken.
-void JitteredSparks(int32_t n, int32_t kind, float x, float y, double spread, double base, double range,
+void JitteredSparks(int32_t n, ParticleKind kind, float x, float y, double spread, double base, double range,
                     double step, bool crossed) {
     for (int32_t k = 0; k < n; ++k) {
         const float ox = RandomSigned();
@@ -120,7 +120,7 @@ void JitteredSparks(int32_t n, int32_t kind, float x, float y, double spread, do
 }
 
 // Five flights (and values) drawn first, then one particle of the kind per flight.
-void FlightSets(int32_t kind, float x, float y, int32_t valueRange, int32_t valueAdd) {
+void FlightSets(ParticleKind kind, float x, float y, int32_t valueRange, int32_t valueAdd) {
     Flight f[5];
     int32_t value[5];
     for (int32_t k = 0; k < 5; ++k) {
@@ -153,7 +153,7 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         }
         break;
     case 12: {
-        const int32_t tufts[1] = {ParticleKind::kDeathTuft};
+        const ParticleKind tufts[1] = {ParticleKind::kDeathTuft};
         OffsetSets<10>(x, y, 15, 2.0, 0.6, 0.628318, 0.4, 299, 0, tufts, 1, false);
         struct Puff {
             float dx, dy;
@@ -181,10 +181,10 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         }
         break;
     case 14: {
-        const int32_t plumes[2] = {ParticleKind::kDeathPlume, ParticleKind::kDeathPlumeShard};
+        const ParticleKind plumes[2] = {ParticleKind::kDeathPlume, ParticleKind::kDeathPlumeShard};
         OffsetSets<15>(x, y, 10, 3.0, 1.5, 0.41887867, 0.4, 299, 0, plumes, 2, true);
         JitteredSparks(18, ParticleKind::kDeathDebrisBig, x, y, 5, 4.5, 2.5, 0.34906554, true);
-        const int32_t shards[2] = {ParticleKind::kDeathChunkShadow, ParticleKind::kDeathChunk};
+        const ParticleKind shards[2] = {ParticleKind::kDeathChunkShadow, ParticleKind::kDeathChunk};
         OffsetSets<5>(x, y, 1, 8.0, 1.0, 1.256636, 0.0, 299, 0, shards, 2, true);
         break;
     }
@@ -199,7 +199,7 @@ void BurstDeathEffect(int32_t effect, float x, float y, bool variant) {
         FlightSets(ParticleKind::kDeathShard3, x, y, 299, 0);
         break;
     case 17: {
-        const int32_t fluff[2] = {ParticleKind::kDeathFluffDot, ParticleKind::kDeathFluff};
+        const ParticleKind fluff[2] = {ParticleKind::kDeathFluffDot, ParticleKind::kDeathFluff};
         OffsetSets<15>(x, y, 10, 1.5, 0.9, 0.41887867, 0.4, 99, F, fluff, 2, false);
         Glows(ParticleKind::kDeathGlow, ParticleKind::kDeathGlowRing, x, y, F);
         break;

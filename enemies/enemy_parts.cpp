@@ -1,6 +1,5 @@
 #include "enemies/enemy_parts.h"
 
-#include "enemies/boss_shots.h"
 #include "framework/helpers.h"
 #include "framework/image_table.h"
 #include "platform/kit.h"
@@ -48,7 +47,7 @@ bool EnemySlotFree() { return Field().enemyList.HasFreeSlot(); }
 Pool<Enemy>* EnemyPool() { return Field().IsOpen() ? &Field().enemyList : nullptr; }
 
 PLaserGenerator* FireLaser(const Enemy& owner, const EnemyLaser& laser) {
-    boss_shots::LaserHead head;
+    LaserHead head;
     head.x = laser.x;
     head.y = laser.y;
     head.heading = laser.heading;
@@ -59,7 +58,7 @@ PLaserGenerator* FireLaser(const Enemy& owner, const EnemyLaser& laser) {
     head.cooldown = 1;
     head.polarityA = laser.kind == 0 ? 1 : 0;
     head.polarityB = laser.kind == 1 ? 1 : 0;
-    PLaserGenerator* g = boss_shots::SpawnGenerator(head);
+    PLaserGenerator* g = SpawnGenerator(head);
     if (g) g->owner = Handle<Character>::Of(&owner);
     return g;
 }

@@ -22,8 +22,12 @@ namespace enemy_parts {
 int32_t Level();
 
 inline bool Variant(const Unit& u) { return (u.flags & UnitFlag::Variant) != 0; }
-// The second of a graphic pair when the unit carries its event flag.
-inline uint16_t ByFlag(const Unit& u, uint16_t first, uint16_t second) { return Variant(u) ? second : first; }
+// The second of two graphics when the unit carries its event flag.
+inline BulletGraphic ByFlag(const Unit& u, BulletGraphic first, BulletGraphic second) {
+    return Variant(u) ? second : first;
+}
+// The family's polarity pair by the flag: member A, or B when the unit carries it.
+inline BulletGraphic PairByFlag(const Unit& u, BulletFamily family) { return PairMember(family, Variant(u)); }
 // Bit 0x01 from the event's flag byte.
 inline uint8_t FlagBit(uint8_t flag) { return flag ? UnitFlag::Variant : 0; }
 // The event flag byte back from the bit (for the enemies a spawner makes).

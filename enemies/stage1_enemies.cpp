@@ -22,6 +22,7 @@ using vmath::Sub;
 // value takes part unrounded; one that only fills a float field or parameter is float.
 
 using namespace enemy_parts;
+using G = BulletFamily;
 
 namespace {
 
@@ -84,7 +85,7 @@ void Elf1::Fire(int32_t volley) {
     const Row& t = kVolleys[volley == 0 ? 0 : 1][Level()];
     const float u = RandomSigned();
     const float a = Add(AngleToShip(x, y), Mul(u, t.jitter));
-    const uint16_t graphic = volley == 0 ? ByFlag(*this, 201, 202) : 203;
+    const BulletGraphic graphic = volley == 0 ? PairByFlag(*this, G::kRice) : G::kRice + 2;
     for (int32_t r = 0; r < t.rows; ++r) {
         const float speed = Add(t.speed, Mul(r, t.rowStep));
         for (int32_t j = 0; j < t.count; ++j)
@@ -123,7 +124,7 @@ void Crow1::Fire() {
     static constexpr Row kRows[6] = {{9999, 0}, {9999, 0}, {180, 3.0f}, {90, 3.5f}, {30, 3.8f}, {18, 4.0f}};
     const Row& t = kRows[Level()];
     if ((firePhase + age) % t.interval != 1) return;
-    FireEShot(*this, t.speed, AngleToShip(x, y), ShipPolarityA() ? 202 : 201, 7, 0, 0, 0);
+    FireEShot(*this, t.speed, AngleToShip(x, y), PairMember(G::kRice, ShipPolarityA()), 7, 0, 0, 0);
 }
 
 void Crow1::OnDeath() {
@@ -140,7 +141,7 @@ void Crow1::OnDeath() {
     constexpr double kSpeedChange = (1.5 - 0.15) / 30;
     const Row& t = kRows[Level()];
     const float a = AngleToShip(x, y);
-    const uint16_t graphic = ShipPolarityA() ? 113 : 114;
+    const BulletGraphic graphic = PairMember(G::kLarge, !ShipPolarityA());
     for (int32_t j = 0; j < t.count; ++j) {
         const float angle = FanAngle(a, j, t.count, t.spacing);
         for (int32_t r = 0; r < t.rows; ++r) {
@@ -188,7 +189,7 @@ void Kedama1::Fire() {
     if ((firePhase + age) % t.interval != 1) return;
     const float a = AngleToShip(x, y);
     for (int32_t j = 0; j < t.count; ++j)
-        FireEShot(*this, t.speed, FanAngle(a, j, t.count, t.spacing), ByFlag(*this, 107, 108), 0, 0, 0, 0);
+        FireEShot(*this, t.speed, FanAngle(a, j, t.count, t.spacing), PairByFlag(*this, G::kMedium), 0, 0, 0, 0);
     FiringSound();
 }
 
@@ -249,7 +250,7 @@ void OoKedama1::Fire(int32_t c) {
             const float step = Mul(vmath::kTwoPi, j);
             const float angle = Add(aim, Div(step, t.count));
             const float speed = Add(t.speed, Mul(w, t.waveStep));
-            EShotParam p{.x = x, .y = y, .graphic = ByFlag(*this, 251, 252), .valueClass = 3};
+            EShotParam p{.x = x, .y = y, .graphic = PairByFlag(*this, G::kSpin), .valueClass = 3};
             p.SetMove(MoveBurstTurnThenGo(angle, w % 2 == 1 ? t.twist : -t.twist, speed, t.reach, 60));
             SpawnEShot(p);
         }
@@ -305,7 +306,7 @@ void Ghost1::Fire() {
         for (int32_t j = 0; j < t.count; ++j) {
             const float step = Mul(vmath::kTwoPi, j);
             const float angle = Add(b, Div(step, t.count));
-            EShotParam p{.x = ox, .y = oy, .graphic = static_cast<uint16_t>(201 + colour), .valueClass = 9};
+            EShotParam p{.x = ox, .y = oy, .graphic = G::kRice + colour, .valueClass = 9};
             p.SetMove(MoveCruiseThenAccelerate(0.1f, angle, Mul(0.1, m), 45, t.ramp));
             SpawnEShot(p);
         }
@@ -343,7 +344,7 @@ void Spirit1::Fire() {
     const Row& t = kRows[Level()];
     const int32_t dir = side ? 1 : -1;
     const float o = variant ? 0.0f : 0.5f;
-    const uint16_t graphic = ByFlag(*this, 231, 232);
+    const BulletGraphic graphic = PairByFlag(*this, G::kOrb);
     for (int32_t j = 0; j < t.rays; ++j) {
         const float ray = Add(j, o);
         const float turnOf = Mul(ray, vmath::kTwoPi);
@@ -401,7 +402,7 @@ void DragonFly1::Fire(int32_t t) {
     const float mouth = facing ? -13.0f : 13.0f;
     const float a = AngleToShip(Add(x, mouth), y);
     for (int32_t k = 1; k <= row.shots; ++k)
-        FireEShot(*this, Mul(k, row.speed), a, ByFlag(*this, 251, 252), 4, mouth, 0, static_cast<uint8_t>(group));
+        FireEShot(*this, Mul(k, row.speed), a, PairByFlag(*this, G::kSpin), 4, mouth, 0, static_cast<uint8_t>(group));
     FiringSound(SE_EShot_Wind);
 }
 
@@ -422,7 +423,7 @@ void DragonFly1::Fire2(int32_t t) {
         const float a = AngleToShip(Add(x, 13), y);
         const float e = Sub(row.endSpeed, Mul(w, row.endStep));
         for (int32_t j = 0; j < row.count; ++j) {
-            EShotParam p{.x = Add(x, mouth), .y = y, .graphic = 254, .valueClass = 1};
+            EShotParam p{.x = Add(x, mouth), .y = y, .graphic = G::kSpin + 3, .valueClass = 1};
             p.SetMove(MoveRampSpeed(FanAngle(a, j, row.count, row.spacing), Add(10, e), 1.0f, 10));
             SpawnEShot(p);
         }
@@ -491,7 +492,7 @@ void Tengu1::FireNormal(int32_t c) {
     const float spin = Add(u, c);
     const float angle = Mul(spin, 2.481856);
     for (int32_t k = 0; k < t.shots; ++k)
-        FireEShot(*this, Add(t.speed, Mul(k, t.speedStep)), angle, ByFlag(*this, 251, 252), 5, 0, 0,
+        FireEShot(*this, Add(t.speed, Mul(k, t.speedStep)), angle, PairByFlag(*this, G::kSpin), 5, 0, 0,
                   static_cast<uint8_t>(group));
 }
 
@@ -512,7 +513,7 @@ void Tengu1::FireHard(int32_t c) {
         for (int32_t s = -1; s <= 1; s += 2) {
             const float u2 = RandomSigned();
             const float a = Add(aj, Mul(0.5, s));
-            EShotParam p = EShotAlong(x, y, a, t.speed, ByFlag(*this, 251, 252), MoveType::kTurnForFrames, 5);
+            EShotParam p = EShotAlong(x, y, a, t.speed, PairByFlag(*this, G::kSpin), MoveType::kTurnForFrames, 5);
             const float wobble = Add(1, Mul(0.1, u2));
             const float frames = Mul(wobble, t.turnFrames);
             const float turnRate = Mul(s, 1.0995565);
@@ -538,8 +539,9 @@ void Tengu1::FireExtra(int32_t c) {
     for (int32_t w = 0; w < t.waves; ++w) {
         if (c % t.period != t.waveGap * w + 5) continue;
         if (w == 0) aim = AngleToShip(x, y);
+        const BulletGraphic graphic = ByFlag(*this, PairB(G::kSpin), PairA(G::kSpin));
         for (int32_t j = 0; j < t.count; ++j)
-            FireEShot(*this, t.speed, FanAngle(aim, j, t.count, t.spacing), ByFlag(*this, 252, 251), 0, 0, 0,
+            FireEShot(*this, t.speed, FanAngle(aim, j, t.count, t.spacing), graphic, 0, 0, 0,
                       static_cast<uint8_t>(group));
     }
 }

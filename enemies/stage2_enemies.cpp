@@ -14,6 +14,7 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 using namespace enemy_parts;
+using G = BulletFamily;
 
 namespace {
 
@@ -101,7 +102,7 @@ constexpr Elf2Row kElf2[6] = {{1, 0}, {70, 2.2}, {45, 2.4}, {30, 3}, {22, 3.6}, 
 
 // A fan of decelerating bullets from the enemy: start speed 3v, losing v/4 a frame
 // for 8 frames.
-void DeceleratingFan(const Enemy& e, const FanRow& row, uint16_t graphic) {
+void DeceleratingFan(const Enemy& e, const FanRow& row, BulletGraphic graphic) {
     const float a = AngleToShip(e.x, e.y);
     for (int32_t j = 0; j < row.count; ++j) {
         EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = 4};
@@ -150,14 +151,14 @@ void DragonFly2::Fire(int32_t t) {
     if (t == 0) aim = AngleToShip(x, y);
     if (t > row.pairs) return;
     if (t == 0) {
-        FireEShot(*this, static_cast<float>(row.speed), aim, 254, 1, 0, 0, 0);
+        FireEShot(*this, static_cast<float>(row.speed), aim, G::kSpin + 3, 1, 0, 0, 0);
         return;
     }
     const float speed = Add(row.speed, Mul(t, row.speedStep));
     const float off = Mul(t, row.spread);
     const float dx = exitLeft ? -1.0f : 1.0f;
-    FireEShot(*this, speed, Sub(aim, off), exitLeft ? 201 : 202, 6, dx, 0, 0);
-    FireEShot(*this, speed, Add(aim, off), exitLeft ? 202 : 201, 6, dx, 0, 0);
+    FireEShot(*this, speed, Sub(aim, off), PairMember(G::kRice, !exitLeft), 6, dx, 0, 0);
+    FireEShot(*this, speed, Add(aim, off), PairMember(G::kRice, exitLeft), 6, dx, 0, 0);
 }
 
 void DragonFly2::DrawInLayer(int32_t) const {
@@ -187,7 +188,7 @@ void Kedama2::Update() {
 void Kedama2::Fire() {
     const FanRow& row = kKedama2[Level()];
     if (!Due(firePhase, age, row.interval)) return;
-    DeceleratingFan(*this, row, ByFlag(*this, 107, 108));
+    DeceleratingFan(*this, row, PairByFlag(*this, G::kMedium));
 }
 
 void Kedama2::DrawInLayer(int32_t) const { DrawSmallKedama(*this); }
@@ -210,8 +211,8 @@ void Kedama3::Fire() {
     if (!Due(firePhase, age, row.interval)) return;
     const float a = AngleToShip(x, y);
     for (int32_t j = 0; j < row.count; ++j)
-        FireEShot(*this, static_cast<float>(row.speed), FanAngle(a, j, row.count, row.spacing), ByFlag(*this, 107, 108),
-                  0, 0, 0, 0);
+        FireEShot(*this, static_cast<float>(row.speed), FanAngle(a, j, row.count, row.spacing),
+                  PairByFlag(*this, G::kMedium), 0, 0, 0, 0);
 }
 
 void Kedama3::DrawInLayer(int32_t) const { DrawSmallKedama(*this); }
@@ -252,12 +253,12 @@ void Crow2::Fire(int32_t c) {
     if (p >= row.spray || p % row.interval != 1) return;
     for (int32_t j = 0; j < row.count; ++j)
         FireEShot(*this, static_cast<float>(row.speed), FanAngle(0, j, row.count, row.spacing),
-                  ByFlag(*this, 201, 202), 9, 0, 0, static_cast<uint8_t>(group));
+                  PairByFlag(*this, G::kRice), 9, 0, 0, static_cast<uint8_t>(group));
 }
 
 void Crow2::OnDeath() {
-    SpawnBomb(18, x, y, group, nullptr);
-    SpawnBomb(3, 0, 0, 30, nullptr);
+    SpawnBomb(MyBombKind::Group, x, y, group, nullptr);
+    SpawnBomb(MyBombKind::Collect, 0, 0, 30, nullptr);
 }
 
 void Crow2::DrawInLayer(int32_t) const {
@@ -300,12 +301,13 @@ void Ghost2::SpawnSpirits() {
     if (0 < x && x < 420 && 0 < y && y < 540 && Due(firePhase, age, row.interval)) {
         const float b = Mul(vmath::kPi, RandomSigned());
         for (int32_t j = 0; j < row.ringSize; ++j) {
-            EShotParam p{.x = x, .y = y, .graphic = static_cast<uint16_t>(d <= 1 ? 204 : 210), .valueClass = 1};
+            EShotParam p{.x = x, .y = y, .graphic = d <= 1 ? G::kRice + 3 : G::kLongGrain + 3, .valueClass = 1};
             p.SetMove(MoveBurstPauseThenAccelerate(RingAngle(b, j, row.ringSize), 10, static_cast<float>(row.ringSpeed),
                                                    10, 100));
             p.group = static_cast<uint8_t>(group);
             SpawnEShot(p);
-            FireEShot(*this, 1.2f, RingAngle(b, j + 0.5, row.ringSize), ByFlag(*this, 202, 201), 1, 0, 0, 0);
+            const BulletGraphic other = ByFlag(*this, PairB(G::kRice), PairA(G::kRice));
+            FireEShot(*this, 1.2f, RingAngle(b, j + 0.5, row.ringSize), other, 1, 0, 0, 0);
         }
     }
     // Spirits: a line across the field, dropped one by one from the side it came in.
@@ -324,7 +326,7 @@ void Ghost2::SpawnSpirits() {
     }
 }
 
-void Ghost2::OnDeath() { SpawnBomb(13, x, y, 120, nullptr); }
+void Ghost2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 120, nullptr); }
 
 void Ghost2::DrawInLayer(int32_t) const { DrawGhost(*this); }
 
@@ -349,7 +351,7 @@ void Spirit2::Fire() {
     for (int32_t j = 0; j < row.count; ++j) {
         const float angle = FanAngle(a, j, row.count, row.spacing);
         for (int32_t r = 0; r < row.rows; ++r)
-            FireEShot(*this, Add(1.2, Mul(r, row.rowStep)), angle, ByFlag(*this, 201, 202), 9, 0, 0, 0);
+            FireEShot(*this, Add(1.2, Mul(r, row.rowStep)), angle, PairByFlag(*this, G::kRice), 9, 0, 0, 0);
     }
 }
 
@@ -392,11 +394,11 @@ void Elf2::Update() {
 void Elf2::Fire() {
     const Elf2Row& row = kElf2[Level()];
     if (!Due(firePhase, age, row.interval)) return;
-    FireAccelEShot(*this, 3, 0.2f, static_cast<float>(row.speed), 15, AngleToShip(x, y), ByFlag(*this, 107, 108), 0,
-                   0);
+    FireAccelEShot(*this, 3, 0.2f, static_cast<float>(row.speed), 15, AngleToShip(x, y), PairByFlag(*this, G::kMedium),
+                   0, 0);
 }
 
-void Elf2::OnDeath() { SpawnBomb(13, x, y, 2 * (15 - Level()), nullptr); }
+void Elf2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 2 * (15 - Level()), nullptr); }
 
 void Elf2::DrawInLayer(int32_t) const { DrawElf(*this); }
 

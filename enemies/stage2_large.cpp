@@ -13,6 +13,7 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 using namespace enemy_parts;
+using G = BulletFamily;
 
 namespace {
 
@@ -65,7 +66,8 @@ constexpr LaserRow kLasers[6] = {
 };
 
 // A decelerating bullet: from `start` to `end` over ten frames.
-EShotParam Decelerating(const Enemy& e, int32_t valueClass, uint16_t graphic, float angle, double start, float end) {
+EShotParam Decelerating(const Enemy& e, int32_t valueClass, BulletGraphic graphic, float angle, double start,
+                        float end) {
     EShotParam p{.x = e.x, .y = e.y, .graphic = graphic, .valueClass = valueClass};
     p.SetMove(MoveRampSpeed(angle, static_cast<float>(start), Div(Sub(start, end), 10), 10));
     return p;
@@ -122,7 +124,7 @@ void Tengu2::Fire(int32_t c) {
             for (int32_t j = 0; j < row.ringSize; ++j) {
                 const float turn = Mul(sTurn, j + o);
                 const float angle = Add(b, Div(turn, row.ringSize));
-                SpawnEShot(Decelerating(*this, 5, ByFlag(*this, 201, 202), angle, 10, end));
+                SpawnEShot(Decelerating(*this, 5, PairByFlag(*this, G::kRice), angle, 10, end));
             }
         }
         ++rings;
@@ -135,7 +137,8 @@ void Tengu2::Fire(int32_t c) {
             const float u3 = RandomSigned();
             const float u4 = RandomSigned();
             const float end = Add(row.burstSpeed, Mul(row.burstJitter, u4));
-            EShotParam p = Decelerating(*this, 2, ByFlag(*this, 214, 213), Add(base, Mul(row.burstWidth, u3)), 12, end);
+            const BulletGraphic needle = ByFlag(*this, PairB(G::kNeedle), PairA(G::kNeedle));
+            EShotParam p = Decelerating(*this, 2, needle, Add(base, Mul(row.burstWidth, u3)), 12, end);
             p.x = Add(x, Mul(20, u2));
             p.y = Add(y, Mul(20, u1));
             SpawnEShot(p);
@@ -143,7 +146,7 @@ void Tengu2::Fire(int32_t c) {
     }
 }
 
-void Tengu2::OnDeath() { SpawnBomb(13, x, y, 120, nullptr); }
+void Tengu2::OnDeath() { SpawnBomb(MyBombKind::Both, x, y, 120, nullptr); }
 
 void Tengu2::DrawInLayer(int32_t) const { DrawTengu(*this); }
 
@@ -162,7 +165,7 @@ void TwinRings::Fire(const Character& from, int32_t t) {
             const float base = Add(volleyBase[a], wave);
             const float speed = Add(3.5, Mul(w, row.waveSpeed));
             for (int32_t j = 0; j < row.ringSize; ++j)
-                FireEShot(from, speed, RingAngle(base, j, row.ringSize), a == 0 ? 251 : 252, 7, 0, 0, 0);
+                FireEShot(from, speed, RingAngle(base, j, row.ringSize), PairMember(G::kSpin, a != 0), 7, 0, 0, 0);
         }
     }
 }

@@ -10,6 +10,7 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 using namespace enemy_parts;
+using G = BulletFamily;
 
 namespace {
 
@@ -129,7 +130,7 @@ void Dummy3::Fire(int32_t t) {
                          .y = y,
                          .vx = Mul(s * v, vmath::Sin(e)),
                          .vy = Mul(v, vmath::Cos(e)),
-                         .graphic = static_cast<uint16_t>(s < 0 ? 108 : 107),
+                         .graphic = PairMember(G::kMedium, s < 0),
                          .valueClass = 1};
             p.SetMove(MoveGravity(0.05f));
             SpawnEShot(p);
@@ -163,7 +164,7 @@ void Dummy5::Fire(int32_t t) {
         const float half = Div(row.count - 1, 2);
         for (int32_t k = 0; k < row.count; ++k) {
             const float angle = Mul(Mul(Sub(k, half), row.spread), vmath::kPi);
-            FireEShot(*this, static_cast<float>(row.speed), angle, ByFlag(*this, 201, 202), 10, 0, 0, 0);
+            FireEShot(*this, static_cast<float>(row.speed), angle, PairByFlag(*this, G::kRice), 10, 0, 0, 0);
         }
     }
 }

@@ -66,13 +66,13 @@ void MenuCursor::Setup(int32_t items, bool isVertical, bool wraps, int32_t delay
     framesSinceChange = 0;
 }
 
-int32_t MenuCursor::Update(const PadInput& input, const Config& config) {
+MenuResult MenuCursor::Update(const PadInput& input, const Config& config) {
     framesSinceChange += 1;
     if (repeatTimer > 0)
         repeatTimer -= 1;
     else if (repeatTimer < 0)
         repeatTimer = 0;
-    if (repeatTimer > 0) return 0;
+    if (repeatTimer > 0) return MenuResult::None;
 
     int32_t d = input.menuDirection;
     int32_t step = 0;
@@ -104,9 +104,9 @@ int32_t MenuCursor::Update(const PadInput& input, const Config& config) {
         }
     }
 
-    if (Pressed(input, config.buttons[0])) return 1;
-    if (Pressed(input, config.buttons[2])) return 2;
-    return 0;
+    if (Pressed(input, config.buttons[0])) return MenuResult::Decided;
+    if (Pressed(input, config.buttons[2])) return MenuResult::Cancelled;
+    return MenuResult::None;
 }
 
 void MenuCursor::MoveTo(int32_t item) {
@@ -118,7 +118,7 @@ void MenuCursor::MoveTo(int32_t item) {
 
 // ---- NameEntry -----------------------------------------------------------------
 
-int32_t NameEntry::Update(const PadInput& input, const Config& config) {
+MenuResult NameEntry::Update(const PadInput& input, const Config& config) {
     if (code < 1 || code > NameKey::End) code = 1;
     if (length < 0) length = 0;
     if (length > 7) length = 7;
@@ -168,7 +168,7 @@ int32_t NameEntry::Update(const PadInput& input, const Config& config) {
     place();
 
     if (Pressed(input, config.buttons[2])) {
-        if (length == 0) return 2;
+        if (length == 0) return MenuResult::Cancelled;
         length -= 1;
         int32_t at = letters[length];
         if (at == 0)
@@ -184,12 +184,12 @@ int32_t NameEntry::Update(const PadInput& input, const Config& config) {
     if (Pressed(input, config.buttons[0])) {
         switch (code) {
         case NameKey::End:
-            return 1;
+            return MenuResult::Decided;
         case NameKey::Back:
             if (length > 0) length -= 1;
             break;
         case NameKey::Delete:
-            if (length == 0) return 2;
+            if (length == 0) return MenuResult::Cancelled;
             letters[length] = 0;
             length -= 1;
             break;
@@ -204,7 +204,7 @@ int32_t NameEntry::Update(const PadInput& input, const Config& config) {
             break;
         }
     }
-    return 0;
+    return MenuResult::None;
 }
 
 void NameEntry::DrawGrid(int32_t x, int32_t y, const int32_t* glyphs, int32_t frame) const {

@@ -9,11 +9,11 @@
 #include "framework/input.h"
 
 // What a menu widget's Update reports.
-namespace MenuResult {
-constexpr int32_t None = 0;
-constexpr int32_t Decided = 1;     // MenuCursor: decide; NameEntry: END was chosen
-constexpr int32_t Cancelled = 2;   // MenuCursor: cancel; NameEntry: cancel at the name's start
-}  // namespace MenuResult
+enum class MenuResult : int32_t {
+    None = 0,
+    Decided = 1,     // MenuCursor: decide; NameEntry: END was chosen
+    Cancelled = 2,   // MenuCursor: cancel; NameEntry: cancel at the name's start
+};
 
 struct MenuCursor {
     static constexpr int32_t kMaxItems = 20;
@@ -32,9 +32,9 @@ struct MenuCursor {
     void Setup(int32_t items, bool isVertical, bool wraps, int32_t delay = 0);
 
     // One frame: moves by the menu direction (skipping disabled items) and reports
-    // 1 decide (Config.buttons[0] newly pressed), 2 cancel (buttons[2]) or 0. During
+    // Decided (Config.buttons[0] newly pressed), Cancelled (buttons[2]) or None. During
     // the delay after a move nothing is looked at.
-    int32_t Update(const PadInput& input = g_padInput, const Config& config = g_config);
+    MenuResult Update(const PadInput& input = g_padInput, const Config& config = g_config);
     // Puts the cursor on an item as a move would (previous and the change count
     // follow), so a mark that glides between items glides there too.
     void MoveTo(int32_t item);
@@ -56,9 +56,9 @@ struct NameEntry {
     int32_t code = 1;     // code under the cursor
 
     // Moves by the menu direction, then handles cancel (back one place, 2 at the start),
-    // slow (jump to END) and decide. Returns 1 when END was chosen, 2 on cancel at the
-    // start of the name, else 0.
-    int32_t Update(const PadInput& input = g_padInput, const Config& config = g_config);
+    // slow (jump to END) and decide. Returns Decided when END was chosen, Cancelled on
+    // cancel at the start of the name, else None.
+    MenuResult Update(const PadInput& input = g_padInput, const Config& config = g_config);
 
     // glyphs: the name glyph images by code 0..80 (ImageTable.letters).
     // The letter grid with its cursor, its box at (x, y).

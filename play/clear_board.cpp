@@ -14,7 +14,7 @@ StageClearBoard::StageClearBoard(Scene_Stage& stage, int32_t stageNumber) : owne
     remainder = bonus % kCountFrames;
 }
 
-int32_t StageClearBoard::Update() {
+BoardReport StageClearBoard::Update() {
     const int32_t before = frame;
     ++frame;
     if (closeFrames > 0) ++closeFrames;
@@ -28,18 +28,18 @@ int32_t StageClearBoard::Update() {
         if (frame <= remainder) ++pay;
         AddScore(pay);
         paid += pay;
-        return 0;
+        return BoardReport::GoOn;
     }
     if (before <= countFrames) {
         // The count is over: whatever fast-forward skipped is paid now, so the board
         // always pays its whole bonus.
         if (bonus > paid) AddScore(bonus - paid);
         paid = bonus;
-        return 2;
+        return BoardReport::Counted;
     }
     // Closing reads the live pad: a replay never waits here.
     if ((g_padInput.pressed & static_cast<uint32_t>(g_config.buttons[0])) && closeFrames == 0) closeFrames = 1;
-    return closeFrames > 40 ? 1 : 0;
+    return closeFrames > 40 ? BoardReport::Closed : BoardReport::GoOn;
 }
 
 // ---- drawing ------------------------------------------------------------------------------

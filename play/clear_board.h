@@ -6,13 +6,20 @@
 
 class Scene_Stage;
 
+// What a frame of the board reports.
+enum class BoardReport : int32_t {
+    GoOn,      // still counting or showing
+    Closed,    // the board is closed
+    Counted,   // the bonus has just been counted
+};
+
 class StageClearBoard {
 public:
     static constexpr int32_t kCountFrames = 390;
     StageClearBoard(Scene_Stage& owner, int32_t stage);
 
-    // One play frame: 0 go on, 1 closed, 2 the bonus has just been counted.
-    int32_t Update();
+    // One play frame: GoOn, Closed, or Counted the frame the bonus is all paid.
+    BoardReport Update();
     // The report on the field image, in its coordinates.
     void Draw() const;
 

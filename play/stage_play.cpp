@@ -108,10 +108,10 @@ void Scene_Stage::UpdateGlobalInfo() {
 
 void Scene_Stage::UpdateStageClear() {
     if (!clearBoard) return;
-    const int32_t r = clearBoard->Update();
-    if (r == 1) {
+    const BoardReport r = clearBoard->Update();
+    if (r == BoardReport::Closed) {
         clearBoard.reset();
-    } else if (r == 2 && g_gameState.mode == GameMode::ReplayPlayback) {
+    } else if (r == BoardReport::Counted && g_gameState.mode == GameMode::ReplayPlayback) {
         subState = StageSubState::ReplayFinished;
         endFrame = 1;
     }
@@ -266,7 +266,7 @@ void Scene_Stage::CollideBombsEnemies() {
     bool silent = false;
     WalkUntil(enemyList, [&](Enemy& e) {
         WalkUntil(myBombList, [&](MyBomb& bomb) {
-            if (bomb.kind == 2) silent = true;
+            if (bomb.kind == MyBombKind::Silent) silent = true;
             if (!HitBombTarget(bomb, e)) return false;
             e.Explode(silent);
             e.OnDeath();

@@ -470,7 +470,7 @@ int32_t Scene_Stage::UpdateMenu() {
     switch (subState) {
     case StageSubState::Pause:
         if (menuPage == StageMenuPage::Pause || menuPage == StageMenuPage::SpellPause) {
-            const int32_t r = menuCursor.Update();
+            const MenuResult r = menuCursor.Update();
             const int32_t item = menuCursor.current;
             if (r == MenuResult::Cancelled || (r == MenuResult::Decided && item == 0)) {
                 PlayCancel();
@@ -485,7 +485,7 @@ int32_t Scene_Stage::UpdateMenu() {
                 return item == 1 ? SceneId::Stage : SceneId::Spell;
             }
         } else if (menuPage == StageMenuPage::ConfirmRestart || menuPage == StageMenuPage::ConfirmTitle) {
-            const int32_t r = confirmCursor.Update();
+            const MenuResult r = confirmCursor.Update();
             if (r == MenuResult::Cancelled || (r == MenuResult::Decided && confirmCursor.current == 0)) {
                 PlayCancel();
                 menuPage = StageMenuPage::Pause;
@@ -503,7 +503,7 @@ int32_t Scene_Stage::UpdateMenu() {
         return SceneId::Stay;
     case StageSubState::Continue:
         if (menuPage == StageMenuPage::Continue) {
-            const int32_t r = continueCursor.Update();
+            const MenuResult r = continueCursor.Update();
             if (r == MenuResult::Decided && continueCursor.current == 0) {
                 gs.scoreLow = gs.scoreLow % 100 + 1;
                 gs.lives = 3;
@@ -517,7 +517,7 @@ int32_t Scene_Stage::UpdateMenu() {
         }
         [[fallthrough]];
     case StageSubState::PracticeOver: {
-        const int32_t r = menuCursor.Update();
+        const MenuResult r = menuCursor.Update();
         if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         switch (menuCursor.current) {
@@ -549,7 +549,7 @@ int32_t Scene_Stage::UpdateMenu() {
         gs.mode = GameMode::ReplayBrowse;
         return SceneId::Replay;
     case StageSubState::SpellPracticeOver: {
-        const int32_t r = confirmCursor.Update();
+        const MenuResult r = confirmCursor.Update();
         if (r != MenuResult::Decided) return SceneId::Stay;
         PlayOk();
         restart(false);

@@ -62,15 +62,15 @@ int32_t Scene_Record::Update() {
     }
     switch (step) {
     case RecordStep::Menu: {
-        const int32_t r = mainCursor.Update();
-        if (r == 1 && mainCursor.current <= 1) {
+        const MenuResult r = mainCursor.Update();
+        if (r == MenuResult::Decided && mainCursor.current <= 1) {
             PlaySe(SE_System_OK, true);
             stepDelay = kStepDelay;
             difficultyCursor.current = difficultyCursor.previous = 2;
             characterCursor.current = characterCursor.previous = 0;
             step = mainCursor.current == 0 ? RecordStep::Story : RecordStep::Practice;
             previousStep = RecordStep::Menu;
-        } else if (r != 0) {
+        } else if (r != MenuResult::None) {
             PlaySe(SE_System_Cancel, true);
             nextScene = SceneId::Title;
             leaveFrames = 0;
@@ -84,10 +84,10 @@ int32_t Scene_Record::Update() {
         const int32_t difficulty = difficultyCursor.current;
         difficultyCursor.Update();
         const int32_t character = characterCursor.current;
-        const int32_t r = characterCursor.Update();
+        const MenuResult r = characterCursor.Update();
         if (difficultyCursor.current != difficulty || characterCursor.current != character)
             changeDelay = kChangeDelay;
-        if (r == 2) {
+        if (r == MenuResult::Cancelled) {
             previousStep = step;
             step = RecordStep::Menu;
             stepDelay = kStepDelay;

@@ -134,12 +134,12 @@ int32_t Scene_Replay::Update() {
     const int32_t before = state;
     switch (state) {
     case ReplayMenuState::AskSave: {
-        const int32_t r = yesNoCursor.Update();
-        if (r == 1 && yesNoCursor.current == 0) {
+        const MenuResult r = yesNoCursor.Update();
+        if (r == MenuResult::Decided && yesNoCursor.current == 0) {
             PlayOk();
             PlaceCursor(yesNoCursor, 1);
             state = ReplayMenuState::SlotList;
-        } else if (r != 0) {
+        } else if (r != MenuResult::None) {
             PlayCancel();
             ReturnToTitle();
         }
@@ -147,38 +147,38 @@ int32_t Scene_Replay::Update() {
     }
     case ReplayMenuState::SlotList: StepSlotList(); break;
     case ReplayMenuState::NameEntry: {
-        const int32_t r = nameEntry.Update();
-        if (r == 1) {
+        const MenuResult r = nameEntry.Update();
+        if (r == MenuResult::Decided) {
             const bool saved = SaveReplay(slotCursor.current);
             saveAttempted = 1;
             if (saved) PlayOk();
             else PlayCancel();
             state = ReplayMenuState::SlotList;
-        } else if (r == 2) {
+        } else if (r == MenuResult::Cancelled) {
             PlayCancel();
             state = ReplayMenuState::SlotList;
         }
         break;
     }
     case ReplayMenuState::ConfirmOverwrite: {
-        const int32_t r = yesNoCursor.Update();
-        if (r == 1 && yesNoCursor.current == 0) {
+        const MenuResult r = yesNoCursor.Update();
+        if (r == MenuResult::Decided && yesNoCursor.current == 0) {
             PlayOk();
             state = ReplayMenuState::NameEntry;
-        } else if (r != 0) {
+        } else if (r != MenuResult::None) {
             PlayCancel();
             state = ReplayMenuState::SlotList;
         }
         break;
     }
     case ReplayMenuState::StageChoice: {
-        const int32_t r = stageCursor.Update();
-        if (r == 1) {
+        const MenuResult r = stageCursor.Update();
+        if (r == MenuResult::Decided) {
             gs.mode = GameMode::ReplayPlayback;
             gs.stage = static_cast<uint16_t>(stageCursor.current + 1);
             gs.replaySlot = static_cast<uint16_t>(slotCursor.current + 1);
             LeaveTo(SceneId::Stage);
-        } else if (r == 2) {
+        } else if (r == MenuResult::Cancelled) {
             PlayCancel();
             state = ReplayMenuState::SlotList;
         }
@@ -186,7 +186,7 @@ int32_t Scene_Replay::Update() {
     }
     case ReplayMenuState::NoReplays:
     case ReplayMenuState::ReplayError:
-        if (yesNoCursor.Update() != 0) {
+        if (yesNoCursor.Update() != MenuResult::None) {
             PlayCancel();
             ReturnToTitle();
         }
@@ -199,14 +199,14 @@ int32_t Scene_Replay::Update() {
 
 void Scene_Replay::StepSlotList() {
     GameState& gs = g_gameState;
-    const int32_t r = slotCursor.Update();
+    const MenuResult r = slotCursor.Update();
     const int32_t slot = slotCursor.current;
     if (viewMode) {
-        if (r == 2) {
+        if (r == MenuResult::Cancelled) {
             ReturnToTitle();
             return;
         }
-        if (r != 1 || slots[slot].status != ReplayStatus::Valid) return;
+        if (r != MenuResult::Decided || slots[slot].status != ReplayStatus::Valid) return;
         const ReplayInfo& info = slots[slot];
         if (info.mode == ReplayMode::Practice) {
             gs.mode = GameMode::ReplayPlayback;
@@ -220,12 +220,12 @@ void Scene_Replay::StepSlotList() {
         state = ReplayMenuState::StageChoice;
         return;
     }
-    if (r == 1) {
+    if (r == MenuResult::Decided) {
         PlayOk();
         PlaceCursor(yesNoCursor, 1);
         state = slots[slot].status == ReplayStatus::Valid ? ReplayMenuState::ConfirmOverwrite
                                                           : ReplayMenuState::NameEntry;
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         if (saveAttempted) {
             ReturnToTitle();

@@ -57,7 +57,7 @@ int32_t Scene_Result::Update() {
                 leaveFrames = 0;
             }
         } else if (step == 2) {
-            if (nameEntry.Update() == 1) step = 1;
+            if (nameEntry.Update() == MenuResult::Decided) step = 1;
         } else {
             return -1;
         }

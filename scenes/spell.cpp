@@ -105,9 +105,9 @@ int32_t Scene_Spell::Update() {
 }
 
 void Scene_Spell::StepStage() {
-    const int32_t r = stageCursor.Update();
+    const MenuResult r = stageCursor.Update();
     const int32_t item = stageCursor.current;
-    if (r == 1 && item < kBackItem) {
+    if (r == MenuResult::Decided && item < kBackItem) {
         if (!stageCursor.enabled[item]) return;   // every stage locked: only back moves on
         PlaySe(SE_System_OK, true);
         step = SpellStep::Spell;
@@ -116,12 +116,12 @@ void Scene_Spell::StepStage() {
         stepDelay = kStepDelay;
         FillSpellMenu(item);
         ScanPlayedDifficulties(item, 0, 2);
-    } else if (r == 1 || (r == 2 && item == kBackItem)) {
+    } else if (r == MenuResult::Decided || (r == MenuResult::Cancelled && item == kBackItem)) {
         PlaySe(SE_System_Cancel, true);
         step = SpellStep::Leaving;
         previousStep = SpellStep::Stage;
         LeaveTo(SceneId::Title);
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlaySe(SE_System_Cancel, true);
         stageCursor.MoveTo(kBackItem);
     }
@@ -130,8 +130,8 @@ void Scene_Spell::StepStage() {
 void Scene_Spell::StepSpell() {
     const int32_t stage = stageCursor.current;
     const int32_t before = spellCursor.current;
-    const int32_t r = spellCursor.Update();
-    if (r == 1) {
+    const MenuResult r = spellCursor.Update();
+    if (r == MenuResult::Decided) {
         if (noRecord) {
             PlaySe(SE_System_Cancel, true);
         } else {
@@ -140,7 +140,7 @@ void Scene_Spell::StepSpell() {
             previousStep = SpellStep::Spell;
             stepDelay = kStepDelay;
         }
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         step = SpellStep::Stage;
         previousStep = SpellStep::Spell;
         stepDelay = kStepDelay;
@@ -154,15 +154,15 @@ void Scene_Spell::StepSpell() {
 }
 
 void Scene_Spell::StepCharacter() {
-    const int32_t r = characterCursor.Update();
-    if (r == 1) {
+    const MenuResult r = characterCursor.Update();
+    if (r == MenuResult::Decided) {
         GameState& gs = g_gameState;
         gs.mode = GameMode::SpellPractice;
         gs.character = static_cast<uint16_t>(characterCursor.current);
         gs.difficulty = static_cast<uint16_t>(difficultyCursor.current);
         gs.practiceSpell = firstSpell + spellCursor.current;
         LeaveTo(SceneId::Stage);
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         step = SpellStep::Spell;
         stepDelay = kStepDelay;
         previousStep = SpellStep::Character;

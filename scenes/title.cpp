@@ -205,15 +205,15 @@ void Scene_Title::StepScreen() {
 }
 
 void Scene_Title::StepMainMenu() {
-    const int32_t r = mainCursor.Update();
+    const MenuResult r = mainCursor.Update();
     const int32_t item = mainCursor.current;
-    if (r == 2) {
+    if (r == MenuResult::Cancelled) {
         if (item != TitleMainItem::Quit) {
             PlayCancel();
             mainCursor.MoveTo(TitleMainItem::Quit);
             return;
         }
-    } else if (r != 1) {
+    } else if (r != MenuResult::Decided) {
         return;
     }
     // Decide, or a cancel on the quit item.
@@ -259,20 +259,20 @@ void Scene_Title::StepMainMenu() {
 }
 
 void Scene_Title::StepDifficulty() {
-    const int32_t r = difficultyCursor.Update();
-    if (r == 1) {
+    const MenuResult r = difficultyCursor.Update();
+    if (r == MenuResult::Decided) {
         PlayOk();
         g_gameState.difficulty = static_cast<uint16_t>(difficultyCursor.current);
         GoTo(TitleScreen::Character);
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         GoTo(TitleScreen::MainMenu);
     }
 }
 
 void Scene_Title::StepCharacter() {
-    const int32_t r = characterCursor.Update();
-    if (r == 1) {
+    const MenuResult r = characterCursor.Update();
+    if (r == MenuResult::Decided) {
         g_gameState.character = static_cast<uint16_t>(characterCursor.current);
         if (g_gameState.mode == GameMode::StagePractice) {
             PlayOk();
@@ -288,7 +288,7 @@ void Scene_Title::StepCharacter() {
             PlaySe(SE_System_Decision, true);
             LeaveTo(SceneId::Stage);
         }
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         GoTo(TitleScreen::Difficulty);
     } else {
@@ -299,22 +299,22 @@ void Scene_Title::StepCharacter() {
 }
 
 void Scene_Title::StepPracticeStage() {
-    const int32_t r = practiceStageCursor.Update();
-    if (r == 1) {
+    const MenuResult r = practiceStageCursor.Update();
+    if (r == MenuResult::Decided) {
         const int32_t item = practiceStageCursor.current;
         if (!practiceStageCursor.enabled[item]) return;   // every stage locked
         PlaySe(SE_System_Decision, true);
         g_gameState.stage = static_cast<uint16_t>(item + 1);
         LeaveTo(SceneId::Stage);
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         GoTo(TitleScreen::Character);
     }
 }
 
 void Scene_Title::StepDemoMenu() {
-    const int32_t r = demoCursor.Update();
-    if (r == 1) {
+    const MenuResult r = demoCursor.Update();
+    if (r == MenuResult::Decided) {
         const int32_t item = demoCursor.current;
         if (item <= 1) {
             StartDemo(item + 1);
@@ -322,15 +322,15 @@ void Scene_Title::StepDemoMenu() {
             PlayOk();
             GoTo(TitleScreen::MainMenu);
         }
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         GoTo(TitleScreen::MainMenu);
     }
 }
 
 void Scene_Title::StepOptions() {
-    const int32_t r = optionsCursor.Update();
-    if (r == 2) {
+    const MenuResult r = optionsCursor.Update();
+    if (r == MenuResult::Cancelled) {
         // Volumes changed here stay in effect; only "save and return" writes the file.
         PlayCancel();
         GoTo(TitleScreen::MainMenu);
@@ -339,7 +339,7 @@ void Scene_Title::StepOptions() {
     Config& cfg = g_config;
     switch (optionsCursor.current) {
     case TitleOptionItem::MusicVolume: {
-        if (r == 1) {
+        if (r == MenuResult::Decided) {
             cfg.bgmVolume = static_cast<uint8_t>((cfg.bgmVolume + 1) % 101);
             PlayBgm(0, true);
         } else if (rightStep_) {
@@ -357,7 +357,7 @@ void Scene_Title::StepOptions() {
         break;
     }
     case TitleOptionItem::EffectVolume:
-        if (r == 1) {
+        if (r == MenuResult::Decided) {
             cfg.seVolume = static_cast<uint8_t>((cfg.seVolume + 1) % 101);
         } else {
             if (frameCount % 60 == 0) PlayOk();   // a sample at the current volume
@@ -366,19 +366,19 @@ void Scene_Title::StepOptions() {
         }
         break;
     case TitleOptionItem::KeyConfig:
-        if (r == 1) {
+        if (r == MenuResult::Decided) {
             PlayOk();
             OpenKeyConfig();
         }
         break;
     case TitleOptionItem::Display:
-        if (r == 1) {
+        if (r == MenuResult::Decided) {
             PlayOk();
             OpenDisplay();
         }
         break;
     case TitleOptionItem::SaveAndReturn:
-        if (r == 1) {
+        if (r == MenuResult::Decided) {
             SaveConfig();
             GoTo(TitleScreen::MainMenu);
         }
@@ -439,8 +439,8 @@ void Scene_Title::StepKeyConfig() {
     }
 
     // Decide and cancel act alike here; they are the stored buttons, not the edited ones.
-    const int32_t r = keyConfigCursor.Update();
-    if (r != 1 && r != 2) return;
+    const MenuResult r = keyConfigCursor.Update();
+    if (r != MenuResult::Decided && r != MenuResult::Cancelled) return;
     switch (keyConfigCursor.current) {
     case TitleKeyItem::Back:
         PlayCancel();
@@ -505,9 +505,9 @@ void Scene_Title::StoreDisplay() {
 }
 
 void Scene_Title::StepDisplay() {
-    const int32_t r = displayCursor.Update();
+    const MenuResult r = displayCursor.Update();
     const int32_t item = displayCursor.current;
-    if (r == 1) {
+    if (r == MenuResult::Decided) {
         switch (item) {
         case TitleDisplayItem::Back:
             PlayCancel();
@@ -533,7 +533,7 @@ void Scene_Title::StepDisplay() {
             DisplaySideStep(item, true);
             break;
         }
-    } else if (r == 2) {
+    } else if (r == MenuResult::Cancelled) {
         PlayCancel();
         GoTo(TitleScreen::Options);
     } else if (rightStep_) {
@@ -544,13 +544,13 @@ void Scene_Title::StepDisplay() {
 }
 
 void Scene_Title::StepFirstRun() {
-    const int32_t r = firstRunCursor.Update();
-    if (r == 2) {
+    const MenuResult r = firstRunCursor.Update();
+    if (r == MenuResult::Cancelled) {
         PlayCancel();
         firstRunCursor.MoveTo(TitleFirstRunItem::Start);
         return;
     }
-    if (r != 1) return;
+    if (r != MenuResult::Decided) return;
     switch (firstRunCursor.current) {
     case TitleFirstRunItem::Demo1:
     case TitleFirstRunItem::Demo2:

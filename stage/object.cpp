@@ -102,17 +102,17 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 }  // namespace
 
 bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
-    if ((unit.flags & (UnitFlag::Armoured | UnitFlag::Untouchable)) && bomb.kind != 2) return false;
+    if ((unit.flags & (UnitFlag::Armoured | UnitFlag::Untouchable)) && bomb.kind != MyBombKind::Silent) return false;
     const float d = GetDistance(bomb.x, bomb.y, unit.x, unit.y);
     const int32_t targetAge = unit.age;
     int32_t damage = 0;
     switch (bomb.kind) {
-    case 2: {
+    case MyBombKind::Silent: {
         if (bomb.duration == 0) return false;
         const int32_t reach = static_cast<int32_t>(static_cast<int64_t>(bomb.age) * 750 / bomb.duration) + 1;
         return d < static_cast<float>(reach);
     }
-    case 21:
+    case MyBombKind::Peldrin:
         if (bomb.age <= 60) break;
         {
             const float raw = Div(Sub(180.0, d), 10.0);
@@ -129,7 +129,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
             }
         }
         break;
-    case 22: {
+    case MyBombKind::Quorra: {
         const float ageSq = Mul(static_cast<float>(targetAge), static_cast<float>(targetAge));
         float grow = Mul(0.0012, ageSq);
         if (grow > 3) grow = 3;
@@ -149,7 +149,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         }
         break;
     }
-    case 23: {
+    case MyBombKind::Fenwyl: {
         const float band = static_cast<float>(2 * targetAge < 80 ? 2 * targetAge : 80);
         const float dx = Sub(unit.x, bomb.x);
         if ((dx < 0 ? -dx : dx) < band) {
@@ -163,7 +163,7 @@ bool HitBombTarget(const MyBomb& bomb, Unit& unit) {
         }
         break;
     }
-    case 24: {
+    case MyBombKind::Dallimer: {
         const float v = Clamp(Div(Sub(600.0, d), 500.0), 0, 1);
         damage = vmath::TruncToInt(Mul(4.0, v));
         if (damage > 0 && targetAge % 6 == 0)

@@ -20,7 +20,7 @@ const int64_t kExtendThresholds[kExtendCount] = {5000000,  10000000,  20000000, 
                                                  60000000, 100000000, 200000000};
 
 // A caption that follows the ship; nothing without a ship.
-void ShipCaption(int32_t kind) {
+void ShipCaption(ParticleKind kind) {
     const MyShip* ship = Field().Ship();
     if (ship) SpawnParticleWithOwner(kind, -100, -100, 0, *ship);
 }

@@ -138,54 +138,61 @@ struct GraphicRow {
 };
 
 using namespace EShotFamily;
-namespace G = BulletGraphic;
+using G = BulletFamily;
+
+// A family's first number, as the rows keep it.
+constexpr uint16_t N(BulletGraphic g) { return g.Number(); }
 constexpr GraphicRow kGroups[] = {
-    {G::kHidden, 2, 1, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.8f, None},
-    {G::kSmall, 106, 101, 102, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, Small},
-    {G::kMedium, 112, 107, 108, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, Medium},
-    {G::kLarge, 118, 113, 114, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, Large},
-    {G::kHuge, 124, 119, 120, {3, 1, 0, 0}, {9, 9, 8, 8}, 6.4f, Huge},
-    {G::kRice, 205, 201, 202, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, Rice},
-    {G::kLongGrain, 211, 207, 208, {4, 1, 0, 0}, {9, 9, 8, 8}, 5.0f, LongGrain},
-    {G::kNeedle, 217, 213, 214, {9, 5, 0, 0}, {9, 9, 8, 8}, 1.8f, Needle},
-    {G::kDrop, 224, 221, 222, {6, 3, 5, 2}, {9, 9, 8, 8}, 3.2f, Drop},
-    {G::kOrb, 234, 231, 232, {7, 4, 6, 3}, {9, 9, 8, 8}, 3.2f, Orb},
-    {G::kOrbBig, 238, 235, 236, {5, 2, 4, 1}, {9, 9, 8, 8}, 4.0f, OrbBig},
-    {G::kNeedleGlow, 244, 241, 242, {8, 6, 7, 5}, {9, 9, 8, 8}, 1.8f, NeedleAdd},
-    {G::kSpin, 254, 251, 252, {6, 3, 0, 0}, {9, 9, 8, 8}, 3.5f, Spin},
-    {G::kFire, 263, 261, 262, {6, 5, 1, 1}, {9, 9, 8, 8}, 3.4f, Fire},
-    {G::kDagger, 305, 301, 302, {7, 4, 0, 0}, {7, 4, 0, 0}, 2.8f, Dagger},
-    {G::kArrow, 310, 306, 307, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.8f, Arrow},
-    {G::kBigOrb, 322, 321, 322, {1, 1, 0, 0}, {1, 1, 0, 0}, 18.0f, BigOrb},
-    {G::kHalo, 332, 331, 332, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
-    {G::kHaloGreen, 335, 0, 0, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
-    {G::kHugeOrb, 336, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f, HugeOrb},   // radius by height
-    {G::kAster, 341, 0, 0, {2, 2, 1, 1}, {2, 2, 1, 1}, 10.0f, Aster},
-    {G::kFadeSmall, 403, 401, 402, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, FadeSmall},
-    {G::kFadeMedium, 408, 406, 407, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, FadeMedium},
-    {G::kFadeLarge, 413, 411, 412, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, FadeLarge},
-    {G::kFadeRice, 418, 416, 417, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRice},
-    {G::kHiddenMedium, 422, 421, 422, {7, 4, 6, 3}, {7, 4, 6, 3}, 3.2f, None},
+    {N(G::kHidden), 2, 1, 2, {0, 0, 0, 0}, {0, 0, 0, 0}, 1.8f, None},
+    {N(G::kSmall), 106, 101, 102, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, Small},
+    {N(G::kMedium), 112, 107, 108, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, Medium},
+    {N(G::kLarge), 118, 113, 114, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, Large},
+    {N(G::kHuge), 124, 119, 120, {3, 1, 0, 0}, {9, 9, 8, 8}, 6.4f, Huge},
+    {N(G::kRice), 205, 201, 202, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, Rice},
+    {N(G::kLongGrain), 211, 207, 208, {4, 1, 0, 0}, {9, 9, 8, 8}, 5.0f, LongGrain},
+    {N(G::kNeedle), 217, 213, 214, {9, 5, 0, 0}, {9, 9, 8, 8}, 1.8f, Needle},
+    {N(G::kDrop), 224, 221, 222, {6, 3, 5, 2}, {9, 9, 8, 8}, 3.2f, Drop},
+    {N(G::kOrb), 234, 231, 232, {7, 4, 6, 3}, {9, 9, 8, 8}, 3.2f, Orb},
+    {N(G::kOrbBig), 238, 235, 236, {5, 2, 4, 1}, {9, 9, 8, 8}, 4.0f, OrbBig},
+    {N(G::kNeedleGlow), 244, 241, 242, {8, 6, 7, 5}, {9, 9, 8, 8}, 1.8f, NeedleAdd},
+    {N(G::kSpin), 254, 251, 252, {6, 3, 0, 0}, {9, 9, 8, 8}, 3.5f, Spin},
+    {N(G::kFire), 263, 261, 262, {6, 5, 1, 1}, {9, 9, 8, 8}, 3.4f, Fire},
+    {N(G::kDagger), 305, 301, 302, {7, 4, 0, 0}, {7, 4, 0, 0}, 2.8f, Dagger},
+    {N(G::kArrow), 310, 306, 307, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.8f, Arrow},
+    {N(G::kBigOrb), 322, 321, 322, {1, 1, 0, 0}, {1, 1, 0, 0}, 18.0f, BigOrb},
+    {N(G::kHalo), 332, 331, 332, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {N(G::kHalo + 4), 335, 0, 0, {9, 8, 4, 3}, {9, 8, 4, 3}, 4.5f, Halo},
+    {N(G::kHugeOrb), 336, 0, 0, {1, 1, 1, 1}, {1, 1, 1, 1}, 0.0f, HugeOrb},   // radius by height
+    {N(G::kAster), 341, 0, 0, {2, 2, 1, 1}, {2, 2, 1, 1}, 10.0f, Aster},
+    {N(G::kFadeSmall), 403, 401, 402, {8, 5, 0, 0}, {9, 9, 8, 8}, 2.2f, FadeSmall},
+    {N(G::kFadeMedium), 408, 406, 407, {7, 4, 0, 0}, {9, 9, 8, 8}, 2.9f, FadeMedium},
+    {N(G::kFadeLarge), 413, 411, 412, {5, 3, 0, 0}, {9, 9, 8, 8}, 4.5f, FadeLarge},
+    {N(G::kFadeRice), 418, 416, 417, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRice},
+    {N(G::kHiddenMedium), 422, 421, 422, {7, 4, 6, 3}, {7, 4, 6, 3}, 3.2f, None},
     {423, 423, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 3.2f, None},
-    {G::kBeam, 432, 431, 432, {2, 2, 1, 1}, {2, 2, 1, 1}, 6.0f, Beam},
+    {N(G::kBeam), 432, 431, 432, {2, 2, 1, 1}, {2, 2, 1, 1}, 6.0f, Beam},
     {433, 433, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 6.0f, Beam},
     {434, 434, 0, 0, {9, 9, 8, 8}, {9, 9, 8, 8}, 6.0f, Beam},
-    {G::kBeamGlow, 444, 441, 442, {2, 2, 1, 1}, {2, 2, 1, 1}, 3.2f, BeamGlow},
-    {G::kFadeRiceByParam, 453, 451, 452, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRiceByParam},
-    {G::kHiddenLarge, 455, 0, 0, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, None},
-    {G::kStar, 502, 501, 502, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, Star},
-    {G::kStarSmall, 504, 503, 504, {8, 7, 0, 0}, {8, 7, 0, 0}, 3.8f, Star},
-    {G::kAnchor, 902, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, None},
+    {N(G::kBeamGlow), 444, 441, 442, {2, 2, 1, 1}, {2, 2, 1, 1}, 3.2f, BeamGlow},
+    {N(G::kFadeRiceByParam), 453, 451, 452, {8, 4, 0, 0}, {9, 9, 8, 8}, 2.7f, FadeRiceByParam},
+    {N(G::kFadeRiceByParam + 3), 455, 0, 0, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, None},
+    {N(G::kStar), 502, 501, 502, {8, 7, 0, 0}, {8, 7, 0, 0}, 6.5f, Star},
+    {N(G::kStar + 2), 504, 503, 504, {8, 7, 0, 0}, {8, 7, 0, 0}, 3.8f, Star},
+    {N(G::kAnchor), 902, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f, None},
 };
 
 // Groups whose first member the draw counts from, where a row starts later
 // (331-335 and 431-434, 451-455 and 501-504 are one group each).
 constexpr uint16_t GroupStart(uint16_t g) {
-    if (g >= G::kHalo && g <= G::kHaloGreen) return G::kHalo;
-    if (g >= G::kBeam && g <= 434) return G::kBeam;
-    if (g >= G::kFadeRiceByParam && g <= 455) return G::kFadeRiceByParam;
-    if (g >= G::kStar && g <= 504) return G::kStar;
-    if (g >= G::kHiddenMedium && g <= 423) return G::kHiddenMedium;
+    struct Run {
+        G first;
+        uint16_t last;
+    };
+    constexpr Run kRuns[] = {{G::kHalo, 335}, {G::kBeam, 434}, {G::kFadeRiceByParam, 455}, {G::kStar, 504},
+                             {G::kHiddenMedium, 423}};
+    for (const Run& r : kRuns) {
+        if (g >= N(r.first) && g <= r.last) return N(r.first);
+    }
     return 0;
 }
 
@@ -216,8 +223,9 @@ constexpr EShotGraphic kNoGraphic{};
 
 }  // namespace
 
-const EShotGraphic& EShotGraphicOf(uint16_t graphic) {
-    return graphic < kGraphicTableSize ? kGraphicTable.entry[graphic] : kNoGraphic;
+const EShotGraphic& EShotGraphicOf(BulletGraphic graphic) {
+    const uint16_t n = graphic.Number();
+    return n < kGraphicTableSize ? kGraphicTable.entry[n] : kNoGraphic;
 }
 
 // ---- the bullet ------------------------------------------------------------------------
@@ -251,9 +259,9 @@ EShot::EShot(const EShotParam& p, uint8_t autoLayers, const uint8_t* layers) {
     const EShotGraphic& g = EShotGraphicOf(graphic);
     polarityA = g.polarity == 1 ? 1 : 0;
     polarityB = g.polarity == 2 ? 1 : 0;
-    if (graphic >= BulletGraphic::kAnchor && graphic <= 902) {
+    if (graphic >= G::kAnchor && graphic <= G::kAnchor + 2) {
         flags = AttackFlag::Harmless | AttackFlag::Indestructible;
-    } else if (graphic <= BulletGraphic::kHidden + 1) {
+    } else if (graphic <= PairB(G::kHidden)) {
         flags = AttackFlag::Harmless;
     } else {
         flags = 0;
@@ -277,7 +285,7 @@ void EShot::SetupGraphic() {
 }
 
 float EShot::HitRadius() const {
-    if (graphic == BulletGraphic::kHugeOrb) {
+    if (graphic == G::kHugeOrb) {
         const float h = y < 450 ? y : 450.0f;
         return Sub(77, Mul(0.14, h));
     }
@@ -354,7 +362,7 @@ EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers, const uint8_t* la
     return Field().eshotList.Spawn<EShot>(param, autoLayers, layers);
 }
 
-EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
+EShotParam EShotAlong(float x, float y, float angle, double speed, BulletGraphic graphic, int32_t movement,
                       int32_t valueClass) {
     return {.x = x,
             .y = y,
@@ -365,7 +373,7 @@ EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t grap
             .valueClass = valueClass};
 }
 
-void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,
+void FireEShot(const Character& unit, float speed, float angle, BulletGraphic graphic, int32_t valueClass,
                float dx, float dy, uint8_t group) {
     if (!EShotSlotFree()) return;
     EShotParam p =
@@ -375,7 +383,7 @@ void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic
 }
 
 void FireAccelEShot(const Character& unit, int32_t valueClass, float startSpeed, float endSpeed,
-                    int32_t frames, float angle, uint16_t graphic, float dx, float dy) {
+                    int32_t frames, float angle, BulletGraphic graphic, float dx, float dy) {
     if (!EShotSlotFree()) return;
     // A ramp over fewer than one frame takes one.
     const int32_t n = frames < 1 ? 1 : frames;

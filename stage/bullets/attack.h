@@ -132,7 +132,9 @@ public:
     void SetCancelMode1() override;
     void SetCancelMode2() override;
     void SetCancelMode3() override;
-    bool IsGroup500() const override { return graphic >= BulletGraphic::kStar && graphic <= 600; }
+    bool IsGroup500() const override {
+        return graphic >= BulletFamily::kStar && graphic <= BulletGraphic::FromNumber(600);
+    }
     float HitRadius() const override;
     uint16_t GaugeValue() const override;
 
@@ -141,7 +143,7 @@ public:
 
     int32_t movement = 0;
     int32_t valueClass = 0;
-    uint16_t graphic = 0;
+    BulletGraphic graphic{};
     float param1 = 0;
     float param2 = 0;
     float param3 = 0;
@@ -152,7 +154,7 @@ public:
 };
 
 // A bullet at (x, y) whose velocity is speed x (sin angle, cos angle).
-EShotParam EShotAlong(float x, float y, float angle, double speed, uint16_t graphic, int32_t movement,
+EShotParam EShotAlong(float x, float y, float angle, double speed, BulletGraphic graphic, int32_t movement,
                       int32_t valueClass);
 
 // A slot of the bullet pool: null when the pool's free count is 1 or less.
@@ -161,11 +163,11 @@ bool EShotSlotFree();
 EShot* SpawnEShot(const EShotParam& param, uint8_t autoLayers = 1, const uint8_t* layers = nullptr);
 
 // One straight bullet from a unit: at its position + (dx, dy), speed along angle.
-void FireEShot(const Character& unit, float speed, float angle, uint16_t graphic, int32_t valueClass,
+void FireEShot(const Character& unit, float speed, float angle, BulletGraphic graphic, int32_t valueClass,
                float dx, float dy, uint8_t group);
 // One bullet whose speed runs from startSpeed to endSpeed over the given frames.
 void FireAccelEShot(const Character& unit, int32_t valueClass, float startSpeed, float endSpeed,
-                    int32_t frames, float angle, uint16_t graphic, float dx, float dy);
+                    int32_t frames, float angle, BulletGraphic graphic, float dx, float dy);
 
 // Draw families of the graphic types: which cells and placements a bullet's parts use.
 namespace EShotFamily {
@@ -184,7 +186,7 @@ struct EShotGraphic {
     uint8_t family;   // draw family (bullet_draw.cpp)
     uint8_t member;   // index in its group (graphic - first of the group)
 };
-const EShotGraphic& EShotGraphicOf(uint16_t graphic);
+const EShotGraphic& EShotGraphicOf(BulletGraphic graphic);
 
 template <class T>
 void Attack::UpdateStates(T& a) {

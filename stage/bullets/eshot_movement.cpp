@@ -60,7 +60,7 @@ int32_t AbsInt(int32_t v) {
 }
 
 // A graphic number kept in an integer parameter.
-uint16_t GraphicIn(int32_t iparam) { return static_cast<uint16_t>(iparam & 0xFFFF); }
+BulletGraphic GraphicIn(int32_t iparam) { return BulletGraphic::FromNumber(static_cast<uint16_t>(iparam & 0xFFFF)); }
 
 // Both decelerations share this: (k - 1) / k with k = n - age.
 void Decelerate(EShot& s, int32_t n, bool vyOnly = false) {
@@ -91,14 +91,13 @@ struct Layers {
 // frames along aim.
 void FireLike32(const EShot& s, float aim) {
     if (!EShotSlotFree()) return;
-    EShotParam p = EShotAlong(s.x, s.y, 0, 0, 0, 0, s.valueClass);
-    p.graphic = GraphicIn(s.iparam1);
+    EShotParam p = EShotAlong(s.x, s.y, 0, 0, GraphicIn(s.iparam1), 0, s.valueClass);
     p.SetMove(MoveRampSpeed(aim, 0.001f, Div(-s.param3, 90), 90));
     SpawnEShot(p);
 }
 
 // Types 42 and 43: a bullet along b that goes from speed 0.1 to p1 in 30 frames.
-void FireRamp(const EShot& s, float b, uint16_t shotGraphic) {
+void FireRamp(const EShot& s, float b, BulletGraphic shotGraphic) {
     if (!EShotSlotFree()) return;
     EShotParam p = EShotAlong(s.x, s.y, b, s.param1, shotGraphic, 0, 0);
     p.SetMove(MoveRampSpeed(b, 0.1f, Div(Sub(0.1, s.param1), 30), 30));
@@ -204,7 +203,7 @@ void UpdateFireAtShipAt120(EShot& s) {
     }
     for (int i = 0; i < n; ++i) {
         if (!EShotSlotFree()) continue;
-        SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], BulletGraphic::kRice + 2, MoveType::kStraight, 1));
+        SpawnEShot(EShotAlong(s.x, s.y, a, speeds[i], BulletFamily::kRice + 2, MoveType::kStraight, 1));
     }
 }
 
@@ -431,8 +430,7 @@ void UpdateSplitOpposite(EShot& s) {
 void UpdateSplitFork(EShot& s) {
     if (s.age == s.iparam1) {
         for (int k = -1; k <= 1; k += 2) {
-            const int32_t graphic = k < 0 ? BulletGraphic::kFadeRice : BulletGraphic::kFadeRice + 1;
-            FireRamp(s, Add(s.param2, Mul(k, s.param3)), static_cast<uint16_t>(graphic));
+            FireRamp(s, Add(s.param2, Mul(k, s.param3)), PairMember(BulletFamily::kFadeRice, k > 0));
         }
     }
 }
@@ -503,7 +501,7 @@ void UpdateShootAtShip(EShot& s) {
     const float margin = static_cast<float>(-10 * GetDifficultyIndex());
     if (i1 > 0 && s.y < Sub(kFieldHeight, s.param3) && IsInsideField(s.x, s.y, margin) && EShotSlotFree()) {
         const float aim = AngleToShip(s.x, s.y);
-        SpawnEShot(EShotAlong(s.x, s.y, aim, s.param1, BulletGraphic::kRice, MoveType::kStraight, 9));
+        SpawnEShot(EShotAlong(s.x, s.y, aim, s.param1, BulletFamily::kRice, MoveType::kStraight, 9));
     }
     s.iparam2 = i1;
 }
@@ -677,9 +675,8 @@ void RainFromTop(EShot& s, bool) {
     const float f2 = RandomSigned();
     if (!EShotSlotFree()) return;
     const int32_t d = GetDifficultyIndex();
-    const int32_t graphic = s.iparam2 == 1 ? BulletGraphic::kStar + 1 : BulletGraphic::kOrb + 1;
-    EShotParam p{.x = s.x, .y = 0, .graphic = static_cast<uint16_t>(graphic), .movement = MoveType::kStraight,
-                 .valueClass = 3};
+    const BulletGraphic graphic = PairB(s.iparam2 == 1 ? BulletFamily::kStar : BulletFamily::kOrb);
+    EShotParam p{.x = s.x, .y = 0, .graphic = graphic, .movement = MoveType::kStraight, .valueClass = 3};
     p.vx = Mul(f2, Add(0.3, Mul(0.1, d)));
     const float down = Add(5, Mul(0.4, d));
     p.vy = Add(down, Mul(Mul(0.2, d), f1));
@@ -802,13 +799,13 @@ void EShot::UpdateNormal() {
 
 bool EShot::IsAliveNormal() const {
     if (movement == MoveType::kVanish) return false;
-    if (graphic == BulletGraphic::kAnchor) return true;
+    if (graphic == BulletFamily::kAnchor) return true;
     return RowOf(movement).alive(*this);
 }
 
 bool EShot::StepLifetimeNormal() {
     if (movement == MoveType::kVanish) return false;
-    if (graphic == BulletGraphic::kAnchor) return true;
+    if (graphic == BulletFamily::kAnchor) return true;
     const MoveRow& row = RowOf(movement);
     const bool alive = row.alive(*this);
     if (row.act) row.act(*this, alive);

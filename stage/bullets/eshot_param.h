@@ -3,13 +3,14 @@
 // they never change), and one builder per movement type that fills the type's
 // parameters by name:
 //
-//     EShotParam p{.x = x, .y = y, .graphic = 251, .valueClass = 3};
+//     EShotParam p{.x = x, .y = y, .graphic = PairA(BulletFamily::kSpin), .valueClass = 3};
 //     p.SetMove(MoveCruiseThenAccelerate(0.5f, aim, 0.05f, 75, 30));
 //
 // A builder only stores what it is given: the caller's arithmetic and rounding stay
 // the caller's. Bullets are made from the record by SpawnEShot (attack.h).
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 #include "framework/task_list.h"
@@ -96,11 +97,10 @@ enum : int32_t {
 constexpr int32_t kCount = 68;
 }  // namespace MoveType
 
-// The first graphic number of each family of bullet looks; a family's members are
-// colours or sizes counted from it (BulletGraphic::kRice + 2 is 203). The pair of
-// the first two members is the family's polarity pair where it has one.
-namespace BulletGraphic {
-enum : uint16_t {
+// Families of bullet looks, each by its first graphic number. A family's members are
+// colours or sizes counted from it; the pair of the first two members is the
+// family's polarity pair (A, B) where it has one.
+enum class BulletFamily : uint16_t {
     kHidden = 1,              // 1, 2: never drawn, harmless
     kSmall = 101,             // 101-106 small round
     kMedium = 107,            // 107-112
@@ -118,8 +118,7 @@ enum : uint16_t {
     kDagger = 301,            // 301-305
     kArrow = 306,             // 306-310
     kBigOrb = 321,            // 321, 322 turning glows of radius 18
-    kHalo = 331,              // 331, 332, 335 large rounds with a tinted halo
-    kHaloGreen = 335,
+    kHalo = 331,              // 331, 332 and (member 4) 335: large rounds with a tinted halo
     kHugeOrb = 336,           // its radius shrinks as it falls
     kAster = 341,             // a turning flower
     kFadeSmall = 401,         // 401-403 small rounds fading to grey away from the ship
@@ -129,13 +128,42 @@ enum : uint16_t {
     kHiddenMedium = 421,      // 421-423: never drawn, radius 3.2
     kBeam = 431,              // 431-434 beam pieces turned by p3
     kBeamGlow = 441,          // 441-444
-    kFadeRiceByParam = 451,   // 451-453 as 416-418, faded by p3
-    kHiddenLarge = 454,       // 454, 455: never drawn, radius 6.5
+    kFadeRiceByParam = 451,   // 451-453 as 416-418, faded by p3; 454, 455 never drawn
     kStar = 501,              // 501, 502 big stars; 503, 504 small (release group 501-600)
-    kStarSmall = 503,
     kAnchor = 900,            // 900-902 the reflecting laser's ends: never hit, never removed
 };
-}  // namespace BulletGraphic
+
+// A bullet's graphic: a family and the member counted from its first number,
+// written BulletFamily::kRice + 2 (graphic 203); a family alone is its member 0.
+// A bare number does not pass for one. The number is what a bullet keeps, what its
+// movement parameters carry and what replays rely on, so it never changes.
+class BulletGraphic {
+public:
+    constexpr BulletGraphic() = default;   // 0: no look, harmless
+    constexpr BulletGraphic(BulletFamily family) : number_(static_cast<uint16_t>(family)) {}
+    // The graphic a number names, for numbers a bullet carries in its parameters.
+    static constexpr BulletGraphic FromNumber(uint16_t number) {
+        BulletGraphic g;
+        g.number_ = number;
+        return g;
+    }
+    constexpr uint16_t Number() const { return number_; }
+    friend constexpr bool operator==(BulletGraphic, BulletGraphic) = default;
+    friend constexpr auto operator<=>(BulletGraphic, BulletGraphic) = default;   // by number
+
+private:
+    uint16_t number_ = 0;
+};
+
+// Member `member` of a family (0 is the family's first graphic).
+constexpr BulletGraphic operator+(BulletFamily family, int32_t member) {
+    return BulletGraphic::FromNumber(static_cast<uint16_t>(static_cast<uint16_t>(family) + member));
+}
+// The family's polarity pair: member 0 has polarity A, member 1 polarity B.
+constexpr BulletGraphic PairA(BulletFamily family) { return family + 0; }
+constexpr BulletGraphic PairB(BulletFamily family) { return family + 1; }
+// Member 1 (B) when b is set, else member 0 (A).
+constexpr BulletGraphic PairMember(BulletFamily family, bool b) { return family + (b ? 1 : 0); }
 
 // A movement type with the parameters it reads; the rest stay 0.
 struct EShotMove {
@@ -153,7 +181,7 @@ struct EShotParam {
     float y = 0;
     float vx = 0;
     float vy = 0;
-    uint16_t graphic = 0;
+    BulletGraphic graphic{};
     int32_t movement = MoveType::kNone;
     int32_t valueClass = 1;
     float param1 = 0;
@@ -266,12 +294,12 @@ constexpr EShotMove MoveAimSpreadAtStart(float speed, float spread) {
 constexpr EShotMove MoveAimOffsetAtStart(float speed, float offset) {
     return {.movement = MoveType::kAimOffsetAtStart, .param1 = speed, .param2 = offset};
 }
-constexpr EShotMove MoveReflectAsGraphic(uint16_t graphic) {
-    return {.movement = MoveType::kReflectAsGraphic, .iparam1 = graphic};
+constexpr EShotMove MoveReflectAsGraphic(BulletGraphic graphic) {
+    return {.movement = MoveType::kReflectAsGraphic, .iparam1 = graphic.Number()};
 }
 // The new bullet aims at the ship at speed.
-constexpr EShotMove MoveReaimAtWall(float speed, uint16_t graphic) {
-    return {.movement = MoveType::kReaimAtWall, .param1 = speed, .iparam1 = graphic};
+constexpr EShotMove MoveReaimAtWall(float speed, BulletGraphic graphic) {
+    return {.movement = MoveType::kReaimAtWall, .param1 = speed, .iparam1 = graphic.Number()};
 }
 constexpr EShotMove MoveBounce(int32_t bounces) { return {.movement = MoveType::kBounce, .iparam1 = bounces}; }
 constexpr EShotMove MoveReenterFromSide(float speed, float angle) {
@@ -290,17 +318,17 @@ constexpr EShotMove MoveBurstTurnThenAccelerate(float angle, float turn, float s
             .iparam1 = reach, .iparam2 = stopAge};
 }
 // Its shot (graphic, movement 15) speeds up from 0.001 to 0.001 + speed over 90 frames.
-constexpr EShotMove MoveBurstThenFireAimed(float angle, float reach, float speed, uint16_t graphic,
+constexpr EShotMove MoveBurstThenFireAimed(float angle, float reach, float speed, BulletGraphic graphic,
                                            int32_t stopAge) {
     return {.movement = MoveType::kBurstThenFireAimed, .param1 = angle, .param2 = reach, .param3 = speed,
-            .iparam1 = graphic, .iparam2 = stopAge};
+            .iparam1 = graphic.Number(), .iparam2 = stopAge};
 }
 // The creator gives a unit direction as the velocity; sway both sways the standing
 // bullet and turns its shot off the ship.
-constexpr EShotMove MoveBurstSwayThenFireAimed(float sway, float reach, float speed, uint16_t graphic,
+constexpr EShotMove MoveBurstSwayThenFireAimed(float sway, float reach, float speed, BulletGraphic graphic,
                                                int32_t stopAge) {
     return {.movement = MoveType::kBurstSwayThenFireAimed, .param1 = sway, .param2 = reach, .param3 = speed,
-            .iparam1 = graphic, .iparam2 = stopAge};
+            .iparam1 = graphic.Number(), .iparam2 = stopAge};
 }
 constexpr EShotMove MoveBurst60TurnThenGo(float angle, float turn, float speed, int32_t reach, int32_t pause) {
     return {.movement = MoveType::kBurst60TurnThenGo, .param1 = angle, .param2 = turn, .param3 = speed,
@@ -331,21 +359,21 @@ constexpr EShotMove MoveOrbitWidening(float radius, float angle, float growth, i
             .iparam1 = growFrames, .iparam2 = turnFrames};
 }
 // Every interval frames a bullet of graphic at speed give or take spread (draws).
-constexpr EShotMove MoveScatter(float speed, float spread, int32_t interval, uint16_t graphic) {
+constexpr EShotMove MoveScatter(float speed, float spread, int32_t interval, BulletGraphic graphic) {
     return {.movement = MoveType::kScatter, .param1 = speed, .param2 = spread, .iparam1 = interval,
-            .iparam2 = graphic};
+            .iparam2 = graphic.Number()};
 }
 // As MoveScatter, each bullet speeding up by accel a frame.
 constexpr EShotMove MoveScatterAccelerating(float speed, float spread, float accel, int32_t interval,
-                                            uint16_t graphic) {
+                                            BulletGraphic graphic) {
     return {.movement = MoveType::kScatterAccelerating, .param1 = speed, .param2 = spread, .param3 = accel,
-            .iparam1 = interval, .iparam2 = graphic};
+            .iparam1 = interval, .iparam2 = graphic.Number()};
 }
 // Creeps along angle; at age splitAge two bullets of graphic along angle and its
 // opposite, from 0.1 to speed in 30 frames.
-constexpr EShotMove MoveSplitOpposite(float speed, float angle, int32_t splitAge, uint16_t graphic) {
+constexpr EShotMove MoveSplitOpposite(float speed, float angle, int32_t splitAge, BulletGraphic graphic) {
     return {.movement = MoveType::kSplitOpposite, .param1 = speed, .param2 = angle, .iparam1 = splitAge,
-            .iparam2 = graphic};
+            .iparam2 = graphic.Number()};
 }
 constexpr EShotMove MoveSplitFork(float speed, float angle, float spread, int32_t splitAge) {
     return {.movement = MoveType::kSplitFork, .param1 = speed, .param2 = angle, .param3 = spread,
@@ -427,9 +455,9 @@ constexpr EShotMove MoveCircleTargetWidening(float angle, float turn, float radi
 // Out along angle at 2 reach / stopAge to a stop at stopAge, where it leaves a
 // bullet of graphic heading along angle + turn (movement 64).
 constexpr EShotMove MoveSlowThenRelease(float angle, float reach, float turn, int32_t stopAge,
-                                        uint16_t graphic) {
+                                        BulletGraphic graphic) {
     return {.movement = MoveType::kSlowThenRelease, .param1 = angle, .param2 = reach, .param3 = turn,
-            .iparam1 = stopAge, .iparam2 = graphic};
+            .iparam1 = stopAge, .iparam2 = graphic.Number()};
 }
 // Difficulty 5 keeps speed; the others take their own.
 constexpr EShotMove MoveSpeedByDifficulty(float angle, float speed) {

@@ -137,6 +137,26 @@ bool PLaserGenerator::Update() {
     return true;
 }
 
+PLaserGenerator* SpawnGenerator(const LaserHead& head) {
+    PLaserGenerator* g = Field().generatorList.Spawn();
+    if (!g) return nullptr;
+    g->x = head.x;
+    g->y = head.y;
+    g->heading = head.heading;
+    g->speed = head.speed;
+    g->kind = head.kind;
+    g->nodeMode = head.nodeMode;
+    g->pathMode = head.pathMode;
+    g->step = head.step;
+    g->duration = head.duration;
+    g->cooldown = head.cooldown;
+    g->endLength = 30;
+    g->polarityA = head.polarityA;
+    g->polarityB = head.polarityB;
+    return g;
+}
+
+
 // ---- the nodes ----------------------------------------------------------------------
 
 PLaser::PLaser(int32_t k, PLaserGenerator* g, int32_t mode, float px, float py, float s, float h,
@@ -284,7 +304,7 @@ int32_t SuccessorKind(int32_t kind) {
 EShot* AnchorBullet(float x, float y, float vx, float vy) {
     if (!EShotSlotFree()) return nullptr;
     return SpawnEShot(
-        {.x = x, .y = y, .vx = vx, .vy = vy, .graphic = BulletGraphic::kAnchor, .movement = MoveType::kStraight});
+        {.x = x, .y = y, .vx = vx, .vy = vy, .graphic = BulletFamily::kAnchor, .movement = MoveType::kStraight});
 }
 
 }  // namespace

@@ -68,6 +68,27 @@ private:
     bool OwnerPosition(float& ox, float& oy);
 };
 
+// What a laser head differs in, as the enemies and bosses fill it; every other
+// field stays as made (layers 4, 3, 1, 1, no owner).
+struct LaserHead {
+    float x = 0;
+    float y = 0;
+    float heading = 0;
+    float speed = 0;
+    uint8_t pathMode = 0;   // 0 straight on; 2 turning by `step` a frame
+    float step = 0;
+    int32_t kind = 0;
+    int32_t nodeMode = 0;
+    int32_t duration = 0;
+    uint16_t cooldown = 0;
+    uint8_t polarityA = 0;
+    uint8_t polarityB = 0;
+};
+
+// A laser head from the stage's generator pool (ending over 30 frames); null when
+// the pool refuses.
+PLaserGenerator* SpawnGenerator(const LaserHead& head);
+
 // One node of a curved laser.
 class PLaser final : public Attack {
 public:

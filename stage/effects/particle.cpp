@@ -16,7 +16,7 @@ using vmath::Div;
 using vmath::Mul;
 using vmath::Sub;
 
-namespace P = ParticleKind;
+using P = ParticleKind;
 
 namespace {
 
@@ -36,7 +36,7 @@ void Make(Args&&... args) {
 
 // ---- construction ---------------------------------------------------------------------
 
-Particle::Particle(int32_t k, float px, float py) : Character(px, py), kind(k) {
+Particle::Particle(ParticleKind k, float px, float py) : Character(px, py), kind(k) {
     if (k == P::kGrazeStreak || k == P::kGrazeRound) {
         // A graze spark flies away from the ship, spread by a radian either way.
         const float f = RandomSigned();
@@ -51,28 +51,28 @@ Particle::Particle(int32_t k, float px, float py) : Character(px, py), kind(k) {
     lifetime = Lifetime(k);
 }
 
-Particle::Particle(int32_t k, float px, float py, float pvx, float pvy)
+Particle::Particle(ParticleKind k, float px, float py, float pvx, float pvy)
     : Character(px, py, pvx, pvy), kind(k), lifetime(Lifetime(k)) {}
 
-Particle::Particle(int32_t k, float px, float py, int32_t v, Handle<Character> o)
+Particle::Particle(ParticleKind k, float px, float py, int32_t v, Handle<Character> o)
     : Character(px, py), kind(k), value(v), owner(o), lifetime(Lifetime(k)) {}
 
-Particle::Particle(int32_t k, float px, float py, int32_t startAge, int32_t v, float pvx, float pvy)
+Particle::Particle(ParticleKind k, float px, float py, int32_t startAge, int32_t v, float pvx, float pvy)
     : Character(px, py, pvx, pvy), kind(k), value(v), lifetime(Lifetime(k)) {
     age = startAge;
 }
 
-void SpawnParticle(int32_t kind, float x, float y, float vx, float vy, int32_t value) {
+void SpawnParticle(ParticleKind kind, float x, float y, float vx, float vy, int32_t value) {
     Make(kind, x, y, 0, value, vx, vy);
 }
 
-void SpawnParticle(int32_t kind, float x, float y) { Make(kind, x, y); }
+void SpawnParticle(ParticleKind kind, float x, float y) { Make(kind, x, y); }
 
-void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner) {
+void SpawnParticleWithOwner(ParticleKind kind, float x, float y, int32_t value, const Character& owner) {
     Make(kind, x, y, value, Handle<Character>::Of(&owner));
 }
 
-uint16_t Particle::Lifetime(int32_t k) {
+uint16_t Particle::Lifetime(ParticleKind k) {
     switch (k) {
     case P::kShotHit: case P::kShotStar: case P::kShotRingHit: case P::kHomingHit: return 30;
     case P::kShotSpark: case P::kDeathSmokeBurst: case P::kDeathSpiritFade: case P::kDeathFlash:
@@ -431,14 +431,14 @@ void MakeRing(Particle& p) {
 // ---- the table ------------------------------------------------------------------------
 
 struct MotionRow {
-    int32_t kind;
+    ParticleKind kind;
     Motion update;
 };
 
 constexpr Motion kStraight = nullptr;   // on at its velocity
 
 constexpr MotionRow kMotions[] = {
-    {0, kStraight},   // no kind
+    {P::kNone, kStraight},
     {P::kShotHit, Damped<0.9>},
     {P::kShotSpark, kStraight}, {P::kShotSparkSmall, kStraight},
     {P::kBombGlow, Rise},
@@ -530,17 +530,18 @@ constexpr MotionRow kMotions[] = {
 };
 
 constexpr bool RowsInKindOrder() {
-    for (int32_t i = 0; i < P::kCount; ++i) {
-        if (kMotions[i].kind != i) return false;
+    for (int32_t i = 0; i < kParticleKinds; ++i) {
+        if (KindNumber(kMotions[i].kind) != i) return false;
     }
     return true;
 }
-static_assert(std::size(kMotions) == P::kCount && RowsInKindOrder(), "one row a particle kind, in order");
+static_assert(std::size(kMotions) == kParticleKinds && RowsInKindOrder(), "one row a particle kind, in order");
 
 }  // namespace
 
 void Particle::Update() {
     // Numbers without a kind fly on at their velocity.
-    if (kind < 0 || kind >= P::kCount) return;
-    if (const Motion update = kMotions[kind].update) update(*this);
+    const int32_t k = KindNumber(kind);
+    if (k < 0 || k >= kParticleKinds) return;
+    if (const Motion update = kMotions[k].update) update(*this);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "framework/kind_number.h"
 #include "framework/task_list.h"
 #include "stage/object.h"
 
@@ -19,8 +20,8 @@ class StageField;
 
 // Particle kinds by number (replays store the play these numbers make). Kinds that
 // are never drawn only keep time; "dies after n" is the kind's alive rule.
-namespace ParticleKind {
-enum : int32_t {
+enum class ParticleKind : int32_t {
+    kNone = 0,                 // no kind: never made, flies on and lives 300 frames
     kShotHit = 1,              // a player's shot meets a unit
     kShotSpark = 2,            // small sparks of the shots, coloured by value
     kShotSparkSmall = 3,
@@ -156,22 +157,29 @@ enum : int32_t {
     kRingSpark = 133,
     kRingMaker = 134,          // never drawn
     kTimer120 = 135,           // never drawn
-    kCount = 136,              // one past the last kind
 };
-}  // namespace ParticleKind
+// Kinds 0 to kParticleKinds - 1 have rows of their own in the kinds' tables.
+constexpr int32_t kParticleKinds = 136;
+
+// The kind n places after first in a run of kinds alike (kDebris + 2 is kDebrisFast).
+constexpr ParticleKind operator+(ParticleKind first, int32_t n) {
+    return static_cast<ParticleKind>(KindNumber(first) + n);
+}
+// How many places a kind lies after the first of its run.
+constexpr int32_t operator-(ParticleKind kind, ParticleKind first) { return KindNumber(kind) - KindNumber(first); }
 
 class Particle : public Character {
 public:
     // Still, value 0; kinds 66 and 67 fly away from the ship (one draw), kinds 90,
     // 93, 96 and 99 take a random value (one draw).
-    Particle(int32_t kind, float x, float y);
-    Particle(int32_t kind, float x, float y, float vx, float vy);
+    Particle(ParticleKind kind, float x, float y);
+    Particle(ParticleKind kind, float x, float y, float vx, float vy);
     // Still, following (or standing for) an owner.
-    Particle(int32_t kind, float x, float y, int32_t value, Handle<Character> owner);
+    Particle(ParticleKind kind, float x, float y, int32_t value, Handle<Character> owner);
     // The age can start above 0 (or count down, kind 105).
-    Particle(int32_t kind, float x, float y, int32_t age, int32_t value, float vx, float vy);
+    Particle(ParticleKind kind, float x, float y, int32_t age, int32_t value, float vx, float vy);
     // Moving, with a value, age 0 (as SpawnParticle makes them).
-    Particle(int32_t kind, float x, float y, float vx, float vy, int32_t value)
+    Particle(ParticleKind kind, float x, float y, float vx, float vy, int32_t value)
         : Particle(kind, x, y, 0, value, vx, vy) {}
 
     bool Step() override;
@@ -180,14 +188,14 @@ public:
 
     // The kind's lifetime (0..65535) as the looks read it; creators that fill a
     // particle field by field set Particle.lifetime from it.
-    static uint16_t Lifetime(int32_t kind);
+    static uint16_t Lifetime(ParticleKind kind);
     uint16_t Lifetime() const { return Lifetime(kind); }
     // The draw layer of a kind, -1 when the kind is never drawn.
-    static int32_t LayerOf(int32_t kind);
+    static int32_t LayerOf(ParticleKind kind);
     // Draws the particle when its kind's layer is the given one.
     static void DrawLayer(const Particle& particle, int32_t layer);
 
-    int32_t kind = 0;
+    ParticleKind kind = ParticleKind::kNone;
     int32_t value = 0;
     Handle<Character> owner;
     int32_t lifetime = 1;
@@ -195,12 +203,12 @@ public:
 
 // A particle of a kind at a place with a velocity and a value; nothing when the
 // pool refuses.
-void SpawnParticle(int32_t kind, float x, float y, float vx, float vy, int32_t value);
+void SpawnParticle(ParticleKind kind, float x, float y, float vx, float vy, int32_t value);
 // A particle made with its kind's own start (graze sparks fly off by themselves,
 // with their draw); nothing, and no draw, when the pool refuses.
-void SpawnParticle(int32_t kind, float x, float y);
+void SpawnParticle(ParticleKind kind, float x, float y);
 // A particle that follows an owner; nothing when the pool refuses.
-void SpawnParticleWithOwner(int32_t kind, float x, float y, int32_t value, const Character& owner);
+void SpawnParticleWithOwner(ParticleKind kind, float x, float y, int32_t value, const Character& owner);
 
 // Every particle of the layer (0..10), as the stage's field drawing walks them,
 // sorted in `order` (the caller's storage kept from frame to frame).

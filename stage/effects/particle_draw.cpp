@@ -12,7 +12,7 @@
 #include "stage/effects/particle.h"
 #include "stage/field.h"
 
-namespace P = ParticleKind;
+using P = ParticleKind;
 
 namespace {
 
@@ -25,7 +25,7 @@ int32_t At(Cell c, int i = 0) { return ImageTable.At(c, i); }
 
 // ---- layers -------------------------------------------------------------------------------
 
-constexpr int kKinds = P::kCount;
+constexpr int kKinds = kParticleKinds;
 
 struct LayerTable {
     int8_t layer[kKinds];
@@ -35,19 +35,23 @@ constexpr LayerTable MakeLayers() {
     LayerTable t{};
     for (int k = 0; k < kKinds; ++k) t.layer[k] = 3;
     t.layer[0] = -1;
-    const int never[] = {P::kTimer300,  P::kTimer300b, P::kTimer12,   P::kTimer12b,   P::kTimer20,
-                         P::kTimer20b,  P::kAuraMark,  P::kAuraMark2, P::kSparkMaker, P::kTimer60,
-                         P::kTimer20c,  P::kCountdown, P::kBurstMaker, P::kTimer300c, P::kTimer300d,
-                         P::kTimer300e, P::kTimer300f, P::kTimer300g,  P::kRingMaker,  P::kTimer120};
-    for (int k : never) t.layer[k] = -1;
-    const int own[][2] = {{P::kShotHit, 1}, {P::kBombGlow, 5}, {P::kShotStar, 6}, {P::kBombRay, 4},
-                          {P::kBombRayLong, 4}, {P::kBombStreak, 5}, {P::kDeathTuftLow, 2},
-                          {P::kDeathChunkShadow, 2}, {P::kDeathShardLow, 2}, {P::kSpark, 10},
-                          {P::kAsterGlow, 8}, {P::kAsterGlowShadow, 10}, {P::kShadowGlow, 4}, {P::kPetal, 9},
-                          {P::kPetal2, 9}, {P::kTitleCall, 10}, {P::kTitleCallLetter, 10},
-                          {P::kGaugeOverThreshold, 9}, {P::kGaugeFull, 9}, {P::kPowerUpOdd, 9},
-                          {P::kPowerUp, 9}, {P::kNever, 9}, {P::kFade90High, 9}};
-    for (const auto& kl : own) t.layer[kl[0]] = static_cast<int8_t>(kl[1]);
+    const ParticleKind never[] = {P::kTimer300,  P::kTimer300b, P::kTimer12,    P::kTimer12b,   P::kTimer20,
+                                  P::kTimer20b,  P::kAuraMark,  P::kAuraMark2,  P::kSparkMaker, P::kTimer60,
+                                  P::kTimer20c,  P::kCountdown, P::kBurstMaker, P::kTimer300c,  P::kTimer300d,
+                                  P::kTimer300e, P::kTimer300f, P::kTimer300g,  P::kRingMaker,  P::kTimer120};
+    for (ParticleKind k : never) t.layer[KindNumber(k)] = -1;
+    struct Own {
+        ParticleKind kind;
+        int8_t layer;
+    };
+    const Own own[] = {{P::kShotHit, 1}, {P::kBombGlow, 5}, {P::kShotStar, 6}, {P::kBombRay, 4},
+                       {P::kBombRayLong, 4}, {P::kBombStreak, 5}, {P::kDeathTuftLow, 2},
+                       {P::kDeathChunkShadow, 2}, {P::kDeathShardLow, 2}, {P::kSpark, 10},
+                       {P::kAsterGlow, 8}, {P::kAsterGlowShadow, 10}, {P::kShadowGlow, 4}, {P::kPetal, 9},
+                       {P::kPetal2, 9}, {P::kTitleCall, 10}, {P::kTitleCallLetter, 10},
+                       {P::kGaugeOverThreshold, 9}, {P::kGaugeFull, 9}, {P::kPowerUpOdd, 9},
+                       {P::kPowerUp, 9}, {P::kNever, 9}, {P::kFade90High, 9}};
+    for (const Own& o : own) t.layer[KindNumber(o.kind)] = o.layer;
     return t;
 }
 
@@ -81,7 +85,7 @@ struct Look {
 };
 
 // The age window a plain look fades over: its alive rule's limit.
-int32_t Span(int32_t kind) {
+int32_t Span(ParticleKind kind) {
     const int32_t life = Particle::Lifetime(kind);
     if (life > 1) return life;
     switch (kind) {
@@ -170,7 +174,7 @@ void DrawPlain(Brush& brush, const Particle& p, int32_t px, int32_t py) {
     const Look look = LookOf(p);
     const int32_t span = Span(p.kind);
     // The third of each set of twinkles repeats every 20 frames.
-    const bool loop = p.kind >= P::kTwinkleLoop && p.kind <= P::kTwinkleDLoop && p.kind % 3 == 0;
+    const bool loop = p.kind >= P::kTwinkleLoop && p.kind <= P::kTwinkleDLoop && KindNumber(p.kind) % 3 == 0;
     const int32_t age = loop ? p.age % 20 : p.age;
     float t = static_cast<float>(age) / static_cast<float>(span);
     t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
@@ -293,7 +297,7 @@ void DrawShotSpark(Brush& brush, const Particle& p, int32_t px, int32_t py) {
 
 // Kinds whose look lies on two sheets are drawn in two pieces, each batched
 // with its sheet: the absorb level (dots, ring) and the big glow (shadow, flowers).
-bool HasTwoPieces(int32_t kind) { return kind == P::kAbsorbLevel || kind == P::kAsterGlowShadow; }
+bool HasTwoPieces(ParticleKind kind) { return kind == P::kAbsorbLevel || kind == P::kAsterGlowShadow; }
 
 // Draws one particle of a drawn kind (piece 0, or both pieces for -1).
 void DrawOne(Brush& brush, const Particle& p, int piece = -1) {
@@ -391,7 +395,10 @@ int BucketOf(const Particle& p) {
 
 }  // namespace
 
-int32_t Particle::LayerOf(int32_t kind) { return kind >= 0 && kind < kKinds ? kLayers.layer[kind] : -1; }
+int32_t Particle::LayerOf(ParticleKind kind) {
+    const int32_t k = KindNumber(kind);
+    return k >= 0 && k < kKinds ? kLayers.layer[k] : -1;
+}
 
 void Particle::DrawLayer(const Particle& particle, int32_t layer) {
     if (LayerOf(particle.kind) != layer) return;

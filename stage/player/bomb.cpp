@@ -25,7 +25,7 @@ float MinF(float a, float b) { return a < b ? a : b; }
 float AbsF(float v) { return v < 0 ? -v : v; }
 
 // Takes a particle slot first; only when one is free draws its value and makes it.
-void SpawnValuedParticle(int32_t kind, float x, float y, int32_t valueRange) {
+void SpawnValuedParticle(ParticleKind kind, float x, float y, int32_t valueRange) {
     StageField& s = Field();
     if (!s.particleList.HasFreeSlot()) return;
     const int32_t value = GetRandomUpTo(valueRange);
@@ -35,17 +35,18 @@ void SpawnValuedParticle(int32_t kind, float x, float y, int32_t valueRange) {
 }  // namespace
 
 int32_t MyBomb::Lifetime() const {
+    using K = MyBombKind;
     switch (kind) {
-    case 0: case 1: case 2: case 3: case 6: case 7: return duration;
-    case 10: case 11: case 12: case 13: return 30;
-    case 18: return 2;
-    case 20: return 360;
-    case 21: return 300;
-    case 22: return 240;
-    case 23: return 180;
-    case 24: return 150;
-    default: return 0;
+    case K::Erase: case K::Silent: case K::Collect: case K::AttackEnd: case K::ShipDeath: return duration;
+    case K::Release: case K::PolarityA: case K::PolarityB: case K::Both: return 30;
+    case K::Group: return 2;
+    case K::Bravika: return 360;
+    case K::Peldrin: return 300;
+    case K::Quorra: return 240;
+    case K::Fenwyl: return 180;
+    case K::Dallimer: return 150;
     }
+    return 0;
 }
 
 bool MyBomb::Update() {
@@ -124,7 +125,11 @@ void MyBomb::MakeEffects() {
     case MyBombKind::Fenwyl: {
         if (age <= 140) break;
         // Debris thrown up the beam from below.
-        static const int32_t kDebris[3][2] = {
+        struct Debris {
+            ParticleKind kind;
+            int32_t spread;
+        };
+        static const Debris kDebris[3] = {
             {ParticleKind::kDebris, 8}, {ParticleKind::kDebrisFloating, 12}, {ParticleKind::kDebrisFast, 20}};
         const float rise = static_cast<float>(54 * (150 - age));
         for (int32_t i = 1; i <= 3; ++i) {
@@ -133,9 +138,9 @@ void MyBomb::MakeEffects() {
                 const float r1 = RandomSigned();
                 const float r2 = RandomSigned();
                 const int32_t c = GetRandomUpTo(299);
-                const float px = Add(x, Mul(static_cast<float>(i * d[1]), r2));
+                const float px = Add(x, Mul(static_cast<float>(i * d.spread), r2));
                 const float py = Add(rise, Mul(30.0, r1));
-                s.particleList.Spawn(d[0], px, py, 0.0f, 0.0f, c);
+                s.particleList.Spawn(d.kind, px, py, 0.0f, 0.0f, c);
             }
         }
         break;
@@ -245,11 +250,11 @@ bool MyBomb::CutGenerator(PLaserGenerator& g) const {
     return true;
 }
 
-void SpawnStageBomb(int32_t kind, float x, float y, int32_t duration) {
+void SpawnStageBomb(MyBombKind kind, float x, float y, int32_t duration) {
     Field().myBombList.Spawn(kind, x, y, duration);
 }
 
-void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character* owner) {
+void SpawnBomb(MyBombKind kind, float x, float y, int32_t duration, const Character* owner) {
     if (owner && (kind == MyBombKind::AttackEnd || kind == MyBombKind::ShipDeath)) {
         // The clear of a finished attack or a dying ship grows from where its owner stands.
         x = owner->x;

@@ -7,30 +7,32 @@
 
 #include <cstdint>
 
+#include "framework/kind_number.h"
 #include "framework/task_list.h"
 
 class Attack;
 class Character;
 class PLaserGenerator;
 
-// The kinds of bomb (MyBomb.kind).
-namespace MyBombKind {
-constexpr int32_t Erase = 0;           // erasing ring of the stage
-constexpr int32_t Silent = 2;          // reward-less kill of enemies
-constexpr int32_t Collect = 3;         // cancel points fly to the ship at its end
-constexpr int32_t AttackEnd = 6;       // cancelling ring when a boss attack ends
-constexpr int32_t ShipDeath = 7;       // cancelling ring of a dying ship
-constexpr int32_t Release = 10;        // the release's polarity blast
-constexpr int32_t PolarityA = 11;      // enemy death: cancels polarity A bullets
-constexpr int32_t PolarityB = 12;      // enemy death: cancels polarity B bullets
-constexpr int32_t Both = 13;           // enemy death or release save: cancels both
-constexpr int32_t Group = 18;          // cancels one enemy's bullet group
-constexpr int32_t Bravika = 20;        // character 0's bomb
-constexpr int32_t Peldrin = 21;        // character 1's bomb
-constexpr int32_t Quorra = 22;         // character 2's bomb (three emitters)
-constexpr int32_t Fenwyl = 23;         // character 0's death bomb
-constexpr int32_t Dallimer = 24;       // character 1's death bomb
-}  // namespace MyBombKind
+// The kinds of bomb (MyBomb.kind). Replays store the play these numbers make, so
+// they never change; a kind is always named, a bare number does not pass for one.
+enum class MyBombKind : int32_t {
+    Erase = 0,           // erasing ring of the stage
+    Silent = 2,          // reward-less kill of enemies
+    Collect = 3,         // cancel points fly to the ship at its end
+    AttackEnd = 6,       // cancelling ring when a boss attack ends
+    ShipDeath = 7,       // cancelling ring of a dying ship
+    Release = 10,        // the release's polarity blast
+    PolarityA = 11,      // enemy death: cancels polarity A bullets
+    PolarityB = 12,      // enemy death: cancels polarity B bullets
+    Both = 13,           // enemy death or release save: cancels both
+    Group = 18,          // cancels one enemy's bullet group
+    Bravika = 20,        // character 0's bomb
+    Peldrin = 21,        // character 1's bomb
+    Quorra = 22,         // character 2's bomb (three emitters)
+    Fenwyl = 23,         // character 0's death bomb
+    Dallimer = 24,       // character 1's death bomb
+};
 
 // What a bomb does to a bullet (MyBomb::HitBullet).
 namespace BombHit {
@@ -42,7 +44,7 @@ constexpr int32_t Collect = 3;
 
 class MyBomb : public Task {
 public:
-    MyBomb(int32_t kind, float x, float y, int32_t duration)
+    MyBomb(MyBombKind kind, float x, float y, int32_t duration)
         : duration(duration), x(x), y(y), kind(kind) {}
 
     // One frame: age, following, the kind's own effects; false once the bomb is over.
@@ -64,7 +66,7 @@ public:
     Handle<Character> ship; // the ship (kinds 7, 20-22) or boss (kind 6); kinds 20 and 22 follow it
     float x = 0;
     float y = 0;
-    int32_t kind = 0;
+    MyBombKind kind = MyBombKind::Erase;
     int32_t age = 0;
 
 private:
@@ -80,8 +82,8 @@ private:
 // that end its states, and the clears of bosses (kind 6 with the boss as owner) and
 // enemies. Clears of a dying ship (7) or a finished boss attack (6) are centred on
 // their owner as it stands now. Nothing when the pool refuses.
-void SpawnBomb(int32_t kind, float x, float y, int32_t duration, const Character* owner);
+void SpawnBomb(MyBombKind kind, float x, float y, int32_t duration, const Character* owner);
 
 // A bomb the stage script makes (erase, reward-less kill, collect), not following
 // the ship. Nothing when the pool refuses.
-void SpawnStageBomb(int32_t kind, float x, float y, int32_t duration);
+void SpawnStageBomb(MyBombKind kind, float x, float y, int32_t duration);

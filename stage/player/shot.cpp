@@ -219,7 +219,7 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
     const float y = shot.y;
     const float midX = Mul(Add(x, ux), 0.5);
     const float midY = Mul(Add(y, uy), 0.5);
-    auto spark = [](int32_t kind, float px, float py, int32_t value) { SpawnParticle(kind, px, py, 0, 0, value); };
+    auto spark = [](ParticleKind kind, float px, float py, int32_t value) { SpawnParticle(kind, px, py, 0, 0, value); };
     auto colour = [&] {
         const int32_t v = GetRandomUpTo(2) + 2 * shot.variant + 9;
         return (v < 0 ? -v : v) % 10;
@@ -254,7 +254,7 @@ void SpawnShotHitEffect(const MyShot& shot, float ux, float uy, float radius) {
         const float half = Div(radius, 2);
         const double reach = shot.variant == 0 ? 8 : 24;
         if (particles.HasFreeSlot()) {
-            const int32_t kind = shot.variant == 0 ? ParticleKind::kShotBurst : ParticleKind::kShotBurstAlt;
+            const ParticleKind kind = shot.variant == 0 ? ParticleKind::kShotBurst : ParticleKind::kShotBurstAlt;
             spark(kind, Add(x, Mul(reach, vmath::Sin(phi))), Sub(Add(y, Mul(reach, vmath::Cos(phi))), half), 0);
         }
         PlaySe(SE_ShotHit_Peldrin, true);

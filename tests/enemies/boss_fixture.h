@@ -52,10 +52,10 @@ protected:
         }
         return -1;
     }
-    // Bullets of a graphic now on the field.
+    // Bullets of a graphic (by its number) now on the field.
     int Bullets(uint16_t graphic) const {
         int n = 0;
-        stage->eshotList.ForEach([&](const EShot& e) { n += e.graphic == graphic; });
+        stage->eshotList.ForEach([&](const EShot& e) { n += e.graphic.Number() == graphic; });
         return n;
     }
     // Enemies of a class code now on the field.

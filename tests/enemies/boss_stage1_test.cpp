@@ -371,13 +371,13 @@ TEST_F(Stage1BossTest, VessaneSpell2Bursts) {
     stage->eshotList.Clear();
     Frames(1);   // phase frame 200
     int straight = 0;   // the emitters leave more of them behind
-    stage->eshotList.ForEach([&](const EShot& e) { straight += e.graphic == 232 && e.movement == 0; });
+    stage->eshotList.ForEach([&](const EShot& e) { straight += e.graphic.Number() == 232 && e.movement == 0; });
     EXPECT_EQ(straight, 8);        // two a burst, two bursts a side
     EXPECT_EQ(Bullets(502), 4);
     EXPECT_EQ(Bullets(2), 4);      // one emitter a burst
     std::vector<std::pair<float, float>> at;
     stage->eshotList.ForEach([&](const EShot& e) {
-        if (e.graphic == 502) at.push_back({e.x, e.vx});
+        if (e.graphic.Number() == 502) at.push_back({e.x, e.vx});
     });
     ASSERT_EQ(at.size(), 4u);
     EXPECT_EQ(at[0], at[1]);

@@ -319,7 +319,7 @@ TEST_F(Stage2BossTest, WebsScatterWaitingBulletsAwayFromTheShip) {
     int waiting = 0;
     stage->eshotList.ForEach([&](const EShot& e) {
         waiting += e.movement == 14;
-        EXPECT_EQ(e.graphic, 202);   // the coloured web's bullets
+        EXPECT_EQ(e.graphic.Number(), 202);   // the coloured web's bullets
         EXPECT_EQ(e.valueClass, 4);
         EXPECT_EQ(e.iparam1, 160);
         EXPECT_EQ(e.iparam2, 105);
@@ -363,7 +363,7 @@ TEST_F(Stage2BossTest, SpiralsLayTheirBulletsAndLaunchThemTogether) {
         int stars = 0;
         int lastWait = 1000;
         stage->eshotList.ForEach([&](const EShot& e) {
-            stars += e.graphic == 502 || e.graphic == 501;
+            stars += e.graphic.Number() == 502 || e.graphic.Number() == 501;
             EXPECT_EQ(e.valueClass, c.valueClass);
             EXPECT_EQ(e.movement, 14);
             EXPECT_EQ(e.iparam2, 40);
@@ -616,7 +616,7 @@ TEST_F(Stage2BossTest, SprelleDoubleSweepRepeatsEvery240Frames) {
     Frames(130);
     EXPECT_EQ(stage->eshotList.Count(), 2 * 60 * 5);
     int left = 0;
-    stage->eshotList.ForEach([&](const EShot& e) { left += e.graphic == 107 || e.graphic == 108; });
+    stage->eshotList.ForEach([&](const EShot& e) { left += e.graphic.Number() == 107 || e.graphic.Number() == 108; });
     EXPECT_EQ(left, 300);
     // The base angle: three eighths of a turn past the ship straight below.
     EXPECT_NEAR(s.baseAngle, 2.3561925, 1e-5);
@@ -705,7 +705,7 @@ TEST_F(Stage2BossTest, SprelleBirdsTurnAtAWallThenFire) {
     EXPECT_GT(stage->eshotList.Count(), 0);
     EXPECT_EQ(stage->eshotList.Count() % 2, Bullets(501));   // pairs, and maybe one star
     stage->eshotList.ForEach([](const EShot& e) {
-        EXPECT_TRUE(e.graphic == 408 || e.graphic == 501);
+        EXPECT_TRUE(e.graphic.Number() == 408 || e.graphic.Number() == 501);
         EXPECT_EQ(e.movement, 15);
         EXPECT_EQ(e.iparam1, 180);
     });
@@ -728,10 +728,10 @@ TEST_F(Stage2BossTest, SprelleSpell5VolleysRingAndDarkness) {
     // The two bullets of every arm's first step coincide.
     std::vector<std::array<float, 4>> all;
     stage->eshotList.ForEach([&](const EShot& e) {
-        if (e.graphic == 416 || e.graphic == 417) all.push_back({e.x, e.y, e.vx, e.vy});
-        EXPECT_EQ(e.movement == 0 || e.graphic < 416, true);
+        if (e.graphic.Number() == 416 || e.graphic.Number() == 417) all.push_back({e.x, e.y, e.vx, e.vy});
+        EXPECT_EQ(e.movement == 0 || e.graphic.Number() < 416, true);
         // Straight here, but each carries its graphic as its look after a bounce.
-        if (e.graphic >= 416) EXPECT_EQ(e.iparam1, e.graphic);
+        if (e.graphic.Number() >= 416) EXPECT_EQ(e.iparam1, e.graphic.Number());
     });
     int pairs = 0;
     for (size_t i = 0; i < all.size(); ++i)
@@ -774,7 +774,7 @@ TEST_F(Stage2BossTest, SprelleSpell6CurtainsStreamAndSprays) {
         Frames(2);   // phase frame 2: the first curtain
         int row = 0;
         stage->eshotList.ForEach([&](const EShot& e) {
-            if (e.graphic != 110) return;
+            if (e.graphic.Number() != 110) return;
             ++row;
             // The row opens to the left, then falls, or rises with the ship above.
             EXPECT_FLOAT_EQ(e.param1, 1.5f * 3.14159f);
@@ -832,13 +832,13 @@ TEST_F(Stage2BossTest, SprelleSpell7LasersRingsAndVolleys) {
     auto starRing = [&] {
         stage->eshotList.Clear();
         Frames(1);
-        const EShotParam first = EShotAlong(s.x, s.y, s.baseAngle2, 2, 0, 0, 12);
+        const EShotParam first = EShotAlong(s.x, s.y, s.baseAngle2, 2, BulletGraphic(), 0, 12);
         uint16_t graphic = 0;
         int count = 0;
         stage->eshotList.ForEach([&](const EShot& e) {
-            if (e.valueClass != 12 || (e.graphic != 501 && e.graphic != 502)) return;
+            if (e.valueClass != 12 || (e.graphic.Number() != 501 && e.graphic.Number() != 502)) return;
             ++count;
-            if (e.vx == first.vx && e.vy == first.vy) graphic = e.graphic;
+            if (e.vx == first.vx && e.vy == first.vy) graphic = e.graphic.Number();
         });
         EXPECT_EQ(count, 10);
         return graphic;
@@ -855,7 +855,7 @@ TEST_F(Stage2BossTest, SprelleSpell7LasersRingsAndVolleys) {
     Frames(1);
     EXPECT_EQ(RandomWordsDrawn() - before, 1u);
     int ring = 0;
-    stage->eshotList.ForEach([&](const EShot& e) { ring += e.graphic == 201 && e.valueClass == 8; });
+    stage->eshotList.ForEach([&](const EShot& e) { ring += e.graphic.Number() == 201 && e.valueClass == 8; });
     EXPECT_EQ(ring, 80);
     while (s.phaseFrame < 400) Frames(1);
     EXPECT_EQ(RandomWordsDrawn() - before, 1u);

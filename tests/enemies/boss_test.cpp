@@ -113,7 +113,7 @@ TEST_F(BossTest, TheTestBossFightsThroughItsPhases) {
     // The attack's bullets are cleared by a wave centred on the boss, made collectable,
     // and swept at the boss.
     std::vector<std::tuple<int32_t, float, float>> bombs;
-    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({m.kind, m.x, m.y}); });
+    stage->myBombList.ForEach([&](const MyBomb& m) { bombs.push_back({KindNumber(m.kind), m.x, m.y}); });
     EXPECT_EQ(bombs, (std::vector<std::tuple<int32_t, float, float>>{
                          {6, Boss()->x, Boss()->y}, {3, 0.0f, 0.0f}, {2, Boss()->x, Boss()->y}}));
     EXPECT_EQ(Boss()->phaseKind, PhaseKinds::Pause);
@@ -250,7 +250,7 @@ TEST_F(BossTest, SpellPracticeWaitsJumpsToTheSpellAndEnds) {
     // The spark at frame 60 and the end after frame 180.
     BossFrames(60);
     int sparks = 0;
-    stage->particleList.ForEach([&](const Particle& p) { sparks += p.kind == 25; });
+    stage->particleList.ForEach([&](const Particle& p) { sparks += p.kind == ParticleKind::kHitFlash; });
     EXPECT_EQ(sparks, 1);
     BossFrames(120);
     EXPECT_EQ(Boss()->phase, -2);
@@ -1064,7 +1064,7 @@ TEST_F(BossDrawTest, DefeatEffectDrawsAndDebris) {
     for (const Case& c : {Case{-1, 18, 6, 6}, Case{0, 12, 0, 0}}) {
         SCOPED_TRACE(c.freeSlots);
         stage->particleList.Clear();
-        if (c.freeSlots >= 0) FillPool(stage->particleList, c.freeSlots, 1, 0.0f, 0.0f);
+        if (c.freeSlots >= 0) FillPool(stage->particleList, c.freeSlots, ParticleKind::kShotHit, 0.0f, 0.0f);
         TestBoss& b = NewBoss();
         const uint64_t drawn = RandomWordsDrawn();
         for (int f = 0; f <= 100; ++f) {
@@ -1074,8 +1074,8 @@ TEST_F(BossDrawTest, DefeatEffectDrawsAndDebris) {
         EXPECT_EQ(RandomWordsDrawn() - drawn, c.draws);
         int bursts = 0, debris = 0;
         stage->particleList.ForEach([&](const Particle& p) {
-            bursts += p.kind == 26;
-            debris += p.kind == 59 || p.kind == 60;
+            bursts += p.kind == ParticleKind::kDeathExplosion;
+            debris += p.kind == ParticleKind::kBossSmoke || p.kind == ParticleKind::kBossShock;
         });
         EXPECT_EQ(bursts, c.bursts);
         EXPECT_EQ(debris, c.debris);

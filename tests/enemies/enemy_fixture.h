@@ -121,7 +121,7 @@ protected:
         });
         std::string bombs;
         stage->myBombList.ForEach([&](const MyBomb& b) {
-            bombs += std::to_string(b.kind) + ":" + std::to_string(b.duration) + " ";
+            bombs += std::to_string(KindNumber(b.kind)) + ":" + std::to_string(b.duration) + " ";
         });
         char trace[320];
         std::snprintf(trace, sizeof trace, "at %s fired %d revenge %d draws %d rings %d bombs %spath %016llx shots %016llx",

@@ -97,7 +97,7 @@ TEST_F(EnemyTest, DeathBurstsMakeTheirParticlesAndDrawsAlsoWithAFullPool) {
         for (bool full : {false, true}) {
             SCOPED_TRACE("effect " + std::to_string(c.effect) + (full ? " full" : ""));
             stage->particleList.Clear();
-            if (full) FillPool(stage->particleList, 0, 1, 0.0f, 0.0f);
+            if (full) FillPool(stage->particleList, 0, ParticleKind::kShotHit, 0.0f, 0.0f);
             const int before = stage->particleList.Count();
             const int crashes = Plays(SE_Crash1);
             Burster* b = stage->enemyList.Spawn<Burster>(c.effect);
@@ -122,14 +122,16 @@ TEST_F(EnemyTest, TheFlagVariantsBurstInTheirSecondColours) {
             e->Explode(true);
             int coloured = 0;
             stage->particleList.ForEach([&](const Particle& p) {
-                const bool carriesColour = p.kind == 36 || p.kind == 45 || p.kind == 46 || p.kind == 47 ||
-                                           p.kind == 48 || p.kind == 54;
+                using P = ParticleKind;
+                const bool carriesColour = p.kind == P::kDeathShard || p.kind == P::kDeathFluff ||
+                                           p.kind == P::kDeathFluffDot || p.kind == P::kDeathGlowRing ||
+                                           p.kind == P::kDeathGlow || p.kind == P::kDeathShard2;
                 if (!carriesColour) return;
                 ++coloured;
                 const int32_t lo = flag ? 100 : 0;
-                const int32_t hi = (p.kind == 47 || p.kind == 48) ? lo + 29 : lo + 99;
-                EXPECT_GE(p.value, lo) << p.kind;
-                EXPECT_LE(p.value, hi) << p.kind;
+                const int32_t hi = (p.kind == P::kDeathGlowRing || p.kind == P::kDeathGlow) ? lo + 29 : lo + 99;
+                EXPECT_GE(p.value, lo) << KindNumber(p.kind);
+                EXPECT_LE(p.value, hi) << KindNumber(p.kind);
             });
             EXPECT_GT(coloured, 0);
             stage->enemyList.Clear();
@@ -159,7 +161,7 @@ TEST_F(EnemyTest, ProtectionsAndLifeSpansOfTheStage1Classes) {
     for (int f = 0; f < 61; ++f) EnemyFrame();
     EXPECT_EQ(spirit->flags, 0);
     ASSERT_EQ(stage->eshotList.Count(), 12);   // 6 rays in 2 layers on difficulty 2
-    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic, 231); });
+    stage->eshotList.ForEach([](const EShot& b) { EXPECT_EQ(b.graphic.Number(), 231); });
     stage->enemyList.Clear();
 
     // A large fluff ball takes half damage while it comes in, full once it holds.

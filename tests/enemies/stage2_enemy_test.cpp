@@ -129,7 +129,8 @@ TEST_F(Stage2EnemyTest, ASpiritThatKillsItselfPaysAsIfShot) {
         EXPECT_EQ(g_gameState.scoreLow, 3000);
         EXPECT_EQ(stage->itemList.Count(), 1);
         int bursts = 0;
-        stage->particleList.ForEach([&](const Particle& p) { bursts += p.kind == 28 ? 1 : 0; });
+        stage->particleList.ForEach(
+            [&](const Particle& p) { bursts += p.kind == ParticleKind::kDeathSpiritFade ? 1 : 0; });
         EXPECT_EQ(bursts, 1);
     }
 }
@@ -299,8 +300,8 @@ TEST_F(Stage2EnemyTest, TheCartsArmsFireHalfAPeriodApartAndTurnOn) {
         int seen = 0;
         stage->eshotList.ForEach([&](const EShot& b) {
             if (seen++ != before) return;
-            const int arm = b.graphic == 251 ? 0 : 1;
-            EXPECT_EQ(b.graphic, arm == 0 ? 251 : 252);
+            const int arm = b.graphic.Number() == 251 ? 0 : 1;
+            EXPECT_EQ(b.graphic.Number(), arm == 0 ? 251 : 252);
             EXPECT_EQ((f - 122) / 60 % 2, arm) << "frame " << f;
             if ((f - 122) % 60 == 0) volleyAngles[arm].push_back(vmath::Atan2(b.vx, b.vy));
         });
@@ -477,7 +478,7 @@ TEST_F(Stage2EnemyTest, TheFlagOfTheFanTargetOnlyChangesItsColour) {
         for (int f = 0; f < 300; ++f) EnemyFrame();
         ASSERT_GT(stage->eshotList.Count(), 0);
         stage->eshotList.ForEach([&](const EShot& b) {
-            EXPECT_EQ(b.graphic, flag ? 202 : 201);
+            EXPECT_EQ(b.graphic.Number(), flag ? 202 : 201);
             traces[flag] += std::to_string(b.vx) + "," + std::to_string(b.vy) + ";";
         });
     }
@@ -507,8 +508,8 @@ TEST_F(Stage2EnemyTest, ATestTimelinePlacesTheFiveTestEnemies) {
     int fans = 0;
     stage->eshotList.ForEach([&](const EShot& b) {
         fountain += b.movement == 17 ? 1 : 0;
-        if (b.graphic == 251 || b.graphic == 252) ++rings[b.graphic - 251];
-        fans += b.graphic == 202 ? 1 : 0;
+        if (b.graphic.Number() == 251 || b.graphic.Number() == 252) ++rings[b.graphic.Number() - 251];
+        fans += b.graphic.Number() == 202 ? 1 : 0;
     });
     EXPECT_EQ(fountain, 2 * 12);
     EXPECT_GT(rings[0], 0);

@@ -191,7 +191,7 @@ TEST_F(StageScriptTest, BossBombAndInformationEvents) {
             continue;
         }
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->kind, b.kind);
+        EXPECT_EQ(KindNumber(made->kind), b.kind);
         EXPECT_EQ(made->x, b.x);
         EXPECT_EQ(made->y, b.y);
         EXPECT_EQ(made->duration, b.duration);

@@ -22,7 +22,7 @@ TEST(MenuCursor, MovesSkippingDisabledItemsAndWrapping) {
     c.Setup(4, true, true);
     c.enabled[1] = c.enabled[2] = 0;
     c.framesSinceChange = 9;
-    EXPECT_EQ(c.Update(Dir(2), cfg), 0);
+    EXPECT_EQ(c.Update(Dir(2), cfg), MenuResult::None);
     EXPECT_EQ(c.current, 3);
     EXPECT_EQ(c.previous, 0);
     EXPECT_EQ(c.framesSinceChange, 0);
@@ -74,14 +74,14 @@ TEST(MenuCursor, DecideDuringTheDelayIsLost) {
     Config cfg;
     MenuCursor c;
     c.Setup(5, true, true, 3);
-    EXPECT_EQ(c.Update(Dir(2), cfg), 0);
+    EXPECT_EQ(c.Update(Dir(2), cfg), MenuResult::None);
     EXPECT_EQ(c.current, 1);
-    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), 0);   // timer 3 -> 2: ignored
-    EXPECT_EQ(c.Update(Dir(2, 0x10), cfg), 0);   // 2 -> 1: no move either
+    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), MenuResult::None);   // timer 3 -> 2: ignored
+    EXPECT_EQ(c.Update(Dir(2, 0x10), cfg), MenuResult::None);   // 2 -> 1: no move either
     EXPECT_EQ(c.current, 1);
-    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), 1);   // 1 -> 0: looked at again
+    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), MenuResult::Decided);   // 1 -> 0: looked at again
     c.repeatTimer = -5;
-    EXPECT_EQ(c.Update(Dir(5), cfg), 0);
+    EXPECT_EQ(c.Update(Dir(5), cfg), MenuResult::None);
     EXPECT_EQ(c.repeatTimer, 0);
 }
 
@@ -91,10 +91,10 @@ TEST(MenuCursor, DecideAndCancelFollowTheConfiguredButtons) {
     cfg.buttons[2] = 0x800;
     MenuCursor c;
     c.Setup(2, true, true);
-    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), 0);
-    EXPECT_EQ(c.Update(Dir(5, 0x200), cfg), 1);
-    EXPECT_EQ(c.Update(Dir(5, 0x800), cfg), 2);
-    EXPECT_EQ(c.Update(Dir(5, 0xA00), cfg), 1);   // decide first
+    EXPECT_EQ(c.Update(Dir(5, 0x10), cfg), MenuResult::None);
+    EXPECT_EQ(c.Update(Dir(5, 0x200), cfg), MenuResult::Decided);
+    EXPECT_EQ(c.Update(Dir(5, 0x800), cfg), MenuResult::Cancelled);
+    EXPECT_EQ(c.Update(Dir(5, 0xA00), cfg), MenuResult::Decided);   // decide first
 }
 
 TEST(MenuCursor, AllDisabledOrTooManyItemsNeverRunAway) {
@@ -148,7 +148,7 @@ TEST(NameEntry, TypingEightLettersJumpsToEndAndTheEighthCanBeRetyped) {
     NameEntry e;
     for (int i = 0; i < 8; ++i) {
         e.code = 10 + i;
-        EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), 0);
+        EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), MenuResult::None);
     }
     EXPECT_EQ(e.length, 7);
     EXPECT_EQ(e.letters[7], 17);
@@ -159,16 +159,16 @@ TEST(NameEntry, TypingEightLettersJumpsToEndAndTheEighthCanBeRetyped) {
     EXPECT_EQ(e.letters[7], 40);
     EXPECT_EQ(e.letters[6], 16);
     EXPECT_EQ(e.length, 7);
-    EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), 1);   // on END
+    EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), MenuResult::Decided);   // on END
 }
 
 TEST(NameEntry, SpaceBackDeleteCancelAndSlow) {
     Config cfg;
     NameEntry e;
     EXPECT_EQ(e.letters[0], 1);
-    EXPECT_EQ(e.Update(Dir(5, 0x40), cfg), 2);   // cancel with an empty name
+    EXPECT_EQ(e.Update(Dir(5, 0x40), cfg), MenuResult::Cancelled);   // cancel with an empty name
     e.code = NameKey::Delete;
-    EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), 2);   // delete at the start
+    EXPECT_EQ(e.Update(Dir(5, 0x10), cfg), MenuResult::Cancelled);   // delete at the start
 
     e.code = 5;
     e.Update(Dir(5, 0x10), cfg);
@@ -180,7 +180,7 @@ TEST(NameEntry, SpaceBackDeleteCancelAndSlow) {
     EXPECT_EQ(e.letters[1], 0);
 
     // Cancel steps back and puts the cursor on the letter there, erasing nothing.
-    EXPECT_EQ(e.Update(Dir(5, 0x40), cfg), 0);
+    EXPECT_EQ(e.Update(Dir(5, 0x40), cfg), MenuResult::None);
     EXPECT_EQ(e.length, 2);
     EXPECT_EQ(e.code, 9);
     EXPECT_EQ(e.letters[2], 9);
@@ -200,9 +200,9 @@ TEST(NameEntry, SpaceBackDeleteCancelAndSlow) {
 
     // Slow jumps to END; decide there ends the entry.
     e.code = 33;
-    EXPECT_EQ(e.Update(Dir(5, 0x20), cfg), 0);
+    EXPECT_EQ(e.Update(Dir(5, 0x20), cfg), MenuResult::None);
     EXPECT_EQ(e.code, NameKey::End);
-    EXPECT_EQ(e.Update(Dir(5, 0x30), cfg), 1);
+    EXPECT_EQ(e.Update(Dir(5, 0x30), cfg), MenuResult::Decided);
 }
 
 // ---- drawing -------------------------------------------------------------------

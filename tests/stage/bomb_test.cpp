@@ -13,9 +13,13 @@
 namespace {
 
 using BombTest = PlayTest;
+using K = MyBombKind;
+// Numbers no kind has: they last no frame and touch nothing.
+constexpr MyBombKind kUnknown = static_cast<MyBombKind>(5);
+constexpr MyBombKind kUnknown30 = static_cast<MyBombKind>(30);
 
 // A bomb put straight into the pool at an age of our choosing.
-MyBomb& PutBomb(Scene_Stage& s, int32_t kind, float x, float y, int32_t duration, int32_t age = 0) {
+MyBomb& PutBomb(Scene_Stage& s, MyBombKind kind, float x, float y, int32_t duration, int32_t age = 0) {
     MyBomb* b = s.myBombList.Spawn(kind, x, y, duration);
     b->age = age;
     return *b;
@@ -25,7 +29,8 @@ TEST_F(BombTest, WhatEachKindDoesToABulletByItsFlagsAndState) {
     using namespace AttackState;
     struct Case {
         const char* what;
-        int32_t kind, duration, age;
+        MyBombKind kind;
+        int32_t duration, age;
         float bx, by;        // the bullet (the bomb stands at (0, 0))
         int polarity;        // 0 A, 1 B, -1 none
         uint8_t flags;
@@ -35,51 +40,51 @@ TEST_F(BombTest, WhatEachKindDoesToABulletByItsFlagsAndState) {
         int32_t valueClass;  // 1 untouched, 14 cancel mode 1, 17 cancel mode 2
     };
     const Case cases[] = {
-        {"erase inside the ring", 0, 10, 5, 500, 0, -1, 0, Normal, 0, BombHit::Erase, 1},
-        {"erase outside the ring", 0, 10, 5, 0, 600, -1, 0, Normal, 0, BombHit::None, 1},
-        {"erase: not a Normal bullet", 0, 10, 5, 10, 0, -1, 0, Cancelled, 0, BombHit::None, 1},
-        {"erase: indestructible", 0, 10, 5, 10, 0, -1, 0x04, Normal, 0, BombHit::None, 1},
-        {"erase: only kinds 6 and 10", 0, 10, 5, 10, 0, -1, 0x08, Normal, 0, BombHit::None, 1},
-        {"attack end inside", 6, 30, 1, 30, 0, -1, 0, Normal, 0, BombHit::Cancel, 14},
-        {"attack end outside", 6, 30, 1, 38, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"attack end reaches flag 3", 6, 30, 1, 30, 0, -1, 0x08, Normal, 0, BombHit::Cancel, 14},
-        {"attack end: indestructible", 6, 30, 1, 30, 0, -1, 0x04, Normal, 0, BombHit::None, 1},
-        {"ship death", 7, 75, 2, 0, 29, 0, 0, Normal, 0, BombHit::Cancel, 17},
-        {"ship death: flag 3", 7, 75, 2, 0, 29, 0, 0x08, Normal, 0, BombHit::None, 1},
-        {"release A: B bullet", 10, 0, 5, 119, 0, 1, 0, Normal, 0, BombHit::Cancel, 1},
-        {"release A: A bullet", 10, 0, 5, 10, 0, 0, 0, Normal, 0, BombHit::None, 1},
-        {"release A: plain bullet", 10, 0, 5, 10, 0, -1, 0, Normal, 0, BombHit::Cancel, 1},
-        {"release A: beyond 120", 10, 0, 5, 121, 0, 1, 0, Normal, 0, BombHit::None, 1},
-        {"release B: A bullet, flag 3", 10, 1, 5, 10, 0, 0, 0x08, Normal, 0, BombHit::Cancel, 1},
-        {"release B: B bullet", 10, 1, 5, 10, 0, 1, 0, Normal, 0, BombHit::None, 1},
-        {"kedama A: A bullet", 11, 20, 1, 19, 0, 0, 0, Normal, 0, BombHit::Cancel, 1},
-        {"kedama A: B bullet", 11, 20, 1, 19, 0, 1, 0, Normal, 0, BombHit::None, 1},
-        {"kedama A: beyond its radius", 11, 20, 1, 21, 0, 0, 0, Normal, 0, BombHit::None, 1},
-        {"kedama B: B bullet", 12, 20, 1, 19, 0, 1, 0, Normal, 0, BombHit::Cancel, 1},
-        {"both polarities", 13, 40, 1, 0, 39, -1, 0, Normal, 0, BombHit::Cancel, 1},
-        {"both polarities: flag 3", 13, 40, 1, 0, 39, -1, 0x08, Normal, 0, BombHit::None, 1},
-        {"group: its own", 18, 7, 1, 400, 400, -1, 0, Normal, 7, BombHit::Cancel, 14},
-        {"group: another", 18, 7, 1, 1, 1, -1, 0, Normal, 8, BombHit::None, 1},
-        {"pillar before age 31", 20, 0, 30, 0, -100, -1, 0, Normal, 0, BombHit::None, 1},
-        {"pillar: above the curve", 20, 0, 31, 50, -34, -1, 0, Normal, 0, BombHit::Cancel, 14},
-        {"pillar: below the curve", 20, 0, 31, 50, -33, -1, 0, Normal, 0, BombHit::None, 1},
-        {"peldrin growing", 21, 0, 30, 72, 0, -1, 0, Normal, 0, BombHit::Cancel, 17},
-        {"peldrin: beyond", 21, 0, 30, 73, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"peldrin grown", 21, 0, 200, 0, 144, -1, 0, Normal, 0, BombHit::Cancel, 17},
-        {"quorra", 22, 0, 10, 5, 0, -1, 0, Normal, 0, BombHit::Cancel, 17},
-        {"quorra: beyond", 22, 0, 10, 7, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"fenwyl band", 23, 0, 100, 49, 300, -1, 0, Normal, 0, BombHit::Cancel, 14},
-        {"fenwyl: outside the band", 23, 0, 100, -51, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"fenwyl band widening", 23, 0, 160, 69, 0, -1, 0, Normal, 0, BombHit::Cancel, 14},
-        {"dallimer everywhere", 24, 0, 119, 400, 500, -1, 0, Normal, 0, BombHit::Cancel, 14},
-        {"dallimer: last 30 frames", 24, 0, 120, 1, 1, -1, 0, Normal, 0, BombHit::None, 1},
-        {"collect: cancelled, last frame", 3, 2, 1, 500, 500, -1, 0, Cancelled, 0, BombHit::Collect, 1},
-        {"collect: not yet", 3, 2, 0, 0, 0, -1, 0, Cancelled, 0, BombHit::None, 1},
-        {"collect: a Normal bullet", 3, 2, 1, 0, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"collect: a flag-3 cancel point too", 3, 2, 1, 0, 0, -1, 0x08, Cancelled, 0, BombHit::Collect, 1},
-        {"collect: indestructible", 3, 2, 1, 0, 0, -1, 0x04, Cancelled, 0, BombHit::None, 1},
-        {"silent kill touches no bullet", 2, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},
-        {"unknown kind", 5, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"erase inside the ring", K::Erase, 10, 5, 500, 0, -1, 0, Normal, 0, BombHit::Erase, 1},
+        {"erase outside the ring", K::Erase, 10, 5, 0, 600, -1, 0, Normal, 0, BombHit::None, 1},
+        {"erase: not a Normal bullet", K::Erase, 10, 5, 10, 0, -1, 0, Cancelled, 0, BombHit::None, 1},
+        {"erase: indestructible", K::Erase, 10, 5, 10, 0, -1, 0x04, Normal, 0, BombHit::None, 1},
+        {"erase: only kinds 6 and 10", K::Erase, 10, 5, 10, 0, -1, 0x08, Normal, 0, BombHit::None, 1},
+        {"attack end inside", K::AttackEnd, 30, 1, 30, 0, -1, 0, Normal, 0, BombHit::Cancel, 14},
+        {"attack end outside", K::AttackEnd, 30, 1, 38, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"attack end reaches flag 3", K::AttackEnd, 30, 1, 30, 0, -1, 0x08, Normal, 0, BombHit::Cancel, 14},
+        {"attack end: indestructible", K::AttackEnd, 30, 1, 30, 0, -1, 0x04, Normal, 0, BombHit::None, 1},
+        {"ship death", K::ShipDeath, 75, 2, 0, 29, 0, 0, Normal, 0, BombHit::Cancel, 17},
+        {"ship death: flag 3", K::ShipDeath, 75, 2, 0, 29, 0, 0x08, Normal, 0, BombHit::None, 1},
+        {"release A: B bullet", K::Release, 0, 5, 119, 0, 1, 0, Normal, 0, BombHit::Cancel, 1},
+        {"release A: A bullet", K::Release, 0, 5, 10, 0, 0, 0, Normal, 0, BombHit::None, 1},
+        {"release A: plain bullet", K::Release, 0, 5, 10, 0, -1, 0, Normal, 0, BombHit::Cancel, 1},
+        {"release A: beyond 120", K::Release, 0, 5, 121, 0, 1, 0, Normal, 0, BombHit::None, 1},
+        {"release B: A bullet, flag 3", K::Release, 1, 5, 10, 0, 0, 0x08, Normal, 0, BombHit::Cancel, 1},
+        {"release B: B bullet", K::Release, 1, 5, 10, 0, 1, 0, Normal, 0, BombHit::None, 1},
+        {"kedama A: A bullet", K::PolarityA, 20, 1, 19, 0, 0, 0, Normal, 0, BombHit::Cancel, 1},
+        {"kedama A: B bullet", K::PolarityA, 20, 1, 19, 0, 1, 0, Normal, 0, BombHit::None, 1},
+        {"kedama A: beyond its radius", K::PolarityA, 20, 1, 21, 0, 0, 0, Normal, 0, BombHit::None, 1},
+        {"kedama B: B bullet", K::PolarityB, 20, 1, 19, 0, 1, 0, Normal, 0, BombHit::Cancel, 1},
+        {"both polarities", K::Both, 40, 1, 0, 39, -1, 0, Normal, 0, BombHit::Cancel, 1},
+        {"both polarities: flag 3", K::Both, 40, 1, 0, 39, -1, 0x08, Normal, 0, BombHit::None, 1},
+        {"group: its own", K::Group, 7, 1, 400, 400, -1, 0, Normal, 7, BombHit::Cancel, 14},
+        {"group: another", K::Group, 7, 1, 1, 1, -1, 0, Normal, 8, BombHit::None, 1},
+        {"pillar before age 31", K::Bravika, 0, 30, 0, -100, -1, 0, Normal, 0, BombHit::None, 1},
+        {"pillar: above the curve", K::Bravika, 0, 31, 50, -34, -1, 0, Normal, 0, BombHit::Cancel, 14},
+        {"pillar: below the curve", K::Bravika, 0, 31, 50, -33, -1, 0, Normal, 0, BombHit::None, 1},
+        {"peldrin growing", K::Peldrin, 0, 30, 72, 0, -1, 0, Normal, 0, BombHit::Cancel, 17},
+        {"peldrin: beyond", K::Peldrin, 0, 30, 73, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"peldrin grown", K::Peldrin, 0, 200, 0, 144, -1, 0, Normal, 0, BombHit::Cancel, 17},
+        {"quorra", K::Quorra, 0, 10, 5, 0, -1, 0, Normal, 0, BombHit::Cancel, 17},
+        {"quorra: beyond", K::Quorra, 0, 10, 7, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"fenwyl band", K::Fenwyl, 0, 100, 49, 300, -1, 0, Normal, 0, BombHit::Cancel, 14},
+        {"fenwyl: outside the band", K::Fenwyl, 0, 100, -51, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"fenwyl band widening", K::Fenwyl, 0, 160, 69, 0, -1, 0, Normal, 0, BombHit::Cancel, 14},
+        {"dallimer everywhere", K::Dallimer, 0, 119, 400, 500, -1, 0, Normal, 0, BombHit::Cancel, 14},
+        {"dallimer: last 30 frames", K::Dallimer, 0, 120, 1, 1, -1, 0, Normal, 0, BombHit::None, 1},
+        {"collect: cancelled, last frame", K::Collect, 2, 1, 500, 500, -1, 0, Cancelled, 0, BombHit::Collect, 1},
+        {"collect: not yet", K::Collect, 2, 0, 0, 0, -1, 0, Cancelled, 0, BombHit::None, 1},
+        {"collect: a Normal bullet", K::Collect, 2, 1, 0, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"collect: a flag-3 cancel point too", K::Collect, 2, 1, 0, 0, -1, 0x08, Cancelled, 0, BombHit::Collect, 1},
+        {"collect: indestructible", K::Collect, 2, 1, 0, 0, -1, 0x04, Cancelled, 0, BombHit::None, 1},
+        {"silent kill touches no bullet", K::Silent, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},
+        {"unknown kind", kUnknown, 30, 10, 1, 0, -1, 0, Normal, 0, BombHit::None, 1},
     };
     for (const Case& c : cases) {
         MyBomb& bomb = PutBomb(*stage, c.kind, 0, 0, c.duration, c.age);
@@ -96,17 +101,19 @@ TEST_F(BombTest, WhatEachKindDoesToABulletByItsFlagsAndState) {
 
 TEST_F(BombTest, LifetimesByKind) {
     struct Case {
-        int32_t kind, duration, life;
+        MyBombKind kind;
+        int32_t duration, life;
     };
-    const Case cases[] = {{0, 20, 20}, {3, 60, 60}, {6, 30, 30}, {7, 75, 75}, {10, 1, 30}, {13, 120, 30},
-                          {18, 9, 2},  {20, 0, 360}, {21, 0, 300}, {22, 2, 240}, {23, 0, 180}, {24, 0, 150},
-                          {5, 99, 0},  {30, 99, 0}};
+    const Case cases[] = {{K::Erase, 20, 20},   {K::Collect, 60, 60},  {K::AttackEnd, 30, 30}, {K::ShipDeath, 75, 75},
+                          {K::Release, 1, 30},  {K::Both, 120, 30},    {K::Group, 9, 2},        {K::Bravika, 0, 360},
+                          {K::Peldrin, 0, 300}, {K::Quorra, 2, 240},   {K::Fenwyl, 0, 180},     {K::Dallimer, 0, 150},
+                          {kUnknown, 99, 0},    {kUnknown30, 99, 0}};
     for (const Case& c : cases) {
         MyBomb& b = PutBomb(*stage, c.kind, 0, 0, c.duration);
-        EXPECT_EQ(b.Lifetime(), c.life) << c.kind;
+        EXPECT_EQ(b.Lifetime(), c.life) << KindNumber(c.kind);
         int updates = 1;
         while (b.Update()) ++updates;
-        EXPECT_EQ(updates, std::max(c.life, 1)) << c.kind;   // gone in the update reaching its life
+        EXPECT_EQ(updates, std::max(c.life, 1)) << KindNumber(c.kind);   // gone in the update reaching its life
         stage->myBombList.Clear();
         stage->particleList.Clear();
         stage->myShotList.Clear();
@@ -126,7 +133,7 @@ TEST_F(BombTest, TheCollectingBombTakesCancelledBulletsInItsLastFrame) {
         b->state = AttackState::Cancelled;
         stage->absorbCount = 7;
         stage->absorbValueSum = 700;
-        SpawnStageBomb(3, 0, 0, duration);
+        SpawnStageBomb(K::Collect, 0, 0, duration);
         for (int frame = 1; frame <= duration; ++frame) {
             BombFrame(*stage);
             EXPECT_EQ(b->state, frame == duration - 1 ? AttackState::Collected
@@ -142,8 +149,8 @@ TEST_F(BombTest, TheCollectingBombTakesCancelledBulletsInItsLastFrame) {
 
 TEST_F(BombTest, ACancelledBulletIsCollectedByALaterBombOfTheSameFrame) {
     TestBullet* b = stage->eshotList.Spawn<TestBullet>(100.0f, 100.0f, 4.0f, -1);
-    SpawnStageBomb(13, 100, 100, 40);
-    SpawnStageBomb(3, 0, 0, 3);
+    SpawnStageBomb(K::Both, 100, 100, 40);
+    SpawnStageBomb(K::Collect, 0, 0, 3);
     BombFrame(*stage);   // the collecting bomb has two frames left: cancelled only
     EXPECT_EQ(b->state, AttackState::Cancelled);
     stage->eshotList.Clear();
@@ -158,7 +165,7 @@ TEST_F(BombTest, TheErasingRingSweepsOutAtItsPace) {
     const int erasedIn[] = {1, 1, 2, 3, 6, 9, 0};
     std::vector<TestBullet*> bullets;
     for (float d : distances) bullets.push_back(stage->eshotList.Spawn<TestBullet>(d, 0.0f, 4.0f, -1));
-    SpawnStageBomb(0, 0, 0, 10);
+    SpawnStageBomb(K::Erase, 0, 0, 10);
     std::vector<int> seen(bullets.size(), 0);
     for (int frame = 1; frame <= 11; ++frame) {
         BombFrame(*stage);
@@ -170,12 +177,12 @@ TEST_F(BombTest, TheErasingRingSweepsOutAtItsPace) {
 
 TEST_F(BombTest, ClearsOfADyingShipAndAFinishedAttackStartWhereTheirOwnerStands) {
     // The slot's last centre does not matter: the ring grows from the owner.
-    PutBomb(*stage, 13, 400, 500, 40);
+    PutBomb(*stage, K::Both, 400, 500, 40);
     stage->myBombList.Clear();
     NewShip(0, 123, 456);
-    SpawnBomb(7, 0, 0, 75, ship);
+    SpawnBomb(K::ShipDeath, 0, 0, 75, ship);
     StandingBoss& boss = PutBoss(210, 90);
-    SpawnBomb(6, 0, 0, 30, &boss);
+    SpawnBomb(K::AttackEnd, 0, 0, 30, &boss);
     std::vector<std::pair<float, float>> centres;
     stage->myBombList.ForEach([&](const MyBomb& b) { centres.push_back({b.x, b.y}); });
     ASSERT_EQ(centres.size(), 2u);
@@ -193,11 +200,11 @@ TEST_F(BombTest, CharacterBombsFollowTheShipAndSideBlastsSlideInward) {
     MyShip& s = NewShip(2, 200, 400);
     s.spriteX = 40;
     s.spriteY = -4;
-    SpawnBomb(20, 0, 0, 0, &s);
-    SpawnBomb(22, 0, 0, 0, &s);
-    SpawnBomb(22, 0, 0, 1, &s);
-    SpawnBomb(22, 0, 0, 2, &s);
-    SpawnBomb(21, 77, 88, 0, &s);   // character 1's bomb stays where it was made
+    SpawnBomb(K::Bravika, 0, 0, 0, &s);
+    SpawnBomb(K::Quorra, 0, 0, 0, &s);
+    SpawnBomb(K::Quorra, 0, 0, 1, &s);
+    SpawnBomb(K::Quorra, 0, 0, 2, &s);
+    SpawnBomb(K::Peldrin, 77, 88, 0, &s);   // character 1's bomb stays where it was made
     std::vector<MyBomb*> bombs;
     for (MyBomb* b = stage->myBombList.First(); b; b = stage->myBombList.After(b)) bombs.push_back(b);
     struct Check {
@@ -232,21 +239,22 @@ TEST_F(BombTest, CharacterBombsFollowTheShipAndSideBlastsSlideInward) {
 
 TEST_F(BombTest, OnlyTheSweepingRingsCutLaserGenerators) {
     struct Case {
-        int32_t kind, duration, age;
+        MyBombKind kind;
+        int32_t duration, age;
         float gx;
         int32_t cutBefore, cutAfter;
         bool cut;
     };
-    const Case cases[] = {{0, 20, 2, 112, 0, 9999, true},   {0, 20, 2, 113, 0, 0, false},
-                          {6, 30, 4, 149, 12000, 12000, true}, {7, 75, 10, 149, 5, 9999, true},
-                          {13, 400, 1, 1, 0, 0, false},      {2, 30, 10, 1, 0, 0, false}};
+    const Case cases[] = {{K::Erase, 20, 2, 112, 0, 9999, true},   {K::Erase, 20, 2, 113, 0, 0, false},
+                          {K::AttackEnd, 30, 4, 149, 12000, 12000, true}, {K::ShipDeath, 75, 10, 149, 5, 9999, true},
+                          {K::Both, 400, 1, 1, 0, 0, false},      {K::Silent, 30, 10, 1, 0, 0, false}};
     for (const Case& c : cases) {
         MyBomb& b = PutBomb(*stage, c.kind, 0, 0, c.duration, c.age);
         PLaserGenerator* g = stage->generatorList.Spawn();
         g->x = c.gx;
         g->cut = c.cutBefore;
-        EXPECT_EQ(b.CutGenerator(*g), c.cut) << c.kind;
-        EXPECT_EQ(g->cut, c.cutAfter) << c.kind;
+        EXPECT_EQ(b.CutGenerator(*g), c.cut) << KindNumber(c.kind);
+        EXPECT_EQ(g->cut, c.cutAfter) << KindNumber(c.kind);
         stage->myBombList.Clear();
         stage->generatorList.Clear();
     }
@@ -254,37 +262,38 @@ TEST_F(BombTest, OnlyTheSweepingRingsCutLaserGenerators) {
 
 TEST_F(BombTest, BombParticlesDrawOnlyWhenTheyGetASlot) {
     struct Case {
-        int32_t kind, age;
+        MyBombKind kind;
+        int32_t age;
         int freeSlots;
         uint64_t draws;
         int particles, shots;
     };
     const Case cases[] = {
-        {20, 30, 100, 0, 0, 0},    // before the pillar: nothing
-        {20, 32, 100, 1, 1, 0},    // a glow
-        {20, 32, 0, 0, 0, 0},      // no slot: no draw
-        {20, 33, 100, 2, 1, 1},    // a glow and a shot
-        {20, 33, 0, 1, 0, 1},      // the shot still draws
-        {21, 9, 100, 7, 7, 0},     // three and four sparks
-        {21, 11, 100, 7, 15, 0},   // ... and eight rays (no draws)
-        {21, 200, 2, 2, 2, 0},     // three sparks wanted, two slots
-        {23, 141, 100, 27, 9, 0},  // nine debris, three draws each
-        {23, 141, 4, 12, 4, 0},
-        {24, 1, 100, 4, 2, 0},     // the angle is drawn before the slot ...
-        {24, 1, 0, 2, 0, 0},       // ... the colour after
-        {24, 50, 100, 0, 0, 0},
+        {K::Bravika, 30, 100, 0, 0, 0},    // before the pillar: nothing
+        {K::Bravika, 32, 100, 1, 1, 0},    // a glow
+        {K::Bravika, 32, 0, 0, 0, 0},      // no slot: no draw
+        {K::Bravika, 33, 100, 2, 1, 1},    // a glow and a shot
+        {K::Bravika, 33, 0, 1, 0, 1},      // the shot still draws
+        {K::Peldrin, 9, 100, 7, 7, 0},     // three and four sparks
+        {K::Peldrin, 11, 100, 7, 15, 0},   // ... and eight rays (no draws)
+        {K::Peldrin, 200, 2, 2, 2, 0},     // three sparks wanted, two slots
+        {K::Fenwyl, 141, 100, 27, 9, 0},  // nine debris, three draws each
+        {K::Fenwyl, 141, 4, 12, 4, 0},
+        {K::Dallimer, 1, 100, 4, 2, 0},     // the angle is drawn before the slot ...
+        {K::Dallimer, 1, 0, 2, 0, 0},       // ... the colour after
+        {K::Dallimer, 50, 100, 0, 0, 0},
     };
     for (const Case& c : cases) {
         stage->particleList.Clear();
         stage->myShotList.Clear();
-        if (c.freeSlots < 100) FillPool(stage->particleList, c.freeSlots, 1, 0.0f, 0.0f);
+        if (c.freeSlots < 100) FillPool(stage->particleList, c.freeSlots, ParticleKind::kShotHit, 0.0f, 0.0f);
         const int before = stage->particleList.Count();
         MyBomb& b = PutBomb(*stage, c.kind, 210, 300, 0, c.age - 1);
         const uint64_t drawn = RandomWordsDrawn();
         b.Update();
-        EXPECT_EQ(RandomWordsDrawn() - drawn, c.draws) << c.kind << " " << c.age;
-        EXPECT_EQ(stage->particleList.Count() - before, c.particles) << c.kind << " " << c.age;
-        EXPECT_EQ(stage->myShotList.Count(), c.shots) << c.kind << " " << c.age;
+        EXPECT_EQ(RandomWordsDrawn() - drawn, c.draws) << KindNumber(c.kind) << " " << c.age;
+        EXPECT_EQ(stage->particleList.Count() - before, c.particles) << KindNumber(c.kind) << " " << c.age;
+        EXPECT_EQ(stage->myShotList.Count(), c.shots) << KindNumber(c.kind) << " " << c.age;
         stage->myBombList.Clear();
     }
 }
@@ -297,7 +306,8 @@ TEST_F(BombTest, ABombsHarmByKindWithItsCapsAndDraws) {
     // the test reports, the hit points taken, random words drawn, particles made.
     struct Case {
         const char* what;
-        int32_t kind, bombAge, duration, unitAge;
+        MyBombKind kind;
+        int32_t bombAge, duration, unitAge;
         float dx;
         uint8_t flags;
         float factor;
@@ -308,28 +318,28 @@ TEST_F(BombTest, ABombsHarmByKindWithItsCapsAndDraws) {
     };
     const uint8_t armour = UnitFlag::Armoured;
     const Case cases[] = {
-        {"ring within its reach", 2, 10, 100, 0, 75, 0, 1, true, 0, 0, 0},
-        {"ring short of it", 2, 10, 100, 0, 76, 0, 1, false, 0, 0, 0},
-        {"ring through armour", 2, 10, 100, 0, 10, armour, 1, true, 0, 0, 0},
-        {"ring of no duration", 2, 10, 0, 0, 0, 0, 1, false, 0, 0, 0},
-        {"armour stops the others", 24, 0, 0, 6, 0, armour, 1, false, 0, 0, 0},
-        {"pillar not yet", 21, 60, 0, 2, 0, 0, 1, false, 0, 0, 0},
-        {"pillar at its centre (distances are never below 0.01)", 21, 61, 0, 2, 0, 0, 1, false, 17, 1, 0},
-        {"pillar 100 away", 21, 61, 0, 2, 100, 0, 1, false, 8, 1, 0},
-        {"pillar out of reach still draws", 21, 61, 0, 2, 250, 0, 1, false, 0, 1, 0},
-        {"pillar with a spark", 21, 61, 0, 11, 0, 0, 1, false, 17, 2, 1},
-        {"pillar on half damage", 21, 61, 0, 2, 0, 0, 0.5f, false, 8, 1, 0},
-        {"growing burst", 22, 0, 0, 10, 0, 0, 1, false, 3, 1, 0},
-        {"grown burst, half way out", 22, 0, 0, 100, 75, 0, 1, false, 2, 1, 0},
-        {"grown burst, outside", 22, 0, 0, 100, 200, 0, 1, false, 0, 1, 0},
-        {"burst with a spark", 22, 0, 0, 101, 0, 0, 1, false, 3, 2, 1},
-        {"band", 23, 0, 0, 10, 19, 0, 1, false, 8, 0, 0},
-        {"beside the band", 23, 0, 0, 10, 20, 0, 1, false, 0, 0, 0},
-        {"widest band", 23, 0, 0, 50, 79, 0, 1, false, 8, 0, 0},
-        {"glow at its centre", 24, 0, 0, 6, 0, 0, 1, false, 4, 0, 1},
-        {"glow half way", 24, 0, 0, 7, 350, 0, 1, false, 2, 0, 0},
-        {"glow out of reach", 24, 0, 0, 6, 600, 0, 1, false, 0, 0, 0},
-        {"a kind without harm", 5, 0, 0, 6, 0, 0, 1, false, 0, 0, 0},
+        {"ring within its reach", K::Silent, 10, 100, 0, 75, 0, 1, true, 0, 0, 0},
+        {"ring short of it", K::Silent, 10, 100, 0, 76, 0, 1, false, 0, 0, 0},
+        {"ring through armour", K::Silent, 10, 100, 0, 10, armour, 1, true, 0, 0, 0},
+        {"ring of no duration", K::Silent, 10, 0, 0, 0, 0, 1, false, 0, 0, 0},
+        {"armour stops the others", K::Dallimer, 0, 0, 6, 0, armour, 1, false, 0, 0, 0},
+        {"pillar not yet", K::Peldrin, 60, 0, 2, 0, 0, 1, false, 0, 0, 0},
+        {"pillar at its centre (distances are never below 0.01)", K::Peldrin, 61, 0, 2, 0, 0, 1, false, 17, 1, 0},
+        {"pillar 100 away", K::Peldrin, 61, 0, 2, 100, 0, 1, false, 8, 1, 0},
+        {"pillar out of reach still draws", K::Peldrin, 61, 0, 2, 250, 0, 1, false, 0, 1, 0},
+        {"pillar with a spark", K::Peldrin, 61, 0, 11, 0, 0, 1, false, 17, 2, 1},
+        {"pillar on half damage", K::Peldrin, 61, 0, 2, 0, 0, 0.5f, false, 8, 1, 0},
+        {"growing burst", K::Quorra, 0, 0, 10, 0, 0, 1, false, 3, 1, 0},
+        {"grown burst, half way out", K::Quorra, 0, 0, 100, 75, 0, 1, false, 2, 1, 0},
+        {"grown burst, outside", K::Quorra, 0, 0, 100, 200, 0, 1, false, 0, 1, 0},
+        {"burst with a spark", K::Quorra, 0, 0, 101, 0, 0, 1, false, 3, 2, 1},
+        {"band", K::Fenwyl, 0, 0, 10, 19, 0, 1, false, 8, 0, 0},
+        {"beside the band", K::Fenwyl, 0, 0, 10, 20, 0, 1, false, 0, 0, 0},
+        {"widest band", K::Fenwyl, 0, 0, 50, 79, 0, 1, false, 8, 0, 0},
+        {"glow at its centre", K::Dallimer, 0, 0, 6, 0, 0, 1, false, 4, 0, 1},
+        {"glow half way", K::Dallimer, 0, 0, 7, 350, 0, 1, false, 2, 0, 0},
+        {"glow out of reach", K::Dallimer, 0, 0, 6, 600, 0, 1, false, 0, 0, 0},
+        {"a kind without harm", kUnknown, 0, 0, 6, 0, 0, 1, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,7 +359,7 @@ TEST_F(BombTest, ABombsHarmByKindWithItsCapsAndDraws) {
         stage->enemyList.Clear();
     }
     // A killing blow reports the kill.
-    MyBomb& b = PutBomb(*stage, 24, 100, 100, 0);
+    MyBomb& b = PutBomb(*stage, K::Dallimer, 100, 100, 0);
     Enemy* e = stage->enemyList.Spawn(100.0f, 100.0f);
     e->hp = 4;
     EXPECT_TRUE(HitBombTarget(b, *e));
@@ -360,9 +370,9 @@ TEST_F(BombTest, OnceThePassHasMetAClearingRingLaterBombKillsAreSilent) {
     // a glow at (700, 0). The first enemy dies to the first glow before the pass
     // meets the ring; the second, out of the first glow's reach, meets the ring and
     // dies to the second glow; the third dies to the first glow after that.
-    PutBomb(*stage, 24, 0, 0, 0);
-    PutBomb(*stage, 2, 2000, 2000, 100);
-    PutBomb(*stage, 24, 700, 0, 0);
+    PutBomb(*stage, K::Dallimer, 0, 0, 0);
+    PutBomb(*stage, K::Silent, 2000, 2000, 100);
+    PutBomb(*stage, K::Dallimer, 700, 0, 0);
     for (auto [x, y] : {std::pair{0.0f, 100.0f}, {700.0f, 0.0f}, {0.0f, 50.0f}})
         stage->enemyList.Spawn(x, y)->hp = 4;
     g_gameState.killsTotal = 0;
@@ -376,8 +386,8 @@ TEST_F(BombTest, ABossTakesBombsUntilTheFirstThatKillsIt) {
     for (auto [before, after] : {std::pair{4, 0}, {6, -2}, {100, 92}}) {
         stage->myBombList.Clear();
         stage->bossList.Clear();
-        PutBomb(*stage, 24, 200, 100, 0);
-        PutBomb(*stage, 24, 200, 100, 0);
+        PutBomb(*stage, K::Dallimer, 200, 100, 0);
+        PutBomb(*stage, K::Dallimer, 200, 100, 0);
         StandingBoss& boss = PutBoss(200, 100);
         boss.hp = before;
         stage->CollideBombsBosses();
@@ -500,7 +510,7 @@ TEST_F(LeafDrawTest, EachPatternPlacesItsLeaves) {
 
 TEST_F(LeafDrawTest, BombsShowTheirRingsBlastsAndBeams) {
     // The release ring of polarity B: tinted blue and stretched about the bomb.
-    MyBomb& ring = PutBomb(*stage, 10, 100, 200, 1, 10);
+    MyBomb& ring = PutBomb(*stage, K::Release, 100, 200, 1, 10);
     hk->ClearCalls();
     ring.Draw();
     ASSERT_EQ(hk->CountCalls("DrawImageStretched"), 1);
@@ -514,7 +524,7 @@ TEST_F(LeafDrawTest, BombsShowTheirRingsBlastsAndBeams) {
     stage->myBombList.Clear();
     // Character 2's blast throws off echoes from age 41.
     for (int age : {40, 41, 70}) {
-        MyBomb& blast = PutBomb(*stage, 22, 210, 300, 1, age);
+        MyBomb& blast = PutBomb(*stage, K::Quorra, 210, 300, 1, age);
         hk->ClearCalls();
         blast.Draw();
         const int expected = age == 40 ? 2 : (age == 41 ? 4 : 6);
@@ -522,7 +532,7 @@ TEST_F(LeafDrawTest, BombsShowTheirRingsBlastsAndBeams) {
         stage->myBombList.Clear();
     }
     // Character 0's death beam: three layers of tiled strips down the whole field.
-    MyBomb& beam = PutBomb(*stage, 23, 210, 300, 0, 100);
+    MyBomb& beam = PutBomb(*stage, K::Fenwyl, 210, 300, 0, 100);
     hk->ClearCalls();
     beam.Draw();
     EXPECT_EQ(hk->CountCalls("DrawImageStretched"), 2 * (2 + 5 + 4));

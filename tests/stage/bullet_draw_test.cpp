@@ -98,7 +98,8 @@ TEST_F(BulletDrawTest, SeeThroughChoosesLayerCellAndAlpha) {
 TEST_F(BulletDrawTest, EveryGraphicWithALookDrawsItFromTheManifest) {
     const std::set<int> drawless = {0, 1, 2, 421, 422, 423, 454, 455, 900, 901, 902};
     for (int g = 0; g < 1024; ++g) {
-        if (EShotGraphicOf(static_cast<uint16_t>(g)).radius == 0 && g != 336 && g != 0) continue;
+        const EShotGraphic& look = EShotGraphicOf(BulletGraphic::FromNumber(static_cast<uint16_t>(g)));
+        if (look.radius == 0 && g != 336 && g != 0) continue;
         stage->eshotList.Clear();
         EShot* b = Fire(200, 300, 1, 2, 0, static_cast<uint16_t>(g));
         b->age = 9;
@@ -138,7 +139,7 @@ TEST_F(BulletDrawTest, SpecialCasesOfTheLooks) {
         EShotParam p;
         p.x = 210;
         p.y = 490 - distance;
-        p.graphic = 402;
+        p.graphic = BulletGraphic::FromNumber(402);
         p.target = Handle<Character>::Of(boss);
         Fire(p);
         const std::vector<DrawCall> d = Layer(8);
@@ -288,19 +289,19 @@ TEST_F(BulletDrawTest, ParticlesDrawInTheirLayerOnly) {
     const Case cases[] = {{1, 1}, {40, 2}, {2, 3}, {8, 4}, {4, 5}, {5, 6}, {77, 8}, {80, 9}, {75, 10}, {104, 9}};
     for (const Case& c : cases) {
         stage->particleList.Clear();
-        stage->particleList.Spawn(c.kind, 100.0f, 100.0f, 3, 1, 0.5f, 0.5f);
+        stage->particleList.Spawn(Kind(c.kind), 100.0f, 100.0f, 3, 1, 0.5f, 0.5f);
         for (int l = 0; l <= 10; ++l) EXPECT_EQ(!Particles(l).empty(), l == c.layer) << c.kind << " layer " << l;
     }
     for (int kind : {15, 31, 68, 73, 76, 100, 103, 105, 123, 126, 130, 134, 135, 0, 136})
-        EXPECT_EQ(Particle::LayerOf(kind), -1) << kind;
+        EXPECT_EQ(Particle::LayerOf(Kind(kind)), -1) << kind;
 }
 
 TEST_F(BulletDrawTest, EveryDrawnParticleKindShowsACell) {
     for (int kind = 1; kind <= 135; ++kind) {
-        const int layer = Particle::LayerOf(kind);
+        const int layer = Particle::LayerOf(Kind(kind));
         if (layer < 0) continue;
         stage->particleList.Clear();
-        stage->particleList.Spawn(kind, 100.0f, 300.0f, 9, 1, 0.5f, 0.5f);
+        stage->particleList.Spawn(Kind(kind), 100.0f, 300.0f, 9, 1, 0.5f, 0.5f);
         const std::vector<DrawCall> d = Particles(layer);
         EXPECT_FALSE(d.empty()) << kind;
         for (const DrawCall& c : d) EXPECT_NE(hk->FindImage(c.img), nullptr) << kind;
@@ -309,7 +310,7 @@ TEST_F(BulletDrawTest, EveryDrawnParticleKindShowsACell) {
 
 TEST_F(BulletDrawTest, LooksOfParticlesWithAMeaning) {
     // A shot spark of colour 3, frame (age - 1) / 3.
-    stage->particleList.Spawn(3, 100.0f, 100.0f, 7, 3, 0.0f, 0.0f);
+    stage->particleList.Spawn(ParticleKind::kShotSparkSmall, 100.0f, 100.0f, 7, 3, 0.0f, 0.0f);
     std::vector<DrawCall> d = Particles(3);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(Cell(d[0]), CellOf(Cell::HitSparks, 4 * 3 + 2));
@@ -317,7 +318,7 @@ TEST_F(BulletDrawTest, LooksOfParticlesWithAMeaning) {
     EXPECT_EQ(d[0].strength, static_cast<int>(0.7 * (255 - 7 * 255 / 20)));
     // The absorb level: five dots in turn, and the tinted ring.
     stage->particleList.Clear();
-    stage->particleList.Spawn(24, 100.0f, 100.0f, 2, Handle<Character>{})->age = 34;
+    stage->particleList.Spawn(ParticleKind::kAbsorbLevel, 100.0f, 100.0f, 2, Handle<Character>{})->age = 34;
     d = Particles(3);
     ASSERT_EQ(d.size(), 2u);   // dot 0 (j = 19; the others are done) and the ring
     EXPECT_EQ(Cell(d[0]), CellOf(Cell::LaunchFlash, 1));
@@ -326,7 +327,7 @@ TEST_F(BulletDrawTest, LooksOfParticlesWithAMeaning) {
     EXPECT_EQ(d[1].strength, 32);
     // Graze sparks fade by the square of the age.
     stage->particleList.Clear();
-    stage->particleList.Spawn(67, 100.0f, 100.0f, 4, 0, 0.0f, 0.0f);
+    stage->particleList.Spawn(ParticleKind::kGrazeRound, 100.0f, 100.0f, 4, 0, 0.0f, 0.0f);
     d = Particles(3);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].strength, 255 - 16);
@@ -526,9 +527,9 @@ TEST_F(BulletDrawTest, EveryParticleKindDrawsItsCellsWithItsBlendAndScale) {
     };
     const auto drawnAs = [&](int32_t kind, int32_t age) {
         stage->particleList.Clear();
-        stage->particleList.Spawn(kind, 100.0f, 300.0f, age, 0, 0.5f, 0.5f);
+        stage->particleList.Spawn(Kind(kind), 100.0f, 300.0f, age, 0, 0.5f, 0.5f);
         std::vector<std::string> got;
-        const int layer = Particle::LayerOf(kind);
+        const int layer = Particle::LayerOf(Kind(kind));
         for (const DrawCall& d : Particles(layer)) got.push_back(Describe(*hk, layer, d, true));
         return got;
     };
@@ -546,7 +547,7 @@ TEST_F(BulletDrawTest, EveryParticleKindDrawsItsCellsWithItsBlendAndScale) {
     listed.insert({84, 85});
     // The rest draw the plain white dot in their layer.
     for (int32_t kind = 1; kind < 136; ++kind) {
-        const int layer = Particle::LayerOf(kind);
+        const int layer = Particle::LayerOf(Kind(kind));
         if (layer < 0 || listed.count(kind)) continue;
         SCOPED_TRACE(testing::Message() << "kind " << kind);
         EXPECT_EQ(drawnAs(kind, 0), std::vector<std::string>{Describe(layer, P2(0, 0), kBlendAdd, 0.3)});

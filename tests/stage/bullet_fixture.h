@@ -13,6 +13,7 @@
 #include "framework/image_table.h"
 #include "framework/random.h"
 #include "harness.h"
+#include "kind_numbers.h"
 #include "play/stage_scene.h"
 #include "stage/bullets/attack.h"
 #include "stage/bullets/laser.h"
@@ -49,7 +50,7 @@ protected:
         p.vx = vx;
         p.vy = vy;
         p.movement = movement;
-        p.graphic = graphic;
+        p.graphic = BulletGraphic::FromNumber(graphic);
         return Fire(p);
     }
 

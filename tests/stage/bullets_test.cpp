@@ -55,7 +55,7 @@ TEST_F(BulletTest, GraphicTypesSetPolarityFlagsLayersAndRadius) {
     EXPECT_FLOAT_EQ(Fire(100, 500, 0, 0, 0, 336)->HitRadius(), 14);
     // Given layers instead of the graphic's.
     EShotParam p;
-    p.graphic = 101;
+    p.graphic = BulletGraphic::FromNumber(101);
     const uint8_t given[4] = {10, 10, 9, 9};
     const EShot* b = stage->eshotList.Spawn<EShot>(p, 0, given);
     EXPECT_EQ(b->layerPart1, 10);
@@ -166,7 +166,7 @@ TEST_F(BulletTest, ACollectedPointIsPaidWithinFifteenPixels) {
     // The first point is level 1: a level marker on the ship.
     int markers = 0;
     stage->particleList.ForEach([&](const Particle& p) {
-        if (p.kind == 24 && p.value == 1 && p.owner.Get() == stage->Ship()) ++markers;
+        if (p.kind == ParticleKind::kAbsorbLevel && p.value == 1 && p.owner.Get() == stage->Ship()) ++markers;
     });
     EXPECT_EQ(markers, 1);
     Step();
@@ -176,7 +176,7 @@ TEST_F(BulletTest, ACollectedPointIsPaidWithinFifteenPixels) {
 
 TEST_F(BulletTest, FireFunctionsAndAFullPool) {
     MyShip& unit = Ship();
-    FireEShot(unit, 2, 0, 207, 4, 5, -6, 3);
+    FireEShot(unit, 2, 0, BulletGraphic::FromNumber(207), 4, 5, -6, 3);
     const EShot* b = stage->eshotList.First();
     ASSERT_NE(b, nullptr);
     EXPECT_FLOAT_EQ(b->x, 215);
@@ -187,21 +187,21 @@ TEST_F(BulletTest, FireFunctionsAndAFullPool) {
     EXPECT_EQ(b->group, 3);
     EXPECT_EQ(b->layerPart1, 4);
 
-    FireAccelEShot(unit, 2, 4, 1, 30, 0.5f, 101, 0, 0);
+    FireAccelEShot(unit, 2, 4, 1, 30, 0.5f, BulletGraphic::FromNumber(101), 0, 0);
     const EShot* acc = stage->eshotList.After(b);
     ASSERT_NE(acc, nullptr);
     EXPECT_EQ(acc->movement, 15);
     EXPECT_FLOAT_EQ(acc->param1, 0.5f);
     EXPECT_FLOAT_EQ(acc->param3, 0.1f);
     EXPECT_EQ(acc->iparam1, 30);
-    FireAccelEShot(unit, 2, 4, 1, 0, 0, 101, 0, 0);   // no frames: one frame
+    FireAccelEShot(unit, 2, 4, 1, 0, 0, BulletGraphic::FromNumber(101), 0, 0);   // no frames: one frame
     EXPECT_FLOAT_EQ(stage->eshotList.After(acc)->param3, 3);
 
     while (stage->eshotList.HasFreeSlot()) Fire(10, 10, 0, 1, 0);
     EXPECT_EQ(stage->eshotList.Count(), 4095);
     const uint64_t before = StageStateHash(*stage);
-    FireEShot(unit, 2, 0, 101, 1, 0, 0, 0);
-    FireAccelEShot(unit, 2, 4, 1, 30, 0, 101, 0, 0);
+    FireEShot(unit, 2, 0, BulletGraphic::FromNumber(101), 1, 0, 0, 0);
+    FireAccelEShot(unit, 2, 4, 1, 30, 0, BulletGraphic::FromNumber(101), 0, 0);
     EXPECT_EQ(StageStateHash(*stage), before);
 }
 
@@ -306,7 +306,7 @@ TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
         p.param2 = c.movement == 42 ? a : c.p2;
         p.iparam1 = c.i1;
         p.iparam2 = c.i2;
-        p.graphic = 101;
+        p.graphic = BulletGraphic::FromNumber(101);
         const EShot* b = Fire(p);
         for (int i = 0; i < c.passes; ++i) UpdateTaskList(stage->eshotList);
         ASSERT_EQ(stage->eshotList.First(), b);
@@ -322,7 +322,7 @@ TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
         p.y = 100;
         p.movement = 65;
         p.iparam1 = 100;
-        p.graphic = 101;
+        p.graphic = BulletGraphic::FromNumber(101);
         const EShot* b = Fire(p);
         UpdateTaskList(stage->eshotList);
         UpdateTaskList(stage->eshotList);   // ages 0 and 1
@@ -338,7 +338,7 @@ TEST_F(BulletTest, DecimalSpeedsTakePartUnrounded) {
     for (int32_t value = 1; value < 1000 && !ray; ++value) {
         heading = vmath::Div(vmath::Mul(value, 6.28318), 1000);
         if (HeadingWhereRoundingShows(1.7058823, {heading}) != heading) continue;
-        ray = stage->particleList.Spawn(10, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
+        ray = stage->particleList.Spawn(ParticleKind::kBombStreak, 100.0f, 100.0f, 0, value, 0.0f, 0.0f);
     }
     ASSERT_NE(ray, nullptr);
     UpdateTaskList(stage->particleList);
@@ -452,7 +452,7 @@ TEST_F(BulletTest, ReplacementsTakeOverAtTheirTime) {
     const EShot* next = stage->eshotList.First();
     EXPECT_EQ(next->movement, 22);
     EXPECT_EQ(next->age, 1);
-    EXPECT_EQ(next->graphic, 231);
+    EXPECT_EQ(next->graphic.Number(), 231);
     EXPECT_EQ(next->group, 4);
     EXPECT_FLOAT_EQ(next->vx, 0);
     EXPECT_FLOAT_EQ(next->vy, 0);
@@ -471,7 +471,7 @@ TEST_F(BulletTest, ReplacementsTakeOverAtTheirTime) {
     const EShot* fromRight = stage->eshotList.After(fromLeft);
     EXPECT_FLOAT_EQ(fromLeft->x, 3);   // mirrored to 1, then its first frame
     EXPECT_FLOAT_EQ(fromLeft->vx, 2);
-    EXPECT_EQ(fromLeft->graphic, 213);
+    EXPECT_EQ(fromLeft->graphic.Number(), 213);
     EXPECT_EQ(fromLeft->layerPart1, 8);   // 101's
     EXPECT_FLOAT_EQ(fromRight->x, 417);
     EXPECT_EQ(fromRight->layerPart1, 9);   // 213's
@@ -492,7 +492,7 @@ TEST_F(BulletTest, BuildersFillTheParametersTheirTypeReads) {
 
     // Slows to a stop at 40, then a still bullet takes over that aims at the ship at 3.
     stage->eshotList.Clear();
-    EShotParam slow{.x = 210, .y = 100, .vy = 2, .graphic = 231};
+    EShotParam slow{.x = 210, .y = 100, .vy = 2, .graphic = BulletGraphic::FromNumber(231)};
     slow.SetMove(MoveSlowThenReplace(40, MoveAimAtStart(3)));
     Fire(slow);
     Step(42);
@@ -609,13 +609,13 @@ TEST_F(BulletTest, RandomDrawsOfTheRandomTypes) {
     const EShot* down = stage->eshotList.First();
     EXPECT_FLOAT_EQ(down->y, down->vy);   // from y 0
     EXPECT_GT(down->vy, 5);
-    EXPECT_EQ(down->graphic, 232);
+    EXPECT_EQ(down->graphic.Number(), 232);
     EXPECT_EQ(down->layerPart1, 10);
 }
 
 TEST_F(BulletTest, TargetsThatAreGoneKeepTheirLastPlace) {
     // A bullet circling a particle keeps circling where the particle was.
-    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
     EShotParam p;
     p.movement = 60;
     p.param2 = 50;
@@ -646,7 +646,7 @@ TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
         SCOPED_TRACE(c.name);
         stage->eshotList.Clear();
         stage->particleList.Clear();
-        Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+        Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
         EShotParam p;
         p.x = c.x;
         p.y = 100;
@@ -655,7 +655,7 @@ TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
         p.param1 = 2;
         p.iparam1 = c.iparam1;
         p.iparam2 = c.iparam2;
-        p.graphic = 101;
+        p.graphic = BulletGraphic::FromNumber(101);
         p.target = Handle<Character>::Of(mark);
         EShot* first = Fire(p);
         ASSERT_NE(first, nullptr);
@@ -677,7 +677,7 @@ TEST_F(BulletTest, ASuccessorOfABulletWhoseTargetIsGoneHeadsWhereTheTargetWas) {
     }
     // A replacement that circles its target circles where the target was.
     stage->eshotList.Clear();
-    Particle* mark = stage->particleList.Spawn(46, 200.0f, 200.0f);
+    Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 200.0f, 200.0f);
     EShotParam p;
     p.x = 100;
     p.y = 100;

@@ -31,11 +31,11 @@ protected:
         g_padInput = PadInput();
         KitTest::TearDown();
     }
-    // Updates until the board reports something other than 0; that result, and the
+    // Updates until the board reports something other than GoOn; that result, and the
     // number of updates in `n`.
-    int32_t RunUntilReport(StageClearBoard& board, int& n) {
-        int32_t r = 0;
-        for (n = 1; n < 1000 && (r = board.Update()) == 0; ++n) {
+    BoardReport RunUntilReport(StageClearBoard& board, int& n) {
+        BoardReport r = BoardReport::GoOn;
+        for (n = 1; n < 1000 && (r = board.Update()) == BoardReport::GoOn; ++n) {
         }
         return r;
     }
@@ -64,18 +64,18 @@ TEST_F(ClearBoardTest, CountsItsBonusOnceAndClosesOnlyWhenTheCountIsOver) {
         // A press during the count is ignored.
         g_padInput.pressed = static_cast<uint32_t>(g_config.buttons[0]);
         int n = 0;
-        EXPECT_EQ(RunUntilReport(board, n), 2);
+        EXPECT_EQ(RunUntilReport(board, n), BoardReport::Counted);
         EXPECT_EQ(n, c.countUpdates);
         EXPECT_EQ(board.closeFrames, 0);
         EXPECT_EQ(int64_t{g_gameState.scoreHigh} * 100000000 + g_gameState.scoreLow, 99500000 + int64_t{c.bonus});
         EXPECT_EQ(g_gameState.stageScoreLow, c.bonus);
         // Then it waits; the press closes it, fast-forward closes it sooner.
         g_padInput.pressed = 0;
-        for (int i = 0; i < 30; ++i) ASSERT_EQ(board.Update(), 0);
+        for (int i = 0; i < 30; ++i) ASSERT_EQ(board.Update(), BoardReport::GoOn);
         g_padInput.pressed = static_cast<uint32_t>(g_config.buttons[0]);
-        EXPECT_EQ(board.Update(), 0);
+        EXPECT_EQ(board.Update(), BoardReport::GoOn);
         g_padInput.pressed = 0;
-        EXPECT_EQ(RunUntilReport(board, n), 1);
+        EXPECT_EQ(RunUntilReport(board, n), BoardReport::Closed);
         EXPECT_EQ(n, c.closeUpdates);
         EXPECT_EQ(g_gameState.stageScoreLow, c.bonus);
     }

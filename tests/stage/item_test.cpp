@@ -170,7 +170,7 @@ TEST_F(ItemTest, PointItemsSparkleEveryEighthFrameUntilCollected) {
         EXPECT_EQ(RandomWordsDrawn(), bombBefore);
     }
     // No sparkle without a particle slot, and none once collected.
-    FillPool(stage->particleList, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    FillPool(stage->particleList, 0, ParticleKind::kNone, 0.0f, 0.0f, 0.0f, 0.0f, 0);
     point.age = 24;
     uint64_t before = RandomWordsDrawn();
     Frame(point);

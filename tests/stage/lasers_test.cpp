@@ -242,7 +242,7 @@ TEST_F(LaserTest, ACutStopsTheEmissionAndEndsTheLaser) {
 
 TEST_F(LaserTest, GoneOwnersAndNodes) {
     // An owner that goes ends the laser; a stale newest node starts a fresh chain.
-    Particle* mark = stage->particleList.Spawn(46, 100.0f, 100.0f);
+    Particle* mark = stage->particleList.Spawn(ParticleKind::kDeathFluffDot, 100.0f, 100.0f);
     PLaserGenerator* g = Head(0, 0, 0, 0, 0, 0);
     g->pathMode = 1;
     g->step = 30;

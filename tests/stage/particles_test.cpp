@@ -8,11 +8,13 @@
 namespace {
 
 using ParticleTest = BulletTest;
+using P = ParticleKind;
 
 // The pass that removes a particle of the kind made with the given age.
 int RemovedOnPass(Scene_Stage& stage, int32_t kind, int32_t age) {
     stage.particleList.Clear();
-    const Handle<Particle> h = Handle<Particle>::Of(stage.particleList.Spawn(kind, 100.0f, 100.0f, age, 0, 0.0f, 0.0f));
+    Particle* p = stage.particleList.Spawn(Kind(kind), 100.0f, 100.0f, age, 0, 0.0f, 0.0f);
+    const Handle<Particle> h = Handle<Particle>::Of(p);
     int pass = 0;
     while (h.Get() && pass < 1000) {
         UpdateTaskList(stage.particleList);
@@ -32,15 +34,15 @@ TEST_F(ParticleTest, LifetimesAndAliveRules) {
     };
     for (const Case& c : cases) EXPECT_EQ(RemovedOnPass(*stage, c.kind, c.age), c.frames) << c.kind;
     for (auto [kind, life] : {std::pair{4, 9999}, {24, 40}, {59, 96}, {86, 1}, {100, 1}, {83, 210}})
-        EXPECT_EQ(Particle::Lifetime(kind), life) << kind;
-    EXPECT_EQ(stage->particleList.Spawn(61, 0.0f, 0.0f)->lifetime, 60);
+        EXPECT_EQ(Particle::Lifetime(Kind(kind)), life) << kind;
+    EXPECT_EQ(stage->particleList.Spawn(P::kDebris, 0.0f, 0.0f)->lifetime, 60);
 }
 
 TEST_F(ParticleTest, Motions) {
-    Particle* rising = stage->particleList.Spawn(4, 100.0f, 100.0f);
-    Particle* ray = stage->particleList.Spawn(9, 100.0f, 100.0f, 0, 250, 0.0f, 0.0f);   // a quarter turn
-    Particle* damped = stage->particleList.Spawn(36, 100.0f, 100.0f, 10.0f, 0.0f);
-    Particle* falling = stage->particleList.Spawn(43, 100.0f, 100.0f, 0.0f, 0.0f);
+    Particle* rising = stage->particleList.Spawn(P::kBombGlow, 100.0f, 100.0f);
+    Particle* ray = stage->particleList.Spawn(P::kBombRayLong, 100.0f, 100.0f, 0, 250, 0.0f, 0.0f);   // a quarter turn
+    Particle* damped = stage->particleList.Spawn(P::kDeathShard, 100.0f, 100.0f, 10.0f, 0.0f);
+    Particle* falling = stage->particleList.Spawn(P::kDeathChunk, 100.0f, 100.0f, 0.0f, 0.0f);
     Step(2);
     EXPECT_NEAR(rising->vy, -8.3f, 1e-5);   // -8 at age 1, 0.3 more a frame
     EXPECT_NEAR(ray->vx, (90 - 1) * 4.0f / 90, 1e-4);
@@ -48,7 +50,7 @@ TEST_F(ParticleTest, Motions) {
     EXPECT_NEAR(damped->vx, 6.4f, 1e-5);
     EXPECT_NEAR(falling->vy, 0.03f * 0.82f + 0.03f, 1e-6);
     // A falling petal's speed is set once, from its value.
-    Particle* petal = stage->particleList.Spawn(80, 100.0f, 100.0f, 0, 11, 0.0f, 0.0f);
+    Particle* petal = stage->particleList.Spawn(P::kPetal, 100.0f, 100.0f, 0, 11, 0.0f, 0.0f);
     Step(2);
     EXPECT_NEAR(petal->vy, 0.2f * 2 + 1.4f, 1e-5);
     EXPECT_NEAR(petal->vx, 0.01f * 4 - 0.03f, 1e-6);
@@ -72,7 +74,7 @@ TEST_F(ParticleTest, OnePassOfEachDampingAndRayKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " age " << c.age);
         stage->particleList.Clear();
-        Particle* p = stage->particleList.Spawn(c.kind, 100.0f, 100.0f, c.age, c.value, c.vx, c.vy);
+        Particle* p = stage->particleList.Spawn(Kind(c.kind), 100.0f, 100.0f, c.age, c.value, c.vx, c.vy);
         UpdateTaskList(stage->particleList);
         EXPECT_NEAR(p->vx, c.afterX, 1e-5);
         EXPECT_NEAR(p->vy, c.afterY, 1e-5);
@@ -89,7 +91,7 @@ std::vector<const Particle*> Newer(Scene_Stage& stage, const Particle* after) {
 }
 
 TEST_F(ParticleTest, TheBurstRingThrowsDebrisFartherEachTime) {
-    stage->particleList.Spawn(23, 210.0f, 270.0f);
+    stage->particleList.Spawn(P::kHomingBurst, 210.0f, 270.0f);
     const int ages[] = {6, 14, 22, 30, 38};
     int made = 0;
     for (int frame = 0; frame < 46; ++frame) {
@@ -103,8 +105,8 @@ TEST_F(ParticleTest, TheBurstRingThrowsDebrisFartherEachTime) {
             ASSERT_EQ(static_cast<int>(fresh.size()), 2 * i) << "age " << frame;
             EXPECT_EQ(RandomWordsDrawn() - draws, 6u * i);   // angle, value, kind
             for (const Particle* d : fresh) {
-                EXPECT_GE(d->kind, 61);
-                EXPECT_LE(d->kind, 63);
+                EXPECT_GE(d->kind, P::kDebris);
+                EXPECT_LE(d->kind, P::kDebrisFast);
                 EXPECT_NEAR(std::hypot(d->x - 210, d->y - 270), 36 + 48 * i, 0.5) << "age " << frame;
             }
             made += static_cast<int>(fresh.size());
@@ -112,13 +114,13 @@ TEST_F(ParticleTest, TheBurstRingThrowsDebrisFartherEachTime) {
     }
     EXPECT_EQ(made, 20);
     int rings = 0;
-    stage->particleList.ForEach([&](const Particle& p) { rings += p.kind == 23; });
+    stage->particleList.ForEach([&](const Particle& p) { rings += p.kind == P::kHomingBurst; });
     EXPECT_EQ(rings, 0);   // gone after age 45
 }
 
 TEST_F(ParticleTest, AFullPoolStillDrawsTheAnglesOnly) {
-    stage->particleList.Spawn(23, 210.0f, 270.0f);
-    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(46, 0.0f, 0.0f);
+    stage->particleList.Spawn(P::kHomingBurst, 210.0f, 270.0f);
+    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(P::kDeathFluffDot, 0.0f, 0.0f);
     const uint64_t before = RandomWordsDrawn();
     Step(40);
     EXPECT_EQ(RandomWordsDrawn() - before, 2u + 4 + 6 + 8);
@@ -140,10 +142,10 @@ TEST_F(ParticleTest, SparkBurstAndRingGenerators) {
     for (const Case& c : cases) {
         stage->particleList.Clear();
         const uint64_t before = RandomWordsDrawn();
-        stage->particleList.Spawn(c.kind, 200.0f, 200.0f);
+        stage->particleList.Spawn(Kind(c.kind), 200.0f, 200.0f);
         Step(c.frames);
         int children = 0;
-        stage->particleList.ForEach([&](const Particle& p) { children += p.kind != c.kind; });
+        stage->particleList.ForEach([&](const Particle& p) { children += KindNumber(p.kind) != c.kind; });
         EXPECT_EQ(children, c.made) << c.kind;
         EXPECT_EQ(RandomWordsDrawn() - before, c.draws) << c.kind;
     }
@@ -151,26 +153,26 @@ TEST_F(ParticleTest, SparkBurstAndRingGenerators) {
 
 TEST_F(ParticleTest, RandomDrawsAtConstruction) {
     const uint64_t before = RandomWordsDrawn();
-    Particle* spark = stage->particleList.Spawn(66, 210.0f, 400.0f);
+    Particle* spark = stage->particleList.Spawn(P::kGrazeStreak, 210.0f, 400.0f);
     EXPECT_EQ(RandomWordsDrawn() - before, 1u);
     // Away from the ship (below it), within a radian either way.
     EXPECT_LT(spark->vy, 0);
     EXPECT_NEAR(std::hypot(spark->vx, spark->vy), 5, 1e-4);
-    Particle* flicker = stage->particleList.Spawn(90, 210.0f, 400.0f);
+    Particle* flicker = stage->particleList.Spawn(P::kTwinkleLoop, 210.0f, 400.0f);
     EXPECT_EQ(flicker->value % 20, 0);
     EXPECT_LE(flicker->value, 100);
-    stage->particleList.Spawn(1, 0.0f, 0.0f);
+    stage->particleList.Spawn(P::kShotHit, 0.0f, 0.0f);
     EXPECT_EQ(RandomWordsDrawn() - before, 2u);
     // The spawning helpers make the same particles; a full pool makes none and draws nothing.
-    SpawnParticle(67, 210.0f, 400.0f);
-    SpawnParticleWithOwner(84, 0.0f, 0.0f, 0, Ship());
+    SpawnParticle(P::kGrazeRound, 210.0f, 400.0f);
+    SpawnParticleWithOwner(P::kGaugeOverThreshold, 0.0f, 0.0f, 0, Ship());
     EXPECT_EQ(RandomWordsDrawn() - before, 3u);
     const Particle* caption = stage->particleList.First();
     while (stage->particleList.After(caption)) caption = stage->particleList.After(caption);
-    EXPECT_EQ(caption->kind, 84);
+    EXPECT_EQ(caption->kind, P::kGaugeOverThreshold);
     EXPECT_EQ(caption->owner.Get(), stage->Ship());
-    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(46, 0.0f, 0.0f);
-    SpawnParticle(66, 210.0f, 400.0f);
+    while (stage->particleList.HasFreeSlot()) stage->particleList.Spawn(P::kDeathFluffDot, 0.0f, 0.0f);
+    SpawnParticle(P::kGrazeStreak, 210.0f, 400.0f);
     EXPECT_EQ(RandomWordsDrawn() - before, 3u);
 }
 
@@ -194,13 +196,13 @@ TEST_F(ParticleTest, FallingDebrisSparksAndAuraMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " value " << c.value << " passes " << c.passes);
         stage->particleList.Clear();
-        Particle* p = stage->particleList.Spawn(c.kind, 100.0f, 100.0f, 0, c.value, 0.0f, c.vy);
+        Particle* p = stage->particleList.Spawn(Kind(c.kind), 100.0f, 100.0f, 0, c.value, 0.0f, c.vy);
         for (int i = 0; i < c.passes; ++i) UpdateTaskList(stage->particleList);
         EXPECT_NEAR(p->vy, c.after, 1e-5);
     }
     // The cap: a fast piece falls at 3 x its factor.
     stage->particleList.Clear();
-    Particle* fast = stage->particleList.Spawn(62, 100.0f, 100.0f, 5, 20, 0.0f, 5.0f);
+    Particle* fast = stage->particleList.Spawn(P::kDebrisFloating, 100.0f, 100.0f, 5, 20, 0.0f, 5.0f);
     UpdateTaskList(stage->particleList);
     EXPECT_NEAR(fast->vy, 3 * 1.02f, 1e-5);
 
@@ -212,7 +214,7 @@ TEST_F(ParticleTest, FallingDebrisSparksAndAuraMarks) {
     ResetRandomForTests();
     SeedRandom(77);
     stage->particleList.Clear();
-    Particle* thrown = stage->particleList.Spawn(65, 100.0f, 100.0f, 0, 0, 0.0f, 0.0f);
+    Particle* thrown = stage->particleList.Spawn(P::kShotThrow, 100.0f, 100.0f, 0, 0, 0.0f, 0.0f);
     UpdateTaskList(stage->particleList);   // age 0: only the gravity
     EXPECT_EQ(RandomWordsDrawn(), 0u);
     UpdateTaskList(stage->particleList);
@@ -228,10 +230,10 @@ TEST_F(ParticleTest, FallingDebrisSparksAndAuraMarks) {
     const Handle<Character> ship = Handle<Character>::Of(stage->Ship());
     const float r = stage->Ship()->AuraRadius();
     ASSERT_GT(r, 0);
-    Particle* right = stage->particleList.Spawn(72, 0.0f, 0.0f, 1571, ship);
-    Particle* below = stage->particleList.Spawn(73, 0.0f, 0.0f, 0, ship);
-    Particle* mark = stage->particleList.Spawn(46, 300.0f, 300.0f);
-    Particle* onMark = stage->particleList.Spawn(72, 0.0f, 0.0f, 1571, Handle<Character>::Of(mark));
+    Particle* right = stage->particleList.Spawn(P::kAuraMark, 0.0f, 0.0f, 1571, ship);
+    Particle* below = stage->particleList.Spawn(P::kAuraMark2, 0.0f, 0.0f, 0, ship);
+    Particle* mark = stage->particleList.Spawn(P::kDeathFluffDot, 300.0f, 300.0f);
+    Particle* onMark = stage->particleList.Spawn(P::kAuraMark, 0.0f, 0.0f, 1571, Handle<Character>::Of(mark));
     UpdateTaskList(stage->particleList);
     EXPECT_NEAR(right->x, 210 + r * std::sin(1.571f), 1e-3);
     EXPECT_NEAR(right->y, 490 + r * std::cos(1.571f), 1e-3);
@@ -244,11 +246,11 @@ TEST_F(ParticleTest, FallingDebrisSparksAndAuraMarks) {
 
 TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
     const Handle<Character> ship = Handle<Character>::Of(stage->Ship());
-    Particle* level = stage->particleList.Spawn(24, 0.0f, 0.0f, 3, ship);
-    Particle* glow = stage->particleList.Spawn(77, 0.0f, 0.0f, 0, ship);
-    Particle* lone = stage->particleList.Spawn(77, 50.0f, 60.0f, 0, Handle<Character>{});
-    Particle* ray = stage->particleList.Spawn(117, 0.0f, 0.0f, 0, ship);
-    Particle* wide = stage->particleList.Spawn(118, 0.0f, 0.0f, 0, ship);
+    Particle* level = stage->particleList.Spawn(P::kAbsorbLevel, 0.0f, 0.0f, 3, ship);
+    Particle* glow = stage->particleList.Spawn(P::kAsterGlow, 0.0f, 0.0f, 0, ship);
+    Particle* lone = stage->particleList.Spawn(P::kAsterGlow, 50.0f, 60.0f, 0, Handle<Character>{});
+    Particle* ray = stage->particleList.Spawn(P::kThroughOwner, 0.0f, 0.0f, 0, ship);
+    Particle* wide = stage->particleList.Spawn(P::kThroughOwnerWide, 0.0f, 0.0f, 0, ship);
     Step();
     EXPECT_FLOAT_EQ(level->x, 210);
     EXPECT_FLOAT_EQ(glow->y, 490);
@@ -259,8 +261,8 @@ TEST_F(ParticleTest, FollowersFollowWhileTheirOwnerLives) {
     Step();
     EXPECT_FLOAT_EQ(glow->x, 100);
     // A gone owner: the particle stays where it was.
-    Particle* mark = stage->particleList.Spawn(46, 300.0f, 300.0f);
-    Particle* follower = stage->particleList.Spawn(79, 0.0f, 0.0f, 0, Handle<Character>::Of(mark));
+    Particle* mark = stage->particleList.Spawn(P::kDeathFluffDot, 300.0f, 300.0f);
+    Particle* follower = stage->particleList.Spawn(P::kShadowGlow, 0.0f, 0.0f, 0, Handle<Character>::Of(mark));
     Step();
     stage->particleList.Delete(mark);
     Step(3);

@@ -18,6 +18,7 @@
 #include "framework/random.h"
 #include "framework/records.h"
 #include "harness.h"
+#include "kind_numbers.h"
 #include "play/stage_scene.h"
 #include "stage/rules.h"
 

@@ -210,7 +210,7 @@ TEST_F(ShotTest, HitEffectsDrawBeforeTheirSlotAndNotAfter) {
     Enemy* e = stage->enemyList.Spawn(100.0f, 100.0f);
     for (bool full : {false, true}) {
         stage->particleList.Clear();
-        if (full) FillPool(stage->particleList, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        if (full) FillPool(stage->particleList, 0, ParticleKind::kNone, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         for (const Case& c : cases) {
             MyShot shot(c.type, 100, 110, 0, 0, c.variant);
             const uint64_t before = RandomWordsDrawn();

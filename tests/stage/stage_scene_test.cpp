@@ -215,7 +215,7 @@ TEST_F(StageSceneTest, FieldLimitsAndDifficultyClamp) {
                           {100, -500, 0, -1, true}, {-513, 100, 1, 0, false}, {933, 100, -1, 0, false},
                           {100, -513, 0, 1, false}, {100, 1053, 0, -1, false}};
     for (const Case& c : cases) {
-        Particle p(0, c.x, c.y, c.vx, c.vy);
+        Particle p(ParticleKind::kNone, c.x, c.y, c.vx, c.vy);
         EXPECT_EQ(p.IsInField(), c.inField) << c.x << "," << c.y << " moving " << c.vx << "," << c.vy;
     }
     for (auto [stored, index] : {std::pair{0, 0}, std::pair{5, 5}, std::pair{6, 5}, std::pair{65535, 5}}) {
@@ -398,8 +398,9 @@ TEST_F(StageSceneTest, TheClearBoardPaysItsWholeBonus) {
         EXPECT_EQ(board.share, 2564);
         EXPECT_EQ(board.remainder, 40);
         stage->input.buttons = c.fastForward ? InputBit::Switch : 0;
-        int updates = 0, result = 0;
-        while (result != 2 && updates < 1000) {
+        int updates = 0;
+        BoardReport result = BoardReport::GoOn;
+        while (result != BoardReport::Counted && updates < 1000) {
             result = board.Update();
             ++updates;
         }
@@ -407,13 +408,13 @@ TEST_F(StageSceneTest, TheClearBoardPaysItsWholeBonus) {
         EXPECT_EQ(g_gameState.scoreLow, 1000000);
         EXPECT_EQ(g_gameState.stageScoreLow, 1000000);
         // It waits for the shot button, pressed on the pad, then closes 40 updates later.
-        for (int i = 0; i < 50; ++i) EXPECT_EQ(board.Update(), 0);
+        for (int i = 0; i < 50; ++i) EXPECT_EQ(board.Update(), BoardReport::GoOn);
         stage->input.buttons = 0;
         g_padInput.pressed = static_cast<uint32_t>(g_config.buttons[0]);
-        EXPECT_EQ(board.Update(), 0);
+        EXPECT_EQ(board.Update(), BoardReport::GoOn);
         g_padInput.pressed = 0;
         int closing = 1;
-        while (board.Update() == 0) ++closing;
+        while (board.Update() == BoardReport::GoOn) ++closing;
         EXPECT_EQ(closing, 40);
     }
 }

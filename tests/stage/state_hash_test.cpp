@@ -20,7 +20,7 @@ TEST_F(BulletTest, EveryChangeShowsInItsOwnPartAlone) {
         {"score", [](Scene_Stage&) { g_gameState.scoreLow += 10; }, StatePart::Ship},
         {"a bullet fired", [](Scene_Stage& s) { s.eshotList.Spawn<EShot>(EShotParam{}, 1, nullptr); },
          StatePart::Bullets},
-        {"a particle", [](Scene_Stage& s) { s.particleList.Spawn<Particle>(0, 10.0f, 20.0f); },
+        {"a particle", [](Scene_Stage& s) { s.particleList.Spawn<Particle>(ParticleKind::kNone, 10.0f, 20.0f); },
          StatePart::Background},
         {"the stage's frame", [](Scene_Stage& s) { ++s.stageFrame; }, StatePart::Background},
         {"a boss", [](Scene_Stage& s) { s.bossList.Spawn<Boss>(0, 1); }, StatePart::Boss},

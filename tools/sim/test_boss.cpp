@@ -47,7 +47,7 @@ void TestBoss::UpdatePattern() {
     const float turn = vmath::Mul(static_cast<float>(patternCounter), 0.21);
     for (int32_t i = 0; i < n; ++i) {
         const float a = vmath::Add(turn, vmath::Div(vmath::Mul(6.28318, static_cast<float>(i)), static_cast<float>(n)));
-        const uint16_t graphic = phase == 4 && i % 2 == 1 ? 503 : 101;
+        const BulletGraphic graphic = phase == 4 && i % 2 == 1 ? BulletFamily::kStar + 2 : PairA(BulletFamily::kSmall);
         FireEShot(*this, 2.0f, a, graphic, 0, 0, 0, 0);
     }
     ++patternCounter;

@@ -111,7 +111,7 @@ EShotParam SampleParam(const Scene_Stage& stage, const MovementSample& s) {
     p.param3 = s.p3;
     p.iparam1 = s.i1;
     p.iparam2 = s.i2;
-    p.graphic = s.graphic;
+    p.graphic = BulletGraphic::FromNumber(s.graphic);
     p.delay = s.delay;
     if (s.targetShip) {
         const Character* ship = stage.Ship();
@@ -163,7 +163,7 @@ void RunTestShooter(Scene_Stage& stage, int32_t step) {
         a.y = 200;
         a.vx = -4;
         a.vy = -1;
-        a.graphic = 900;
+        a.graphic = BulletFamily::kAnchor;
         a.movement = 0;
         EShotParam b = a;
         b.x = 70;
@@ -173,21 +173,22 @@ void RunTestShooter(Scene_Stage& stage, int32_t step) {
         stage.laserList.Spawn<Laser>(lead, trail, 13, 10);
     }
     if (step % 120 == 60) {
+        using P = ParticleKind;
         Pool<Particle>& pool = stage.particleList;
         const Handle<Character> ship = Handle<Character>::Of(stage.Ship());
-        pool.Spawn(23, 210.0f, 270.0f);
-        pool.Spawn(76, 100.0f, 300.0f);
-        pool.Spawn(123, 300.0f, 200.0f);
-        pool.Spawn(134, 150.0f, 150.0f);
-        pool.Spawn(66, 200.0f, 480.0f);
-        pool.Spawn(67, 220.0f, 480.0f);
-        pool.Spawn(24, 210.0f, 490.0f, 2, ship);
-        pool.Spawn(72, 210.0f, 490.0f, 1000, ship);
-        pool.Spawn(65, 120.0f, 100.0f, 0.0f, 0.0f);
-        pool.Spawn(105, 50.0f, 50.0f, 40, 0, 0.0f, 0.0f);
-        pool.Spawn(90, 60.0f, 60.0f);
-        pool.Spawn(8, 200.0f, 300.0f, 0, 250, 0.0f, 0.0f);
-        pool.Spawn(80, 100.0f, 0.0f, 0, 17, 0.0f, 0.0f);
+        pool.Spawn(P::kHomingBurst, 210.0f, 270.0f);
+        pool.Spawn(P::kSparkMaker, 100.0f, 300.0f);
+        pool.Spawn(P::kBurstMaker, 300.0f, 200.0f);
+        pool.Spawn(P::kRingMaker, 150.0f, 150.0f);
+        pool.Spawn(P::kGrazeStreak, 200.0f, 480.0f);
+        pool.Spawn(P::kGrazeRound, 220.0f, 480.0f);
+        pool.Spawn(P::kAbsorbLevel, 210.0f, 490.0f, 2, ship);
+        pool.Spawn(P::kAuraMark, 210.0f, 490.0f, 1000, ship);
+        pool.Spawn(P::kShotThrow, 120.0f, 100.0f, 0.0f, 0.0f);
+        pool.Spawn(P::kCountdown, 50.0f, 50.0f, 40, 0, 0.0f, 0.0f);
+        pool.Spawn(P::kTwinkleLoop, 60.0f, 60.0f);
+        pool.Spawn(P::kBombRay, 200.0f, 300.0f, 0, 250, 0.0f, 0.0f);
+        pool.Spawn(P::kPetal, 100.0f, 0.0f, 0, 17, 0.0f, 0.0f);
     }
 }
 
@@ -213,7 +214,7 @@ void FillPeakLoad(Scene_Stage& stage) {
         EShotParam p;
         const int32_t m = kMoves[Next(7)];
         p.movement = m;
-        p.graphic = kGraphics[Next(26)];
+        p.graphic = BulletGraphic::FromNumber(kGraphics[Next(26)]);
         p.x = sx + static_cast<float>(Next(400) - 200);
         p.y = sy - static_cast<float>(Next(400));
         p.vx = static_cast<float>(Next(200) - 100) / 100;
@@ -245,12 +246,17 @@ void FillPeakLoad(Scene_Stage& stage) {
     }
     // Particles of the common kinds: shot and graze sparks, debris, stars, dots,
     // petals and a few explosions and glows.
-    static const int32_t kKinds[] = {2, 3, 2, 3, 66, 67, 61, 62, 63, 35, 39, 46, 52, 65, 80, 26, 9, 36, 41, 24};
+    using P = ParticleKind;
+    static const ParticleKind kKinds[] = {P::kShotSpark, P::kShotSparkSmall, P::kShotSpark, P::kShotSparkSmall,
+                                          P::kGrazeStreak, P::kGrazeRound, P::kDebris, P::kDebrisFloating,
+                                          P::kDebrisFast, P::kDeathStar, P::kDeathTuft, P::kDeathFluffDot,
+                                          P::kDeathDebris, P::kShotThrow, P::kPetal, P::kDeathExplosion,
+                                          P::kBombRayLong, P::kDeathShard, P::kDeathPlumeShard, P::kAbsorbLevel};
     while (stage.particleList.HasFreeSlot()) {
-        const int32_t kind = kKinds[Next(20)];
+        const ParticleKind kind = kKinds[Next(20)];
         const float x = static_cast<float>(Next(420));
         const float y = static_cast<float>(Next(540));
-        if (kind == 24) {
+        if (kind == P::kAbsorbLevel) {
             stage.particleList.Spawn(kind, x, y, 0, Handle<Character>{});
         } else {
             stage.particleList.Spawn(kind, x, y, Next(12), Next(300), 0.0f, 0.0f);

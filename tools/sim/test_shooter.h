@@ -15,7 +15,7 @@ struct MovementSample {
     float x, y, vx, vy;
     float p1, p2, p3;
     int32_t i1, i2;
-    uint16_t graphic;
+    uint16_t graphic;   // by number: the samples walk the graphic table
     uint8_t delay;
     bool targetShip;   // the ship is its target (and the object movement 66 rides on)
 };

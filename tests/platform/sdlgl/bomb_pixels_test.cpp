@@ -58,7 +58,7 @@ protected:
                 EShotParam p;
                 p.x = 15.0f + 30 * i;
                 p.y = 15.0f + 28 * j;
-                p.graphic = static_cast<uint16_t>((i + j) % 2 ? 101 : 107);
+                p.graphic = (i + j) % 2 ? PairA(BulletFamily::kSmall) : PairA(BulletFamily::kMedium);
                 EShot* b = stage->eshotList.Spawn<EShot>(p, 1, nullptr);
                 b->polarityA = (i + j) % 2;
                 b->polarityB = !b->polarityA;

@@ -110,7 +110,7 @@ TEST_F(BulletPixelsTest, EveryFamilyLightsItsPlace) {
         p.x = 200;
         p.y = c.graphic == 336 ? 300 : 250;
         p.vy = 1;
-        p.graphic = c.graphic;
+        p.graphic = BulletGraphic::FromNumber(c.graphic);
         EShot* b = stage->eshotList.Spawn<EShot>(p, 1, nullptr);
         b->age = 9;
         const Lit lit = Draw(p.x, p.y);
@@ -153,7 +153,7 @@ TEST_F(BulletPixelsTest, ParticlesLightTheirPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         stage->particleList.Clear();
-        stage->particleList.Spawn(c.kind, 200.0f, 250.0f, c.age, 1, 0.0f, 1.0f);
+        stage->particleList.Spawn(static_cast<ParticleKind>(c.kind), 200.0f, 250.0f, c.age, 1, 0.0f, 1.0f);
         const Lit lit = Draw(200, 250, true);
         EXPECT_GT(lit.count, 20);
         EXPECT_LE(lit.farthest, c.reach);
