@@ -69,7 +69,10 @@ protected:
     // (210, 450), then killed: where it went, what it fired, how many numbers it drew,
     // what its death left, and a digest of its path and of every bullet it made. The
     // wider trace adds the laser heads made, the enemies it brought with it and a
-    // digest of the heads.
+    // digest of the heads. Last, the frames on which bullets or lasers were made: how
+    // many, the first and the last, and a digest of each one's frame and what it made
+    // (bullets stay where they were made: without it a volley fired a frame late by an
+    // enemy that stands still would look the same).
     std::string Trace(const TraceCase& c, bool wide) {
         stage->enemyList.Clear();
         stage->eshotList.Clear();
@@ -86,18 +89,31 @@ protected:
         const Handle<Enemy> handle = Handle<Enemy>::Of(e);
         Digest path;
         Digest heads;
+        Digest rhythm;
         int maxRings = 0;
         int lasers = 0;
+        int volleys = 0;
+        int firstVolley = 0;
+        int lastVolley = 0;
         for (int f = 0; f < c.frames && handle.Get(); ++f) {
             const int generatorsBefore = stage->generatorList.Count();
+            const int shotsBefore = stage->eshotList.Count();
             EnemyFrame();
+            const int shotsMade = stage->eshotList.Count() - shotsBefore;
+            const int lasersMade = stage->generatorList.Count() - generatorsBefore;
+            if (shotsMade != 0 || lasersMade != 0) {
+                ++volleys;
+                if (!firstVolley) firstVolley = f + 1;
+                lastVolley = f + 1;
+                rhythm.Add(f + 1), rhythm.Add(shotsMade), rhythm.Add(lasersMade);
+            }
             if (const Enemy* live = handle.Get()) {
                 path.Add(live->x);
                 path.Add(live->y);
                 path.Add(live->flags);
             }
             maxRings = std::max(maxRings, stage->barrierList.Count());
-            lasers += stage->generatorList.Count() - generatorsBefore;
+            lasers += lasersMade;
         }
         stage->generatorList.ForEach([&](const PLaserGenerator& g) {
             heads.Add(g.x), heads.Add(g.y), heads.Add(g.heading), heads.Add(g.speed), heads.Add(g.duration);
@@ -132,6 +148,12 @@ protected:
         if (wide) {
             std::snprintf(trace, sizeof trace, " lasers %d enemies %d heads %016llx", lasers, others,
                           static_cast<unsigned long long>(heads.value()));
+            out += trace;
+        }
+        out += " volleys " + std::to_string(volleys);
+        if (volleys) {
+            std::snprintf(trace, sizeof trace, " from %d to %d rhythm %016llx", firstVolley, lastVolley,
+                          static_cast<unsigned long long>(rhythm.value()));
             out += trace;
         }
         return out;

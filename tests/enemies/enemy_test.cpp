@@ -1,6 +1,6 @@
 // The enemy base and the stage-1 enemies: what a kill gives (counters, items, score,
 // sound, bursts and their random draws, also with a full particle pool), each class's
-// flight and fire as a short golden trace at two difficulties, and the barrier rings
+// flight and fire as a short golden trace at every difficulty, and the barrier rings
 // the enemies carry.
 #include "enemies/enemy.h"
 

@@ -1,5 +1,5 @@
 // The second stage's enemies, its heavy enemies and the test enemies: each class's
-// flight, fire, lasers, rings and draws as a golden trace at two difficulties, the
+// flight, fire, lasers, rings and draws as a golden trace at every difficulty, the
 // spawners and the ghost against a full pool, the spirit that kills itself, and the
 // turns of their patterns that a trace would hide.
 #include <gtest/gtest.h>
